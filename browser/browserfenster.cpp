@@ -1,0 +1,202 @@
+#include "browser/browserfenster.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "browser/downloads.h"
+#include "browser/entscheidungen.h"
+#include "browser/seitendialoge.h"
+
+namespace wh {
+
+namespace {
+
+Fensterbesitzer* besitzer = nullptr;
+
+// Destinations of the downloads that run in any window. Nothing reserves a name on disk before the web view
+// creates the file, so two downloads that decide at the same moment would otherwise get the same destination.
+std::set<std::string>& laufendeZiele() {
+    static std::set<std::string> ziele;
+    return ziele;
+}
+
+bool vorhanden(const std::string& pfad) {
+    struct stat info {};
+    return lstat(pfad.c_str(), &info) == 0;
+}
+
+// The characters a URL may carry as it stands (RFC 3986); anything else, a space for one, makes the text no URL.
+bool gueltigeUrl(std::string_view text) {
+    constexpr std::string_view erlaubt = "-._~:/?#[]@!$&'()*+,;=";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                return false;
+            }
+            continue;
+        }
+        if (c >= 0x80 || !(std::isalnum(c) || erlaubt.find(static_cast<char>(c)) != std::string_view::npos)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The page must get its answer exactly once, whatever ends the dialog and however often the platform reports it.
+template <typename... Args>
+std::function<void(Args...)> einmal(std::function<void(Args...)> antwort) {
+    auto offen = std::make_shared<std::function<void(Args...)>>(std::move(antwort));
+    return [offen](Args... werte) {
+        if (*offen) {
+            auto ausstehend = std::exchange(*offen, nullptr);
+            ausstehend(std::move(werte)...);
+        }
+    };
+}
+
+}  // namespace
+
+void fensterbesitzerSetzen(Fensterbesitzer* neuer) { besitzer = neuer; }
+
+std::string startUrl(std::uint16_t port, const std::string& pfad) {
+    return "http://127.0.0.1:" + std::to_string(port) + pfad;
+}
+
+Browserfenster::Browserfenster(std::uint16_t port, const std::string& pfad, const std::string& titel,
+                               plattform::WebKonfig* konfig, plattform::Rahmen rahmen)
+    : port_(port) {
+    plattform::FensterParameter parameter;
+    parameter.titel = titel;
+    parameter.rahmen = rahmen;
+    fenster_ = plattform::aktiv().fensterErzeugen(parameter, *this, konfig);
+    if (konfig == nullptr) {
+        std::string url = startUrl(port_, pfad);
+        if (gueltigeUrl(url)) {
+            fenster_->laden(url, 60.0);
+        }
+    }
+    fenster_->nachVorne();
+}
+
+Browserfenster::~Browserfenster() {
+    for (const auto& [download, ziel] : downloadZiele_) {
+        laufendeZiele().erase(ziel);
+    }
+}
+
+bool Browserfenster::sollSchliessen() { return vorSchliessen ? vorSchliessen() : true; }
+
+void Browserfenster::wirdGeschlossen() {
+    if (geschlossen) {
+        geschlossen();
+    }
+}
+
+void Browserfenster::navigationBeendet(const std::string& seitentitel) {
+    if (!seitentitel.empty()) {
+        fenster_->titelSetzen(seitentitel);
+    }
+}
+
+void Browserfenster::webProzessBeendet() { fenster_->neuLaden(); }
+
+plattform::Navigationsentscheidung Browserfenster::navigationEntscheiden(const plattform::Navigationsaktion& aktion) {
+    Navigationsurteil urteil = wh::navigationEntscheiden(aktion.url, aktion.herunterladen);
+    if (urteil.anSystem) {
+        plattform::aktiv().urlOeffnen(*aktion.url);
+    }
+    return urteil.entscheidung;
+}
+
+plattform::Antwortentscheidung Browserfenster::antwortEntscheiden(const plattform::Antwort& antwort) {
+    return wh::antwortEntscheiden(antwort);
+}
+
+plattform::Fenster* Browserfenster::neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) {
+    Popupurteil urteil = popupEntscheiden(url);
+    if (urteil.anSystem) {
+        plattform::aktiv().urlOeffnen(*url);
+    }
+    if (!urteil.fensterMachen || besitzer == nullptr) {
+        return nullptr;
+    }
+    auto neues = std::make_unique<Browserfenster>(port_, "", "WettkampfHaus", &konfig);
+    plattform::Fenster* web = &neues->web();
+    besitzer->aufnehmen(std::move(neues));
+    return web;
+}
+
+std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, const std::string& vorgeschlagenerName) {
+    std::string ordner = downloadsOrdner();
+    // Without the folder the web view could not write anything; a user expects it to be made.
+    mkdir(ordner.c_str(), 0755);
+    if (auto alt = downloadZiele_.find(download); alt != downloadZiele_.end()) {
+        laufendeZiele().erase(alt->second);
+    }
+    std::string ziel = downloadZielWaehlen(ordner, vorgeschlagenerName, [](const std::string& pfad) {
+        return vorhanden(pfad) || laufendeZiele().count(pfad) > 0;
+    });
+    downloadZiele_[download] = ziel;
+    laufendeZiele().insert(ziel);
+    return ziel;
+}
+
+void Browserfenster::downloadFertig(plattform::DownloadKennung download) {
+    auto eintrag = downloadZiele_.find(download);
+    if (eintrag == downloadZiele_.end()) {
+        return;
+    }
+    std::string ziel = eintrag->second;
+    downloadZiele_.erase(eintrag);
+    laufendeZiele().erase(ziel);
+    plattform::aktiv().dateiZeigen(ziel);
+}
+
+void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download, const std::string& fehlertext) {
+    if (auto eintrag = downloadZiele_.find(download); eintrag != downloadZiele_.end()) {
+        laufendeZiele().erase(eintrag->second);
+        downloadZiele_.erase(eintrag);
+    }
+    meldung("Download fehlgeschlagen", fehlertext);
+}
+
+void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {
+    auto fertig = einmal<>(std::move(antwort));
+    plattform::aktiv().alarmAlsBlatt(*fenster_, seitenAlarmDialog(text),
+                                     [fertig](const plattform::AlarmAntwort&) { fertig(); });
+}
+
+void Browserfenster::seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) {
+    auto fertig = einmal<bool>(std::move(antwort));
+    plattform::aktiv().alarmAlsBlatt(*fenster_, seitenBestaetigungsDialog(text),
+                                     [fertig](const plattform::AlarmAntwort& a) { fertig(bestaetigungAntwort(a)); });
+}
+
+void Browserfenster::seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
+                                   std::function<void(std::optional<std::string>)> antwort) {
+    auto fertig = einmal<std::optional<std::string>>(std::move(antwort));
+    plattform::aktiv().alarmAlsBlatt(*fenster_, seitenEingabeDialog(text, vorgabe),
+                                     [fertig](const plattform::AlarmAntwort& a) { fertig(eingabeAntwort(a)); });
+}
+
+void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) {
+    auto fertig = einmal<plattform::Dateiwahl>(std::move(antwort));
+    plattform::aktiv().dateiauswahlAlsBlatt(*fenster_, mehrere,
+                                            [fertig](plattform::Dateiwahl wahl) { fertig(std::move(wahl)); });
+}
+
+void meldung(const std::string& titel, const std::string& text) {
+    plattform::Alarm alarm;
+    alarm.nachricht = titel;
+    alarm.information = text;
+    alarm.knoepfe = {"OK"};
+    plattform::aktiv().alarmModal(alarm);
+}
+
+}  // namespace wh

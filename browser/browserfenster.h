@@ -1,0 +1,76 @@
+// One window of the shell: a platform window whose content is a web view showing a page of the local server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plattform/plattform.h"
+
+namespace wh {
+
+class Browserfenster;
+
+// Who owns the windows that pages open. The application shell installs itself; until then pop-ups have no owner
+// and none is made.
+class Fensterbesitzer {
+public:
+    virtual ~Fensterbesitzer() = default;
+    virtual void aufnehmen(std::unique_ptr<Browserfenster> fenster) = 0;
+};
+void fensterbesitzerSetzen(Fensterbesitzer* besitzer);
+
+// "http://127.0.0.1:" + port + pfad, unchanged.
+std::string startUrl(std::uint16_t port, const std::string& pfad);
+
+class Browserfenster final : public plattform::FensterDelegate {
+public:
+    // The only way to make a window. With `konfig` (a page asked for the window) nothing is loaded here: the web
+    // view receives the requested page itself.
+    Browserfenster(std::uint16_t port, const std::string& pfad, const std::string& titel,
+                   plattform::WebKonfig* konfig = nullptr, plattform::Rahmen rahmen = {});
+    ~Browserfenster() override;
+    Browserfenster(const Browserfenster&) = delete;
+    Browserfenster& operator=(const Browserfenster&) = delete;
+
+    plattform::Fenster& fenster() { return *fenster_; }
+    // The web view is the window's content; on this seam both are the same object.
+    plattform::Fenster& web() { return *fenster_; }
+    std::uint16_t port() const { return port_; }
+
+    std::function<void()> geschlossen;
+    std::function<bool()> vorSchliessen;
+
+    // Destinations of the downloads that run in this window.
+    const std::map<plattform::DownloadKennung, std::string>& downloadZiele() const { return downloadZiele_; }
+
+    // FensterDelegate
+    bool sollSchliessen() override;
+    void wirdGeschlossen() override;
+    void navigationBeendet(const std::string& seitentitel) override;
+    void webProzessBeendet() override;
+    plattform::Navigationsentscheidung navigationEntscheiden(const plattform::Navigationsaktion& aktion) override;
+    plattform::Antwortentscheidung antwortEntscheiden(const plattform::Antwort& antwort) override;
+    plattform::Fenster* neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) override;
+    std::string downloadZiel(plattform::DownloadKennung download, const std::string& vorgeschlagenerName) override;
+    void downloadFertig(plattform::DownloadKennung download) override;
+    void downloadFehlgeschlagen(plattform::DownloadKennung download, const std::string& fehlertext) override;
+    void seitenAlarm(const std::string& text, std::function<void()> antwort) override;
+    void seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) override;
+    void seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
+                       std::function<void(std::optional<std::string>)> antwort) override;
+    void seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) override;
+
+private:
+    std::unique_ptr<plattform::Fenster> fenster_;
+    std::uint16_t port_;
+    std::map<plattform::DownloadKennung, std::string> downloadZiele_;
+};
+
+// A global application-modal alert with one "OK" button.
+void meldung(const std::string& titel, const std::string& text);
+
+}  // namespace wh

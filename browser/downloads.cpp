@@ -1,0 +1,111 @@
+#include "browser/downloads.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace wh {
+
+namespace {
+
+std::string homeOrdner() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return home;
+    }
+    if (const passwd* eintrag = getpwuid(getuid()); eintrag != nullptr && eintrag->pw_dir != nullptr) {
+        return eintrag->pw_dir;
+    }
+    return "/";
+}
+
+}  // namespace
+
+std::optional<std::string> downloadsOrdnerAusUserDirs(const std::string& inhalt, const std::string& home) {
+    std::istringstream zeilen(inhalt);
+    std::string zeile;
+    while (std::getline(zeilen, zeile)) {
+        const std::string schluessel = "XDG_DOWNLOAD_DIR=";
+        std::size_t anfang = zeile.find_first_not_of(" \t");
+        if (anfang == std::string::npos || zeile.compare(anfang, schluessel.size(), schluessel) != 0) {
+            continue;
+        }
+        std::string wert = zeile.substr(anfang + schluessel.size());
+        if (wert.size() < 2 || wert.front() != '"') {
+            continue;
+        }
+        std::size_t zu = wert.find('"', 1);
+        if (zu == std::string::npos) {
+            continue;
+        }
+        wert = wert.substr(1, zu - 1);
+        if (wert.rfind("$HOME", 0) == 0) {
+            wert = home + wert.substr(5);
+        }
+        // A value of $HOME alone means "no Downloads folder configured" to the XDG tools.
+        if (wert.empty() || wert.front() != '/' || wert == home || wert == home + "/") {
+            return std::nullopt;
+        }
+        while (wert.size() > 1 && wert.back() == '/') {
+            wert.pop_back();
+        }
+        return wert;
+    }
+    return std::nullopt;
+}
+
+std::string downloadsOrdner() {
+    std::string home = homeOrdner();
+    std::string konfiguration;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        konfiguration = xdg;
+    } else {
+        konfiguration = home + "/.config";
+    }
+    std::ifstream datei(konfiguration + "/user-dirs.dirs");
+    if (datei) {
+        std::stringstream inhalt;
+        inhalt << datei.rdbuf();
+        if (auto ordner = downloadsOrdnerAusUserDirs(inhalt.str(), home)) {
+            return *ordner;
+        }
+    }
+    return home + "/Downloads";
+}
+
+std::string einDateiname(const std::string& vorgeschlagen) {
+    std::string name = vorgeschlagen;
+    for (char& c : name) {
+        if (c == '/' || c == '\0') {
+            c = '_';
+        }
+    }
+    if (name.empty() || name == "." || name == "..") {
+        return "download";
+    }
+    return name;
+}
+
+std::pair<std::string, std::string> nameZerlegen(const std::string& name) {
+    std::size_t punkt = name.rfind('.');
+    // A leading dot starts a hidden name, not an extension; a trailing dot carries no extension.
+    if (punkt == std::string::npos || punkt == 0 || punkt + 1 == name.size()) {
+        return {name, ""};
+    }
+    return {name.substr(0, punkt), name.substr(punkt + 1)};
+}
+
+std::string downloadZielWaehlen(const std::string& ordner, const std::string& vorgeschlagen,
+                                const std::function<bool(const std::string& pfad)>& belegt) {
+    const std::string name = einDateiname(vorgeschlagen);
+    const auto [basis, endung] = nameZerlegen(name);
+    std::string kandidat = ordner + "/" + name;
+    for (unsigned zaehler = 2; belegt(kandidat); ++zaehler) {
+        kandidat = ordner + "/" + basis + " (" + std::to_string(zaehler) + ")" + (endung.empty() ? "" : "." + endung);
+    }
+    return kandidat;
+}
+
+}  // namespace wh

@@ -1,0 +1,27 @@
+// Where downloads go: into the user's Downloads folder, under the suggested name made unique with a counter.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace wh {
+
+// The user's Downloads folder: XDG_DOWNLOAD_DIR of user-dirs.dirs, else ~/Downloads.
+std::string downloadsOrdner();
+// XDG_DOWNLOAD_DIR from the text of a user-dirs.dirs file, with $HOME expanded; absent when it names none.
+std::optional<std::string> downloadsOrdnerAusUserDirs(const std::string& inhalt, const std::string& home);
+
+// The suggested name as one file name: a name that could leave the folder (path separators, "." and "..") is
+// made harmless, an empty one becomes "download".
+std::string einDateiname(const std::string& vorgeschlagen);
+
+// Base name and last extension, the extension without its dot ("archiv.tar.gz" → "archiv.tar", "gz").
+std::pair<std::string, std::string> nameZerlegen(const std::string& name);
+
+// The first candidate in the folder that `belegt` does not report as taken: name, then "base (2).ext", …
+std::string downloadZielWaehlen(const std::string& ordner, const std::string& vorgeschlagen,
+                                const std::function<bool(const std::string& pfad)>& belegt);
+
+}  // namespace wh

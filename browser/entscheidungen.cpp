@@ -1,0 +1,101 @@
+#include "browser/entscheidungen.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace wh {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> lokaleHosts{"127.0.0.1", "localhost"};
+constexpr std::array<std::string_view, 2> webSchemata{"http", "https"};
+constexpr std::array<std::string_view, 2> externeSchemata{"mailto", "tel"};
+
+template <std::size_t N>
+bool enthaelt(const std::array<std::string_view, N>& liste, std::string_view text) {
+    return std::find(liste.begin(), liste.end(), text) != liste.end();
+}
+
+std::string klein(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool hatFremdenHost(const UrlTeile& teile) {
+    return teile.host.has_value() && !teile.host->empty() && !enthaelt(lokaleHosts, *teile.host);
+}
+
+}  // namespace
+
+UrlTeile urlZerlegen(const std::string& url) {
+    UrlTeile teile;
+    // A scheme is a letter followed by letters, digits, "+", "-" or ".", ended by ":" (RFC 3986).
+    std::size_t doppelpunkt = url.find(':');
+    std::size_t rest = 0;
+    if (doppelpunkt != std::string::npos && doppelpunkt > 0 && std::isalpha(static_cast<unsigned char>(url[0]))) {
+        bool gueltig = std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(doppelpunkt), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        });
+        if (gueltig) {
+            teile.schema = url.substr(0, doppelpunkt);
+            rest = doppelpunkt + 1;
+        }
+    }
+    if (url.compare(rest, 2, "//") != 0) {
+        return teile;
+    }
+    std::size_t anfang = rest + 2;
+    std::size_t ende = url.find_first_of("/?#", anfang);
+    std::string autoritaet = url.substr(anfang, ende == std::string::npos ? std::string::npos : ende - anfang);
+    // Credentials end at the last "@"; the port follows the last ":" outside brackets.
+    if (std::size_t at = autoritaet.rfind('@'); at != std::string::npos) {
+        autoritaet.erase(0, at + 1);
+    }
+    std::string host;
+    if (!autoritaet.empty() && autoritaet.front() == '[') {
+        std::size_t zu = autoritaet.find(']');
+        host = autoritaet.substr(1, zu == std::string::npos ? std::string::npos : zu - 1);
+    } else {
+        host = autoritaet.substr(0, autoritaet.find(':'));
+    }
+    teile.host = host;
+    return teile;
+}
+
+Navigationsurteil navigationEntscheiden(const std::optional<std::string>& url, bool herunterladen) {
+    using plattform::Navigationsentscheidung;
+    if (url) {
+        UrlTeile teile = urlZerlegen(*url);
+        if (hatFremdenHost(teile) && enthaelt(webSchemata, teile.schema)) {
+            return {Navigationsentscheidung::Abbrechen, true};
+        }
+        if (enthaelt(externeSchemata, teile.schema)) {
+            return {Navigationsentscheidung::Abbrechen, true};
+        }
+    }
+    if (herunterladen) {
+        return {Navigationsentscheidung::Herunterladen, false};
+    }
+    return {Navigationsentscheidung::Erlauben, false};
+}
+
+plattform::Antwortentscheidung antwortEntscheiden(const plattform::Antwort& antwort) {
+    using plattform::Antwortentscheidung;
+    if (antwort.http && antwort.contentDisposition &&
+        klein(*antwort.contentDisposition).find("attachment") != std::string::npos) {
+        return Antwortentscheidung::Herunterladen;
+    }
+    return antwort.zeigbar ? Antwortentscheidung::Erlauben : Antwortentscheidung::Herunterladen;
+}
+
+Popupurteil popupEntscheiden(const std::optional<std::string>& url) {
+    if (url && hatFremdenHost(urlZerlegen(*url))) {
+        return {false, true};
+    }
+    return {true, false};
+}
+
+}  // namespace wh

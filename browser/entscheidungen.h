@@ -1,0 +1,35 @@
+// What a window does with a navigation, a response and a page's request for a new window. Pure functions of the
+// URL text, the response header and the platform's flags.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plattform/plattform.h"
+
+namespace wh {
+
+// The scheme and host of a URL text, as far as the shell looks at them.
+struct UrlTeile {
+    // Both as written: the lists they are compared with hold lower-case texts and are compared exactly, as the
+    // web view hands over normalised URLs.
+    std::string schema;               // empty when the text has none
+    std::optional<std::string> host;  // absent for URLs without authority (about:, data:, mailto:)
+};
+UrlTeile urlZerlegen(const std::string& url);
+
+struct Navigationsurteil {
+    plattform::Navigationsentscheidung entscheidung;
+    bool anSystem;  // hand the URL to the user's default application
+};
+Navigationsurteil navigationEntscheiden(const std::optional<std::string>& url, bool herunterladen);
+
+plattform::Antwortentscheidung antwortEntscheiden(const plattform::Antwort& antwort);
+
+struct Popupurteil {
+    bool fensterMachen;
+    bool anSystem;
+};
+Popupurteil popupEntscheiden(const std::optional<std::string>& url);
+
+}  // namespace wh

@@ -1,0 +1,34 @@
+#include "browser/seitendialoge.h"
+
+namespace wh {
+
+plattform::Alarm seitenAlarmDialog(const std::string& text) {
+    plattform::Alarm alarm;
+    alarm.nachricht = text;
+    alarm.knoepfe = {"OK"};
+    return alarm;
+}
+
+plattform::Alarm seitenBestaetigungsDialog(const std::string& text) {
+    plattform::Alarm alarm;
+    alarm.nachricht = text;
+    alarm.knoepfe = {"OK", "Abbrechen"};
+    return alarm;
+}
+
+plattform::Alarm seitenEingabeDialog(const std::string& text, const std::optional<std::string>& vorgabe) {
+    plattform::Alarm alarm = seitenBestaetigungsDialog(text);
+    alarm.textfeld = plattform::Textfeld{vorgabe.value_or(""), 280, 24};
+    return alarm;
+}
+
+bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort) { return antwort.knopf == plattform::ersterKnopf; }
+
+std::optional<std::string> eingabeAntwort(const plattform::AlarmAntwort& antwort) {
+    if (antwort.knopf != plattform::ersterKnopf) {
+        return std::nullopt;
+    }
+    return antwort.text;
+}
+
+}  // namespace wh

@@ -1,0 +1,20 @@
+// The page's script dialogs as alerts, and how the end of an alert becomes the page's answer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plattform/plattform.h"
+
+namespace wh {
+
+plattform::Alarm seitenAlarmDialog(const std::string& text);
+plattform::Alarm seitenBestaetigungsDialog(const std::string& text);
+plattform::Alarm seitenEingabeDialog(const std::string& text, const std::optional<std::string>& vorgabe);
+
+// True exactly when the first button ended the confirmation.
+bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort);
+// The field's text, unchanged, when the first button ended the prompt; else nothing (the page gets null).
+std::optional<std::string> eingabeAntwort(const plattform::AlarmAntwort& antwort);
+
+}  // namespace wh

@@ -1,0 +1,22 @@
+# The resource folder: resources/ copied as it stands, plus the interpreter and the CA bundle of the system.
+find_program(WH_PHP NAMES php8.2 php REQUIRED)
+file(REAL_PATH ${WH_PHP} WH_PHP_ECHT)
+set(WH_CACERT /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "The CA bundle handed to the interpreter")
+
+set(WH_RESSOURCEN_QUELLE ${CMAKE_SOURCE_DIR}/resources/share)
+file(GLOB_RECURSE WH_RESSOURCEN CONFIGURE_DEPENDS RELATIVE ${WH_RESSOURCEN_QUELLE} ${WH_RESSOURCEN_QUELLE}/*)
+foreach(datei IN LISTS WH_RESSOURCEN)
+  configure_file(${WH_RESSOURCEN_QUELLE}/${datei} ${WH_SHARE_DIR}/${datei} COPYONLY)
+endforeach()
+file(MAKE_DIRECTORY ${WH_SHARE_DIR}/php)
+file(CREATE_LINK ${WH_PHP_ECHT} ${WH_SHARE_DIR}/php/php SYMBOLIC)
+file(CREATE_LINK ${WH_CACERT} ${WH_SHARE_DIR}/php/cacert.pem SYMBOLIC)
+add_custom_target(wh_ressourcen)
+
+install(DIRECTORY ${WH_RESSOURCEN_QUELLE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wettkampfhaus)
+install(CODE "
+  set(ziel \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/wettkampfhaus/php\")
+  file(MAKE_DIRECTORY \"\${ziel}\")
+  file(CREATE_LINK ${WH_PHP_ECHT} \"\${ziel}/php\" SYMBOLIC)
+  file(CREATE_LINK ${WH_CACERT} \"\${ziel}/cacert.pem\" SYMBOLIC)
+")

@@ -1,0 +1,263 @@
+// The seam between the shell and the desktop it runs on.
+//
+// Everything the shell needs of an application framework and a web view is named here in plain C++ values.
+// The shell's rules (which window opens, which text an alert carries, how a page's answer is mapped) live on
+// this side; a backend only translates these calls into its toolkit. The GTK backend lives in plattform/gtk/,
+// the scriptable test double beside the tests. All calls are made, and all delegate calls arrive, on the main
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace wh::plattform {
+
+// A rectangle in screen points: origin and size.
+struct Rahmen {
+    double x = 0;
+    double y = 0;
+    double breite = 1320;
+    double hoehe = 880;
+};
+
+// ---- Alerts and panels -------------------------------------------------------------------------------------
+
+// The answer code of the first button; the following buttons answer 1001, 1002, … in the order they were added.
+inline constexpr int ersterKnopf = 1000;
+// What a sheet answers when it ended otherwise than by one of its buttons (its window closed, Escape).
+inline constexpr int abgebrochen = 0;
+
+struct Textfeld {
+    std::string vorgabe;
+    double breite = 280;
+    double hoehe = 24;
+};
+
+struct Alarm {
+    std::string nachricht;    // message text, shown bold
+    std::string information;  // informative text; empty: none
+    std::vector<std::string> knoepfe;  // in the order of adding; the first is the default button
+    std::optional<std::string> unterdrueckung;  // a check box with this title, unchecked at first
+    std::optional<Textfeld> textfeld;           // a single-line text field as accessory
+};
+
+struct AlarmAntwort {
+    int knopf = abgebrochen;    // ersterKnopf + index of the pressed button, or abgebrochen
+    bool unterdrueckt = false;  // state of the check box when the alert ended
+    std::string text;           // text of the field when the alert ended
+};
+
+// Chosen files as absolute paths; nullopt when the panel was cancelled or closed.
+using Dateiwahl = std::optional<std::vector<std::string>>;
+
+// ---- Menus -------------------------------------------------------------------------------------------------
+
+// Actions that the platform answers itself (the responder chain on macOS).
+enum class StandardAktion {
+    Ueber,
+    Ausblenden,
+    Beenden,
+    Widerrufen,
+    Wiederholen,
+    Ausschneiden,
+    Kopieren,
+    Einsetzen,
+    AllesAuswaehlen,
+    Vollbild,
+    Miniaturisieren,
+    Schliessen,
+};
+
+// A key equivalent. It always goes with the primary modifier (Command on macOS, Control on Linux); a capital
+// letter adds Shift; `control` adds the Control key on top of Command (on Linux a backend maps that to an
+// extra key of its own, such as F11 for full screen).
+struct Taste {
+    char zeichen = 0;  // 0: no key
+    bool control = false;
+};
+
+struct MenuePunkt {
+    std::string titel;
+    bool trenner = false;
+    // Nothing (a separator), an action of the platform, or a command of the shell.
+    std::variant<std::monostate, StandardAktion, std::function<void()>> aktion;
+    Taste taste;
+    // A row with a check mark; its state changes only through Menuepunkt::zustandSetzen, never by a click.
+    std::optional<bool> zustand;
+};
+
+struct Menue {
+    std::string titel;  // empty for the application menu
+    std::vector<MenuePunkt> punkte;
+    bool fenstermenue = false;  // the platform adds the list of open windows to it
+};
+
+// A row of a built menu, for the rows whose check mark the shell keeps up to date.
+class Menuepunkt {
+public:
+    virtual ~Menuepunkt() = default;
+    virtual void zustandSetzen(bool an) = 0;
+    virtual bool zustand() const = 0;
+};
+
+struct StatusSymbolParameter {
+    std::optional<std::string> bild;  // image file to show; without one the item shows `titel`
+    std::string titel;
+    std::string tooltip;
+};
+
+class StatusSymbol {
+public:
+    virtual ~StatusSymbol() = default;
+    // The row at `index` (0-based, separators counted) of the menu the item was built with.
+    virtual Menuepunkt& punkt(std::size_t index) = 0;
+};
+
+// ---- Windows and web views ---------------------------------------------------------------------------------
+
+enum class Navigationsentscheidung { Abbrechen = 0, Erlauben = 1, Herunterladen = 2 };
+enum class Antwortentscheidung { Erlauben = 1, Herunterladen = 2 };
+
+struct Navigationsaktion {
+    std::optional<std::string> url;  // the request's URL as the web view reports it
+    bool herunterladen = false;      // the action itself asks for a download (a link with `download`)
+};
+
+struct Antwort {
+    bool http = false;                               // an HTTP response
+    std::optional<std::string> contentDisposition;  // the header's whole value, when present
+    bool zeigbar = false;                           // the web view can show the MIME type
+};
+
+// A web-view configuration that a page's request for a new window hands over. It is opaque to the shell: a
+// window made with it shares its opener's web process and receives the requested page from the web view.
+class WebKonfig {
+public:
+    virtual ~WebKonfig() = default;
+};
+
+using DownloadKennung = std::uint64_t;
+
+class Fenster;
+
+// What a platform window and its web view ask and tell their owner.
+class FensterDelegate {
+public:
+    virtual ~FensterDelegate() = default;
+
+    // The user asked the window to close; false keeps it open.
+    virtual bool sollSchliessen() = 0;
+    // The window is closing (hidden, not destroyed).
+    virtual void wirdGeschlossen() = 0;
+    // A navigation finished; `seitentitel` is the page title at that moment, possibly empty.
+    virtual void navigationBeendet(const std::string& seitentitel) = 0;
+    // The web content process ended.
+    virtual void webProzessBeendet() = 0;
+
+    virtual Navigationsentscheidung navigationEntscheiden(const Navigationsaktion& aktion) = 0;
+    virtual Antwortentscheidung antwortEntscheiden(const Antwort& antwort) = 0;
+    // A page asks for a new window; answer the new window, whose web view then receives the page, or nullptr.
+    virtual Fenster* neuesFenster(WebKonfig& konfig, const std::optional<std::string>& url) = 0;
+
+    // Downloads: the destination (an absolute path) is asked once, before data is written.
+    virtual std::string downloadZiel(DownloadKennung download, const std::string& vorgeschlagenerName) = 0;
+    virtual void downloadFertig(DownloadKennung download) = 0;
+    virtual void downloadFehlgeschlagen(DownloadKennung download, const std::string& fehlertext) = 0;
+
+    // Script dialogs and file inputs. Each `antwort` must be called exactly once, later, on the main thread.
+    virtual void seitenAlarm(const std::string& text, std::function<void()> antwort) = 0;
+    virtual void seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) = 0;
+    virtual void seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
+                               std::function<void(std::optional<std::string>)> antwort) = 0;
+    virtual void seitenDateiauswahl(bool mehrere, std::function<void(Dateiwahl)> antwort) = 0;
+};
+
+struct FensterParameter {
+    std::string titel;
+    Rahmen rahmen;  // only width and height count: every window opens centred
+    double minBreite = 640;
+    double minHoehe = 480;
+    bool skripteOeffnenFenster = true;  // page scripts may open windows without a user gesture
+};
+
+// One window whose content is its web view.
+class Fenster {
+public:
+    virtual ~Fenster() = default;
+
+    virtual void titelSetzen(const std::string& titel) = 0;
+    virtual std::string titel() const = 0;
+    virtual bool sichtbar() const = 0;
+    // Make key and bring to the front (a pop-up shows itself once its web view is ready to be shown).
+    virtual void nachVorne() = 0;
+    // Close directly: no question; the delegate hears wirdGeschlossen.
+    virtual void schliessen() = 0;
+    // Close as the user does: the delegate is asked first.
+    virtual void schliessenAnfragen() = 0;
+
+    virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
+    virtual void neuLaden() = 0;
+    virtual std::string seitentitel() const = 0;
+    virtual std::string adresse() const = 0;
+};
+
+// ---- The application ---------------------------------------------------------------------------------------
+
+class AppDelegate {
+public:
+    virtual ~AppDelegate() = default;
+    virtual void fertigGestartet() = 0;
+    // The application was opened again (a second launch); `sichtbareFenster` tells whether a window shows.
+    virtual void wiedereroeffnet(bool sichtbareFenster) = 0;
+    virtual void wirdBeendet() = 0;
+};
+
+class Plattform {
+public:
+    virtual ~Plattform() = default;
+
+    // Runs the event loop until the application ends; returns the process's exit status. Closing the last
+    // window never ends it.
+    virtual int ausfuehren(AppDelegate& delegate) = 0;
+    // terminate: the delegate hears wirdBeendet, then the event loop ends.
+    virtual void beenden() = 0;
+    // Bring the application to the front, taking focus from other applications.
+    virtual void aktivieren() = 0;
+    // The key window when it is one of the shell's browser windows, else nullptr.
+    virtual Fenster* schluesselFenster() = 0;
+    // Runs `aufgabe` later from the event loop (the main queue).
+    virtual void spaeter(std::function<void()> aufgabe) = 0;
+
+    virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
+    virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter,
+                                                               Menue menue) = 0;
+    // The file of a named image of the application's resources, when there is one.
+    virtual std::optional<std::string> bildSuchen(const std::string& name) = 0;
+
+    // Application-modal: returns when the user has answered.
+    virtual AlarmAntwort alarmModal(const Alarm& alarm) = 0;
+    // A sheet on `fenster`: returns at once; `fertig` (may be empty) runs once when the sheet ends.
+    virtual void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) = 0;
+    virtual void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) = 0;
+
+    // The workspace: open with the user's default application; false when nothing could open it.
+    virtual bool urlOeffnen(const std::string& url) = 0;
+    // Show a file selected in the file manager.
+    virtual void dateiZeigen(const std::string& pfad) = 0;
+
+    // A new window with its web view, made with `konfig` when a page asked for it. The window is not shown
+    // until nachVorne.
+    virtual std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
+                                                     WebKonfig* konfig) = 0;
+};
+
+// The platform of this process: set once by the process entry (or by a test), used by the shell's parts.
+Plattform& aktiv();
+void setzen(Plattform* plattform);
+
+}  // namespace wh::plattform
