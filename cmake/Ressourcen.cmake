@@ -1,5 +1,6 @@
 # The resource folder: resources/ copied as it stands, plus the interpreter and the CA bundle of the system.
-find_program(WH_PHP NAMES php8.2 php REQUIRED)
+# The interpreter is the system's php (the alternatives link), so an update of PHP keeps the shell working.
+find_program(WH_PHP NAMES php REQUIRED)
 file(REAL_PATH ${WH_PHP} WH_PHP_ECHT)
 set(WH_CACERT /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "The CA bundle handed to the interpreter")
 
@@ -17,6 +18,6 @@ install(DIRECTORY ${WH_RESSOURCEN_QUELLE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/
 install(CODE "
   set(ziel \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/wettkampfhaus/php\")
   file(MAKE_DIRECTORY \"\${ziel}\")
-  file(CREATE_LINK ${WH_PHP_ECHT} \"\${ziel}/php\" SYMBOLIC)
+  file(CREATE_LINK ${WH_PHP} \"\${ziel}/php\" SYMBOLIC)
   file(CREATE_LINK ${WH_CACERT} \"\${ziel}/cacert.pem\" SYMBOLIC)
 ")
