@@ -1,0 +1,106 @@
+#include "app/menues.h"
+
+#include <utility>
+
+namespace wh {
+
+namespace {
+
+using plattform::MenuePunkt;
+using plattform::StandardAktion;
+using plattform::Taste;
+
+MenuePunkt trenner() {
+    MenuePunkt punkt;
+    punkt.trenner = true;
+    return punkt;
+}
+
+MenuePunkt standard(std::string titel, StandardAktion aktion, Taste taste = {}) {
+    MenuePunkt punkt;
+    punkt.titel = std::move(titel);
+    punkt.aktion = aktion;
+    punkt.taste = taste;
+    return punkt;
+}
+
+MenuePunkt befehl(std::string titel, std::function<void()> aktion, Taste taste = {}) {
+    MenuePunkt punkt;
+    punkt.titel = std::move(titel);
+    punkt.aktion = std::move(aktion);
+    punkt.taste = taste;
+    return punkt;
+}
+
+MenuePunkt schalter(std::string titel, std::function<void()> aktion, bool an) {
+    MenuePunkt punkt = befehl(std::move(titel), std::move(aktion));
+    punkt.zustand = an;
+    return punkt;
+}
+
+}  // namespace
+
+std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
+    std::vector<plattform::Menue> menues;
+
+    // The application menu has no title of its own: the platform shows the application's name.
+    menues.push_back({"",
+                      {
+                          standard("Über WettkampfHaus", StandardAktion::Ueber),
+                          trenner(),
+                          standard("WettkampfHaus ausblenden", StandardAktion::Ausblenden, {'h'}),
+                          trenner(),
+                          standard("WettkampfHaus beenden", StandardAktion::Beenden, {'q'}),
+                      }});
+
+    // Editing goes to the key window's web view, which answers these actions itself.
+    menues.push_back({"Bearbeiten",
+                      {
+                          standard("Widerrufen", StandardAktion::Widerrufen, {'z'}),
+                          standard("Wiederholen", StandardAktion::Wiederholen, {'Z'}),
+                          trenner(),
+                          standard("Ausschneiden", StandardAktion::Ausschneiden, {'x'}),
+                          standard("Kopieren", StandardAktion::Kopieren, {'c'}),
+                          standard("Einsetzen", StandardAktion::Einsetzen, {'v'}),
+                          standard("Alles auswählen", StandardAktion::AllesAuswaehlen, {'a'}),
+                      }});
+
+    menues.push_back({"Darstellung",
+                      {
+                          befehl("Neu laden", befehle.neuLaden, {'r'}),
+                          standard("Vollbild", StandardAktion::Vollbild, {'f', true}),
+                      }});
+
+    plattform::Menue fenster{"Fenster",
+                             {
+                                 befehl("Zweites Fenster (Beamer/Fernseher)", befehle.zweitesFenster, {'n'}),
+                                 standard("Im Dock ablegen", StandardAktion::Miniaturisieren, {'m'}),
+                                 standard("Schließen", StandardAktion::Schliessen, {'w'}),
+                             }};
+    fenster.fenstermenue = true;
+    menues.push_back(std::move(fenster));
+    return menues;
+}
+
+plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen) {
+    plattform::Menue menue;
+    menue.punkte = {
+        befehl("WettkampfHaus öffnen", befehle.oeffnen),
+        befehl("Öffentliche Seite ansehen", befehle.oeffentlich),
+        befehl("Zweites Fenster (Beamer/Fernseher)", befehle.zweitesFenster),
+        trenner(),
+        schalter("Im Netzwerk freigeben (Tablets & Handys)", befehle.netzwerkUmschalten, netzwerk),
+        befehl("Firewall-Freigabe einrichten …", befehle.firewallMenue),
+        befehl("Adressen für andere Geräte", befehle.adressen),
+        befehl("Im Browser öffnen", befehle.imBrowser),
+        befehl("Datenordner im Finder", befehle.datenordner),
+        befehl("Passwort zurücksetzen …", befehle.passwortZuruecksetzen),
+        schalter("Beim Schließen des Fensters fragen", befehle.fragenUmschalten, fragen),
+        trenner(),
+        // Quitting takes the application's own path, so the server is stopped on the way out.
+        standard("WettkampfHaus beenden", StandardAktion::Beenden, {'q'}),
+    };
+    return menue;
+}
+
+}  // namespace wh

@@ -1,0 +1,38 @@
+// The two menus of the shell as data: the main menu bar and the menu of the status-bar item. A backend renders
+// the rows; the commands of the shell come in as plain callbacks, so the tables can be built and checked
+// without a Starter.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "plattform/plattform.h"
+
+namespace wh {
+
+// The commands of the Starter that the menus reach.
+struct Befehle {
+    std::function<void()> oeffnen;
+    std::function<void()> oeffentlich;
+    std::function<void()> zweitesFenster;
+    std::function<void()> netzwerkUmschalten;
+    std::function<void()> firewallMenue;
+    std::function<void()> adressen;
+    std::function<void()> imBrowser;
+    std::function<void()> datenordner;
+    std::function<void()> passwortZuruecksetzen;
+    std::function<void()> fragenUmschalten;
+    std::function<void()> neuLaden;
+};
+
+// The application menu (untitled), "Bearbeiten", "Darstellung" and "Fenster", in this order.
+std::vector<plattform::Menue> hauptmenue(const Befehle& befehle);
+
+// The rows of the status menu with their check marks; separators count as rows.
+inline constexpr std::size_t netzZeile = 4;
+inline constexpr std::size_t fragenZeile = 10;
+// `netzwerk`: the server is shared on the network; `fragen`: closing the main window asks.
+plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen);
+
+}  // namespace wh

@@ -1,0 +1,87 @@
+#include "app/regeln.h"
+
+namespace wh {
+
+Schliessen schliessenDeuten(const std::string& wert) {
+    if (wert == "fragen") {
+        return Schliessen::Fragen;
+    }
+    if (wert == "beenden") {
+        return Schliessen::Beenden;
+    }
+    return Schliessen::Leiste;
+}
+
+std::string schliessenWert(Schliessen wahl) {
+    switch (wahl) {
+        case Schliessen::Fragen:
+            return "fragen";
+        case Schliessen::Beenden:
+            return "beenden";
+        case Schliessen::Leiste:
+            break;
+    }
+    return "leiste";
+}
+
+plattform::Alarm schliessenDialog(bool netzwerk) {
+    plattform::Alarm alarm;
+    alarm.nachricht = "WettkampfHaus schließen?";
+    alarm.information =
+        netzwerk ? "WettkampfHaus ist im Netzwerk freigegeben – Tablets und Handys sind ggf. noch verbunden. "
+                   "Läuft WettkampfHaus in der Menüleiste weiter, bleiben sie verbunden."
+                 : "WettkampfHaus ganz beenden (alle Fenster schließen) oder oben in der Menüleiste weiterlaufen "
+                   "lassen (Symbol neben der Uhr)?";
+    alarm.knoepfe = {"Ganz beenden", "In der Menüleiste weiterlaufen", "Abbrechen"};
+    alarm.unterdrueckung = "Auswahl merken (änderbar im Menüleisten-Symbol)";
+    return alarm;
+}
+
+std::optional<Schliessen> schliessenAntwort(const plattform::AlarmAntwort& antwort) {
+    if (antwort.knopf == plattform::ersterKnopf) {
+        return Schliessen::Beenden;
+    }
+    if (antwort.knopf == plattform::ersterKnopf + 1) {
+        return Schliessen::Leiste;
+    }
+    // "Abbrechen", and a dialog that ended without a button (Escape, its window closed): the user chose
+    // nothing, so nothing is stored and the window stays.
+    return std::nullopt;
+}
+
+std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben) {
+    if (adressen.empty()) {
+        return "Dieser Mac hat gerade keine Netzwerkadresse.";
+    }
+    std::string nachricht =
+        "Andere Geräte im selben WLAN öffnen: http://" + adressen.front() + ":" + std::to_string(port) + "/";
+    if (!freigegeben) {
+        nachricht +=
+            "\nDie Firewall hat WettkampfHaus noch nicht freigegeben – Menüleisten-Symbol → „Firewall-Freigabe "
+            "einrichten …“.";
+    }
+    return nachricht;
+}
+
+std::string dateiUrl(const std::string& pfad) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : pfad) {
+        const bool unreserviert = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                  c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (unreserviert) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 0x0F];
+        }
+    }
+    return url;
+}
+
+std::string tokenInhalt(const std::string& token, std::int64_t zeit) {
+    return "{\"token\":\"" + token + "\",\"zeit\":" + std::to_string(zeit) + "}";
+}
+
+}  // namespace wh

@@ -1,0 +1,38 @@
+// The shell's decisions and texts as pure functions of plain values: what the stored close choice means, the
+// close dialog and its answer, the message after switching on network sharing, the folder URL for the file
+// manager and the content of the password-token file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plattform/plattform.h"
+
+namespace wh {
+
+// What closing the main window does, by the setting "schliessen".
+enum class Schliessen { Fragen, Beenden, Leiste };
+
+// "fragen" and "beenden" exactly as written; every other text, other capitalisations included, keeps running.
+Schliessen schliessenDeuten(const std::string& wert);
+// The text stored for a remembered answer.
+std::string schliessenWert(Schliessen wahl);
+
+// The close question; its text depends on whether the server is shared on the network.
+plattform::Alarm schliessenDialog(bool netzwerk);
+// The choice behind an answer of the close question; nullopt keeps the window open.
+std::optional<Schliessen> schliessenAntwort(const plattform::AlarmAntwort& antwort);
+
+// The notice after sharing was switched on: the first LAN address with the port, or that there is none.
+std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben);
+
+// A file URL for an absolute path: "file://" and the path with every byte outside the unreserved characters
+// and "/" percent-encoded, so spaces, umlauts, "#" and "?" in folder names reach the file manager intact.
+std::string dateiUrl(const std::string& pfad);
+
+// {"token":"…","zeit":N} without any space or line break.
+std::string tokenInhalt(const std::string& token, std::int64_t zeit);
+
+}  // namespace wh

@@ -1,0 +1,327 @@
+#include "app/starter.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "app/passwort.h"
+#include "app/regeln.h"
+#include "firewall/firewall.h"
+#include "server/netzwerk.h"
+#include "storage/atomar.h"
+#include "storage/einstellung.h"
+#include "storage/log.h"
+#include "storage/pfade.h"
+
+namespace wh {
+
+namespace {
+
+Starter* einzige = nullptr;
+
+plattform::Rahmen rahmen(double breite, double hoehe) {
+    return {0, 0, breite, hoehe};
+}
+
+plattform::Alarm mitOk(std::string nachricht, std::string information) {
+    plattform::Alarm alarm;
+    alarm.nachricht = std::move(nachricht);
+    alarm.information = std::move(information);
+    alarm.knoepfe = {"OK"};
+    return alarm;
+}
+
+}  // namespace
+
+Starter::Starter() : adressenLesen(netzwerkAdressen) {
+    einzige = this;
+    fensterbesitzerSetzen(this);
+}
+
+Starter::~Starter() {
+    if (einzige == this) {
+        einzige = nullptr;
+        fensterbesitzerSetzen(nullptr);
+    }
+}
+
+Starter& Starter::shared() {
+    if (einzige == nullptr) {
+        std::fputs("wettkampfhaus: kein Starter vorhanden\n", stderr);
+        std::abort();
+    }
+    return *einzige;
+}
+
+Starter* Starter::vorhanden() {
+    return einzige;
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------------------------
+
+void Starter::fertigGestartet() {
+    Pfade::anlegen();
+    menueLeiste();
+    statusSymbol();
+    try {
+        server.starten();
+    } catch (const std::exception& fehler) {
+        // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
+        // may leave.
+        const std::string nachricht = fehler.what();
+        log("Startfehler: " + nachricht);
+        plattform::aktiv().alarmModal(
+            mitOk("WettkampfHaus konnte nicht gestartet werden", nachricht + "\n\nProtokoll: " + Pfade::starterLog()));
+        plattform::aktiv().beenden();
+        return;
+    }
+    oeffnen();
+    plattform::aktiv().aktivieren();
+}
+
+void Starter::wiedereroeffnet(bool sichtbareFenster) {
+    if (!sichtbareFenster) {
+        oeffnen();
+    }
+}
+
+void Starter::wirdBeendet() {
+    server.stoppen();
+}
+
+void Starter::aufnehmen(std::unique_ptr<Browserfenster> fenster) {
+    weitereFenster.push_back(std::move(fenster));
+}
+
+// ---- Menus -------------------------------------------------------------------------------------------------
+
+Befehle Starter::befehle() {
+    Befehle b;
+    b.oeffnen = [this] { oeffnen(); };
+    b.oeffentlich = [this] { oeffentlich(); };
+    b.zweitesFenster = [this] { zweitesFenster(); };
+    b.netzwerkUmschalten = [this] { netzwerkUmschalten(); };
+    b.firewallMenue = [this] { firewallMenue(); };
+    b.adressen = [this] { adressen(); };
+    b.imBrowser = [this] { imBrowser(); };
+    b.datenordner = [this] { datenordner(); };
+    b.passwortZuruecksetzen = [this] { passwortZuruecksetzen(); };
+    b.fragenUmschalten = [this] { fragenUmschalten(); };
+    b.neuLaden = [this] { neuLaden(); };
+    return b;
+}
+
+void Starter::menueLeiste() {
+    plattform::aktiv().hauptmenueSetzen(hauptmenue(befehle()));
+}
+
+void Starter::statusSymbol() {
+    auto& plattform = plattform::aktiv();
+    plattform::StatusSymbolParameter parameter;
+    parameter.bild = plattform.bildSuchen("Menueleiste");
+    if (!parameter.bild) {
+        parameter.titel = "WH";
+    }
+    parameter.tooltip = "WettkampfHaus";
+    const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
+    statusItem = plattform.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen));
+    netzMenue = &statusItem->punkt(netzZeile);
+    fragenMenue = &statusItem->punkt(fragenZeile);
+}
+
+// ---- Window commands ---------------------------------------------------------------------------------------
+
+void Starter::oeffnen() {
+    auto& plattform = plattform::aktiv();
+    if (hauptfenster && hauptfenster->fenster().sichtbar()) {
+        hauptfenster->fenster().nachVorne();
+        plattform.aktivieren();
+        return;
+    }
+    auto fenster =
+        std::make_unique<Browserfenster>(server.port, "/admin/", "WettkampfHaus", nullptr, rahmen(1320, 880));
+    std::weak_ptr<bool> lebt = lebt_;
+    fenster->vorSchliessen = [this, lebt] { return lebt.expired() ? true : schliessenFragen(); };
+    hauptfenster = std::move(fenster);
+    plattform.aktivieren();
+}
+
+void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, double breite, double hoehe) {
+    weitereFenster.push_back(
+        std::make_unique<Browserfenster>(server.port, pfad, titel, nullptr, rahmen(breite, hoehe)));
+}
+
+void Starter::oeffentlich() {
+    weiteresFenster("/", "WettkampfHaus – Website", 1320, 880);
+}
+
+void Starter::zweitesFenster() {
+    weiteresFenster("/turniere.php", "WettkampfHaus – Beamer/Fernseher", 1280, 720);
+    hinweis("Zweites Fenster geöffnet",
+            "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit ⌃⌘F "
+            "auf Vollbild schalten.");
+}
+
+void Starter::imBrowser() {
+    plattform::aktiv().urlOeffnen("http://127.0.0.1:" + std::to_string(server.port) + "/admin/");
+}
+
+void Starter::adressen() {
+    weiteresFenster("/admin/desktop.php", "WettkampfHaus", 1320, 880);
+}
+
+void Starter::datenordner() {
+    plattform::aktiv().urlOeffnen(dateiUrl(Pfade::daten()));
+}
+
+void Starter::neuLaden() {
+    if (plattform::Fenster* fenster = plattform::aktiv().schluesselFenster()) {
+        fenster->neuLaden();
+    }
+}
+
+void Starter::hinweis(const std::string& titel, const std::string& nachricht) {
+    auto& plattform = plattform::aktiv();
+    if (plattform::Fenster* fenster = plattform.schluesselFenster()) {
+        plattform.alarmAlsBlatt(*fenster, mitOk(titel, nachricht), {});
+    } else {
+        plattform.alarmModal(mitOk(titel, nachricht));
+    }
+}
+
+// ---- Close policy ------------------------------------------------------------------------------------------
+
+bool Starter::schliessenFragen() {
+    auto& plattform = plattform::aktiv();
+    Schliessen wahl = schliessenDeuten(Einstellung::lesen("schliessen", "fragen"));
+    if (wahl == Schliessen::Fragen) {
+        const plattform::AlarmAntwort antwort = plattform.alarmModal(schliessenDialog(server.netzwerk));
+        const std::optional<Schliessen> gewaehlt = schliessenAntwort(antwort);
+        if (!gewaehlt) {
+            return false;
+        }
+        wahl = *gewaehlt;
+        if (antwort.unterdrueckt) {
+            Einstellung::setzen("schliessen", schliessenWert(wahl));
+            if (fragenMenue != nullptr) {
+                fragenMenue->zustandSetzen(false);
+            }
+        }
+    }
+    if (wahl == Schliessen::Beenden) {
+        // The window closes first; the end runs afterwards from the event loop, on its normal path.
+        plattform.spaeter([&plattform] { plattform.beenden(); });
+    }
+    return true;
+}
+
+void Starter::fragenUmschalten() {
+    const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
+    Einstellung::setzen("schliessen", fragen ? "leiste" : "fragen");
+    if (fragenMenue != nullptr) {
+        fragenMenue->zustandSetzen(!fragen);
+    }
+}
+
+// ---- Network sharing ---------------------------------------------------------------------------------------
+
+void Starter::netzwerkUmschalten() {
+    const bool neu = !server.netzwerk;
+    server.netzwerk = neu;
+    Einstellung::setzen("netzwerk", neu ? "1" : "0");
+    if (netzMenue != nullptr) {
+        netzMenue->zustandSetzen(neu);
+    }
+    if (neu) {
+        // Whatever the user answers, sharing goes on; a missing release only adds a line to the notice.
+        firewallEinrichten(/*vonHand=*/false);
+    }
+    try {
+        server.starten();
+    } catch (const std::exception& fehler) {
+        plattform::aktiv().alarmModal(mitOk("WettkampfHaus", fehler.what()));
+        return;
+    }
+    if (hauptfenster) {
+        hauptfenster->fenster().schliessen();
+        hauptfenster.reset();
+    }
+    if (neu) {
+        const std::vector<std::string> liste = adressenLesen();
+        adressen();
+        const bool freigegeben = liste.empty() || Firewall::freigegeben();
+        hinweis("Im Netzwerk freigegeben", freigabeNachricht(liste, server.port, freigegeben));
+    } else {
+        oeffnen();
+        hinweis("Nur noch auf diesem Mac", "Andere Geräte können WettkampfHaus nicht mehr erreichen.");
+    }
+}
+
+// ---- Firewall ----------------------------------------------------------------------------------------------
+
+bool Starter::firewallEinrichten(bool vonHand) {
+    auto& plattform = plattform::aktiv();
+    if (Firewall::freigegeben()) {
+        if (vonHand) {
+            hinweis("Firewall", Firewall::an() ? "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."
+                                               : "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
+        }
+        return true;
+    }
+    plattform::Alarm frage;
+    frage.nachricht = "WettkampfHaus in der Firewall freigeben?";
+    frage.information =
+        "Die macOS-Firewall ist eingeschaltet. Damit Tablets, Handys und Fernseher im WLAN WettkampfHaus "
+        "erreichen, muss sie es freigeben. macOS fragt gleich nach dem Administrator-Passwort.";
+    frage.knoepfe = {"Freigeben", "Später"};
+    if (plattform.alarmModal(frage).knopf != plattform::ersterKnopf) {
+        return false;
+    }
+    if (Firewall::freigeben()) {
+        if (vonHand) {
+            hinweis("Firewall", "WettkampfHaus ist jetzt freigegeben.");
+        }
+        return true;
+    }
+    plattform.alarmModal(mitOk("Firewall",
+                               "Die Freigabe wurde nicht eingerichtet. Alternativ: Systemeinstellungen → Netzwerk → "
+                               "Firewall → Optionen → „php“ bzw. WettkampfHaus auf „Eingehende Verbindungen "
+                               "erlauben“ stellen. Später erneut: Menüleisten-Symbol → „Firewall-Freigabe "
+                               "einrichten …“."));
+    return false;
+}
+
+void Starter::firewallMenue() {
+    if (firewallEinrichten(/*vonHand=*/true) && server.netzwerk) {
+        // The restart only refreshes the release state in the server's environment; its failure stays silent.
+        try {
+            server.starten();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// ---- Password reset ----------------------------------------------------------------------------------------
+
+void Starter::passwortZuruecksetzen() {
+    const std::optional<std::string> token = passwortToken();
+    if (!token) {
+        return;
+    }
+    const auto zeit =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string datei = Pfade::datenOrdner() + "/passwort-token.json";
+    // The token is a secret: the file is created with mode 0600 from its first byte. When the write fails, an
+    // earlier file stays in place, and it too must not be readable by others.
+    atomarSchreiben(datei, tokenInhalt(*token, zeit), 0600);
+    ::chmod(datei.c_str(), 0600);
+    weitereFenster.push_back(std::make_unique<Browserfenster>(server.port, "/_wh/?passwort=" + *token,
+                                                              "WettkampfHaus – Passwort", nullptr, rahmen(1320, 880)));
+    plattform::aktiv().aktivieren();
+}
+
+}  // namespace wh

@@ -1,0 +1,205 @@
+// The window commands: which windows exist, what they show, who holds them, and the notices.
+#include <filesystem>
+
+#include "flows/umgebung.h"
+#include "storage/pfade.h"
+
+namespace wh::test {
+namespace {
+
+class Fensterbefehle : public Flow {
+protected:
+    void SetUp() override {
+        Flow::SetUp();
+        starten();
+        ASSERT_EQ(p.fenster.size(), 1u);
+        port = std::to_string(starter().server.port);
+    }
+    std::string port;
+};
+
+TEST_F(Fensterbefehle, OeffnenHebtDasSichtbareHauptfensterNurHervor) {
+    auto haupt = hauptfensterProtokoll();
+    const int aktivierungen = p.aktivierungen;
+    starter().oeffnen();
+    starter().oeffnen();
+    EXPECT_EQ(p.fenster.size(), 1u) << "no new Browserfenster";
+    EXPECT_EQ(haupt->nachVorneZahl, 3) << "once by construction, once per oeffnen";
+    EXPECT_EQ(p.aktivierungen, aktivierungen + 2);
+    EXPECT_EQ(hauptfensterProtokoll(), haupt);
+}
+
+TEST_F(Fensterbefehle, OeffnenNachDemSchliessenMachtEinNeuesMitFrischemHaken) {
+    einstellen("schliessen", "leiste");
+    auto altes = hauptfensterProtokoll();
+    schliessenAnfragen(altes);
+    ASSERT_TRUE(altes->geschlossen);
+    ASSERT_FALSE(altes->freigegeben) << "a closed main window stays held until the next oeffnen";
+
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus öffnen"));
+    ASSERT_EQ(p.fenster.size(), 2u);
+    auto neues = p.fenster[1];
+    EXPECT_TRUE(altes->freigegeben);
+    EXPECT_EQ(hauptfensterProtokoll(), neues);
+    EXPECT_EQ(neues->adresse(), "http://127.0.0.1:" + port + "/admin/");
+    EXPECT_TRUE(neues->sichtbar);
+
+    // The fresh hook asks the close policy again.
+    einstellen("schliessen", "fragen");
+    p.antworte(2);  // "Abbrechen"
+    schliessenAnfragen(neues);
+    EXPECT_EQ(p.alarme.size(), 1u);
+    EXPECT_TRUE(neues->sichtbar);
+}
+
+TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
+    struct Fall {
+        const char* zeile;  // the status-menu row
+        const char* pfad;
+        const char* titel;
+        double breite;
+        double hoehe;
+        bool hinweis;
+    };
+    const std::vector<Fall> faelle = {
+        {"Öffentliche Seite ansehen", "/", "WettkampfHaus – Website", 1320, 880, false},
+        {"Zweites Fenster (Beamer/Fernseher)", "/turniere.php", "WettkampfHaus – Beamer/Fernseher", 1280, 720, true},
+        {"Adressen für andere Geräte", "/admin/desktop.php", "WettkampfHaus", 1320, 880, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.zeile);
+        const auto fenster = p.fenster.size();
+        const auto weitere = starter().weitereFenster.size();
+        const auto alarme = p.alarme.size();
+        const int aktivierungen = p.aktivierungen;
+        ASSERT_TRUE(p.statusKlick(fall.zeile));
+        ASSERT_EQ(p.fenster.size(), fenster + 1);
+        ASSERT_EQ(starter().weitereFenster.size(), weitere + 1);
+        const auto& neu = *p.fenster.back();
+        EXPECT_EQ(&starter().weitereFenster.back()->fenster(), neu.fenster);
+        EXPECT_EQ(neu.parameter.titel, fall.titel);
+        EXPECT_EQ(neu.parameter.rahmen.x, 0);
+        EXPECT_EQ(neu.parameter.rahmen.y, 0);
+        EXPECT_EQ(neu.parameter.rahmen.breite, fall.breite);
+        EXPECT_EQ(neu.parameter.rahmen.hoehe, fall.hoehe);
+        EXPECT_EQ(neu.konfig, nullptr);
+        EXPECT_EQ(neu.adresse(), "http://127.0.0.1:" + port + fall.pfad);
+        EXPECT_TRUE(neu.sichtbar);
+        EXPECT_EQ(p.alarme.size(), alarme + (fall.hinweis ? 1 : 0));
+        EXPECT_EQ(p.aktivierungen, aktivierungen) << "further windows do not activate the application";
+    }
+    // A further window never asks when it closes, and stays in the list.
+    const auto weitere = starter().weitereFenster.size();
+    const auto alarme = p.alarme.size();
+    for (auto& fenster : starter().weitereFenster) {
+        fenster->fenster().schliessenAnfragen();
+        EXPECT_FALSE(fenster->fenster().sichtbar());
+    }
+    EXPECT_EQ(p.alarme.size(), alarme);
+    EXPECT_EQ(starter().weitereFenster.size(), weitere);
+}
+
+TEST_F(Fensterbefehle, DreiZweiteFensterDreiHinweise) {
+    const std::string text =
+        "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit ⌃⌘F auf "
+        "Vollbild schalten.";
+    for (int i = 0; i < 3; ++i) {
+        starter().zweitesFenster();
+    }
+    ASSERT_EQ(starter().weitereFenster.size(), 3u);
+    ASSERT_EQ(p.alarme.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& alarm = p.alarme[i];
+        EXPECT_EQ(alarm.alarm.nachricht, "Zweites Fenster geöffnet");
+        EXPECT_EQ(alarm.alarm.information, text);
+        EXPECT_EQ(alarm.alarm.knoepfe, std::vector<std::string>{"OK"});
+        // Each notice hangs on the window that was key at that moment: the second window just made.
+        EXPECT_EQ(alarm.fenster, p.fenster[1 + i]);
+    }
+}
+
+TEST_F(Fensterbefehle, HinweisAlsBlattOderModal) {
+    p.blaetterHalten = true;
+    starter().hinweis("Titel", "Text");
+    ASSERT_EQ(p.alarme.size(), 1u);
+    EXPECT_EQ(p.alarme[0].fenster, hauptfensterProtokoll());
+    EXPECT_TRUE(p.alarme[0].offen()) << "a sheet returns before the user answered";
+    EXPECT_FALSE(p.alarme[0].fertig) << "the notice has no completion";
+    EXPECT_TRUE(p.blattBeenden(0, {plattform::ersterKnopf, false, {}}));
+
+    p.schluessel = nullptr;
+    starter().hinweis("Titel", "Text");
+    ASSERT_EQ(p.alarme.size(), 2u);
+    EXPECT_TRUE(p.alarme[1].modal());
+    EXPECT_FALSE(p.alarme[1].offen());
+    EXPECT_EQ(p.alarme[1].alarm.nachricht, "Titel");
+    EXPECT_EQ(p.alarme[1].alarm.information, "Text");
+    EXPECT_EQ(p.alarme[1].alarm.knoepfe, std::vector<std::string>{"OK"});
+}
+
+TEST_F(Fensterbefehle, NeuLadenNurImSchluesselfenster) {
+    auto haupt = hauptfensterProtokoll();
+    starter().oeffentlich();
+    auto weiteres = p.fenster.back();
+
+    starter().neuLaden();
+    EXPECT_EQ(weiteres->neuLadenZahl, 1) << "the front window is key";
+    EXPECT_EQ(haupt->neuLadenZahl, 0);
+
+    p.schluessel = haupt->fenster;
+    ASSERT_TRUE(p.menueKlick("Darstellung", "Neu laden"));
+    EXPECT_EQ(haupt->neuLadenZahl, 1);
+
+    // No key window, or one that is not a browser window (an alert): nothing happens.
+    p.schluessel = nullptr;
+    starter().neuLaden();
+    EXPECT_EQ(haupt->neuLadenZahl, 1);
+    EXPECT_EQ(weiteres->neuLadenZahl, 1);
+}
+
+TEST_F(Fensterbefehle, ImBrowserImmerUeberLoopback) {
+    ASSERT_TRUE(p.statusKlick("Im Browser öffnen"));
+    starter().server.netzwerk = true;  // also while shared: the host stays the loopback address
+    p.urlOeffnenGelingt = false;       // a failure of the workspace is ignored
+    starter().imBrowser();
+    const std::string url = "http://127.0.0.1:" + port + "/admin/";
+    EXPECT_EQ(p.geoeffneteUrls, (std::vector<std::string>{url, url}));
+    EXPECT_TRUE(p.alarme.empty());
+}
+
+TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
+    ASSERT_TRUE(p.statusKlick("Datenordner im Finder"));
+    ASSERT_EQ(p.geoeffneteUrls.size(), 1u);
+    EXPECT_EQ(p.geoeffneteUrls[0], "file://" + daten());
+
+    // A data folder whose path needs encoding.
+    Pfade::wurzelnSetzen(WH_TEST_RESSOURCEN, "/tmp/Mein Ordner äß#?%/WettkampfHaus");
+    starter().datenordner();
+    ASSERT_EQ(p.geoeffneteUrls.size(), 2u);
+    EXPECT_EQ(p.geoeffneteUrls[1], "file:///tmp/Mein%20Ordner%20%C3%A4%C3%9F%23%3F%25/WettkampfHaus");
+    Pfade::wurzelnSetzen(WH_TEST_RESSOURCEN, daten());
+}
+
+TEST_F(Fensterbefehle, PopupsLandenInWeitereFenster) {
+    // A page's new window is handed to the owner that the Starter installed.
+    auto fenster = std::make_unique<Browserfenster>(starter().server.port, "/", "Popup");
+    Browserfenster* roh = fenster.get();
+    starter().aufnehmen(std::move(fenster));
+    ASSERT_EQ(starter().weitereFenster.size(), 1u);
+    EXPECT_EQ(starter().weitereFenster[0].get(), roh);
+}
+
+TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
+    // The main window outlives its Starter only when taken out of it; its hook then lets it close.
+    auto haupt = std::move(starter().hauptfenster);
+    auto protokoll = p.protokoll(&haupt->fenster());
+    starterFreigeben();
+    ASSERT_EQ(Starter::vorhanden(), nullptr);
+    haupt->fenster().schliessenAnfragen();
+    EXPECT_FALSE(protokoll->sichtbar);
+    EXPECT_TRUE(p.alarme.empty());
+}
+
+}  // namespace
+}  // namespace wh::test

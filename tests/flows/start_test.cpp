@@ -1,0 +1,312 @@
+// Launch, the two menus, reopen and quit, on the real server.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "flows/umgebung.h"
+#include "server/server.h"
+#include "storage/pfade.h"
+
+namespace wh::test {
+namespace {
+
+using plattform::StandardAktion;
+
+class Start : public Flow {};
+
+TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
+    starten();
+
+    for (const char* ordner : {"", "/programm", "/daten", "/tmp", "/logs"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(daten() + ordner)) << ordner;
+    }
+    const std::uint16_t port = starter().server.port;
+    EXPECT_EQ(port, startport());
+    EXPECT_TRUE(portAntwortet(port));
+    EXPECT_EQ(inhalt(daten() + "/port.txt"), std::to_string(port));
+    EXPECT_NE(starterLog().find("  Starte PHP auf 127.0.0.1:" + std::to_string(port) + "\n"), std::string::npos);
+
+    ASSERT_EQ(p.hauptmenues.size(), 1u);
+    ASSERT_EQ(p.statusSymbole.size(), 1u);
+    ASSERT_EQ(p.fenster.size(), 1u);
+    const auto& fenster = *p.fenster[0];
+    EXPECT_EQ(fenster.parameter.titel, "WettkampfHaus");
+    EXPECT_EQ(fenster.parameter.rahmen.breite, 1320);
+    EXPECT_EQ(fenster.parameter.rahmen.hoehe, 880);
+    ASSERT_EQ(fenster.geladen.size(), 1u);
+    EXPECT_EQ(fenster.geladen[0].url, "http://127.0.0.1:" + std::to_string(port) + "/admin/");
+    EXPECT_EQ(fenster.geladen[0].zeitlimit, 60);
+    EXPECT_TRUE(fenster.sichtbar);
+    EXPECT_EQ(hauptfensterProtokoll(), p.fenster[0]);
+    EXPECT_GE(p.aktivierungen, 1);
+    EXPECT_TRUE(p.alarme.empty());
+    EXPECT_EQ(p.beendenAufrufe, 0);
+    EXPECT_FALSE(starter().netzMenue->zustand());
+    EXPECT_TRUE(starter().fragenMenue->zustand());
+
+    // Quitting stops the server and removes the port file.
+    p.beenden();
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
+}
+
+TEST_F(Start, MitGespeicherterFreigabeLauschtDerServerAufAllenSchnittstellen) {
+    einstellen("netzwerk", "1");
+    starten();
+    EXPECT_TRUE(starter().server.netzwerk);
+    EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server.port)), std::string::npos);
+    EXPECT_TRUE(starter().netzMenue->zustand());
+    EXPECT_TRUE(p.alarme.empty()) << "start without any question";
+}
+
+TEST_F(Start, NurGenauEinsIstFreigabe) {
+    for (const char* wert : {"0", "true", " 1x", "2"}) {
+        einstellen("netzwerk", wert);
+        Starter eigener;
+        EXPECT_FALSE(eigener.server.netzwerk) << wert;
+    }
+}
+
+struct Startfehler {
+    const char* name;
+    bool ohneInterpreter;
+    const char* meldung;
+};
+void PrintTo(const Startfehler& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class StartFehlschlag : public Flow, public ::testing::WithParamInterface<Startfehler> {};
+
+TEST_P(StartFehlschlag, MeldetProtokolliertUndBeendet) {
+    std::unique_ptr<PortSperre> sperre;
+    if (GetParam().ohneInterpreter) {
+        // A resource folder with everything but the interpreter.
+        const std::string ressourcen = wurzel() + "/ressourcen";
+        std::filesystem::create_directories(ressourcen + "/php");
+        std::filesystem::copy(std::string(WH_TEST_RESSOURCEN) + "/laufzeit", ressourcen + "/laufzeit",
+                              std::filesystem::copy_options::recursive);
+        Pfade::wurzelnSetzen(ressourcen, daten());
+    } else {
+        sperre = std::make_unique<PortSperre>(startport());
+        ASSERT_TRUE(sperre->vollstaendig());
+    }
+    starten();
+
+    const std::string meldung = GetParam().meldung;
+    EXPECT_NE(starterLog().find("  Startfehler: " + meldung + "\n"), std::string::npos) << starterLog();
+    ASSERT_EQ(p.alarme.size(), 1u);
+    const auto& alarm = p.alarme[0];
+    EXPECT_TRUE(alarm.modal());
+    EXPECT_EQ(alarm.alarm.nachricht, "WettkampfHaus konnte nicht gestartet werden");
+    EXPECT_EQ(alarm.alarm.information, meldung + "\n\nProtokoll: " + daten() + "/logs/starter.log");
+    EXPECT_EQ(alarm.alarm.knoepfe, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(alarm.alarm.unterdrueckung);
+
+    // Menus and status item exist before the failure; no window was opened.
+    EXPECT_EQ(p.hauptmenues.size(), 1u);
+    EXPECT_EQ(p.statusSymbole.size(), 1u);
+    EXPECT_TRUE(p.fenster.empty());
+    EXPECT_FALSE(starter().hauptfenster);
+    EXPECT_EQ(p.beendenAufrufe, 1);
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+    EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, StartFehlschlag,
+                         ::testing::Values(Startfehler{"KeinPort", false, "Kein freier Port gefunden."},
+                                           Startfehler{
+                                               "KeinInterpreter", true,
+                                               "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The main menu -----------------------------------------------------------------------------------------
+
+struct Zeile {
+    const char* titel;                                                 // nullptr: a separator
+    std::variant<std::monostate, StandardAktion, const char*> aktion;  // const char*: a command of the shell
+    char taste = 0;
+    bool control = false;
+};
+
+void zeilenPruefen(const std::vector<plattform::MenuePunkt>& ist, const std::vector<Zeile>& soll,
+                   const std::string& menue) {
+    ASSERT_EQ(ist.size(), soll.size()) << menue;
+    for (std::size_t i = 0; i < soll.size(); ++i) {
+        SCOPED_TRACE(menue + " row " + std::to_string(i + 1));
+        const auto& punkt = ist[i];
+        if (soll[i].titel == nullptr) {
+            EXPECT_TRUE(punkt.trenner);
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(punkt.aktion));
+            continue;
+        }
+        EXPECT_FALSE(punkt.trenner);
+        EXPECT_EQ(punkt.titel, soll[i].titel);
+        EXPECT_EQ(punkt.taste.zeichen, soll[i].taste);
+        EXPECT_EQ(punkt.taste.control, soll[i].control);
+        if (const auto* aktion = std::get_if<StandardAktion>(&soll[i].aktion)) {
+            ASSERT_TRUE(std::holds_alternative<StandardAktion>(punkt.aktion));
+            EXPECT_EQ(std::get<StandardAktion>(punkt.aktion), *aktion);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::function<void()>>(punkt.aktion));
+            EXPECT_TRUE(std::get<std::function<void()>>(punkt.aktion));
+        }
+    }
+}
+
+TEST_F(Start, HauptmenueHatVierMenuesInDieserOrdnung) {
+    starten();
+    ASSERT_EQ(p.hauptmenues.size(), 1u);
+    const auto& menues = p.hauptmenues[0];
+    ASSERT_EQ(menues.size(), 4u);
+
+    EXPECT_EQ(menues[0].titel, "");
+    zeilenPruefen(menues[0].punkte,
+                  {{"Über WettkampfHaus", StandardAktion::Ueber},
+                   {nullptr, {}},
+                   {"WettkampfHaus ausblenden", StandardAktion::Ausblenden, 'h'},
+                   {nullptr, {}},
+                   {"WettkampfHaus beenden", StandardAktion::Beenden, 'q'}},
+                  "app");
+    EXPECT_EQ(menues[1].titel, "Bearbeiten");
+    zeilenPruefen(menues[1].punkte,
+                  {{"Widerrufen", StandardAktion::Widerrufen, 'z'},
+                   {"Wiederholen", StandardAktion::Wiederholen, 'Z'},
+                   {nullptr, {}},
+                   {"Ausschneiden", StandardAktion::Ausschneiden, 'x'},
+                   {"Kopieren", StandardAktion::Kopieren, 'c'},
+                   {"Einsetzen", StandardAktion::Einsetzen, 'v'},
+                   {"Alles auswählen", StandardAktion::AllesAuswaehlen, 'a'}},
+                  "Bearbeiten");
+    EXPECT_EQ(menues[2].titel, "Darstellung");
+    zeilenPruefen(menues[2].punkte, {{"Neu laden", "neuLaden", 'r'}, {"Vollbild", StandardAktion::Vollbild, 'f', true}},
+                  "Darstellung");
+    EXPECT_EQ(menues[3].titel, "Fenster");
+    zeilenPruefen(menues[3].punkte,
+                  {{"Zweites Fenster (Beamer/Fernseher)", "zweitesFenster", 'n'},
+                   {"Im Dock ablegen", StandardAktion::Miniaturisieren, 'm'},
+                   {"Schließen", StandardAktion::Schliessen, 'w'}},
+                  "Fenster");
+    EXPECT_FALSE(menues[0].fenstermenue);
+    EXPECT_FALSE(menues[1].fenstermenue);
+    EXPECT_FALSE(menues[2].fenstermenue);
+    EXPECT_TRUE(menues[3].fenstermenue);
+    for (const auto& menue : menues) {
+        for (const auto& punkt : menue.punkte) {
+            EXPECT_FALSE(punkt.zustand) << punkt.titel;
+        }
+    }
+}
+
+TEST_F(Start, HauptmenueBefehleErreichenDenStarter) {
+    starten();
+    const auto vorher = p.fenster.size();
+    ASSERT_TRUE(p.menueKlick("Fenster", "Zweites Fenster (Beamer/Fernseher)"));
+    ASSERT_EQ(p.fenster.size(), vorher + 1);
+    EXPECT_EQ(p.fenster.back()->parameter.titel, "WettkampfHaus – Beamer/Fernseher");
+    ASSERT_TRUE(p.menueKlick("Darstellung", "Neu laden"));
+    EXPECT_EQ(p.fenster.back()->neuLadenZahl, 1) << "the key window is the new one";
+}
+
+// ---- The status menu ---------------------------------------------------------------------------------------
+
+TEST_F(Start, StatusmenueHatDreizehnZeilen) {
+    starten();
+    ASSERT_EQ(p.statusSymbole.size(), 1u);
+    const auto& symbol = *p.statusSymbole[0];
+    zeilenPruefen(symbol.menue.punkte,
+                  {{"WettkampfHaus öffnen", "oeffnen"},
+                   {"Öffentliche Seite ansehen", "oeffentlich"},
+                   {"Zweites Fenster (Beamer/Fernseher)", "zweitesFenster"},
+                   {nullptr, {}},
+                   {"Im Netzwerk freigeben (Tablets & Handys)", "netzwerkUmschalten"},
+                   {"Firewall-Freigabe einrichten …", "firewallMenue"},
+                   {"Adressen für andere Geräte", "adressen"},
+                   {"Im Browser öffnen", "imBrowser"},
+                   {"Datenordner im Finder", "datenordner"},
+                   {"Passwort zurücksetzen …", "passwortZuruecksetzen"},
+                   {"Beim Schließen des Fensters fragen", "fragenUmschalten"},
+                   {nullptr, {}},
+                   {"WettkampfHaus beenden", StandardAktion::Beenden, 'q'}},
+                  "status");
+    for (std::size_t i = 0; i < symbol.menue.punkte.size(); ++i) {
+        EXPECT_EQ(symbol.menue.punkte[i].zustand.has_value(), i == 4 || i == 10) << "row " << i + 1;
+    }
+    EXPECT_EQ(starter().netzMenue, &starter().statusItem->punkt(4));
+    EXPECT_EQ(starter().fragenMenue, &starter().statusItem->punkt(10));
+    EXPECT_EQ(symbol.parameter.tooltip, "WettkampfHaus");
+}
+
+TEST_F(Start, StatusbildOderTitel) {
+    struct Fall {
+        bool bild;
+        std::optional<std::string> erwartetesBild;
+        std::string erwarteterTitel;
+    };
+    for (const Fall& fall : {Fall{true, "/bilder/Menueleiste.svg", ""}, Fall{false, std::nullopt, "WH"}}) {
+        p.bilder.clear();
+        if (fall.bild) {
+            p.bilder["Menueleiste"] = "/bilder/Menueleiste.svg";
+        }
+        Starter eigener;
+        eigener.statusSymbol();
+        ASSERT_FALSE(p.statusSymbole.empty());
+        EXPECT_EQ(p.statusSymbole.back()->parameter.bild, fall.erwartetesBild);
+        EXPECT_EQ(p.statusSymbole.back()->parameter.titel, fall.erwarteterTitel);
+    }
+}
+
+TEST_F(Start, HakenFolgenDenEinstellungen) {
+    struct Fall {
+        const char* netzwerk;  // nullptr: not in the file
+        const char* schliessen;
+        bool netzAn;
+        bool fragenAn;
+    };
+    const std::vector<Fall> faelle = {
+        {nullptr, nullptr, false, true}, {"1", "fragen", true, true},   {"0", "leiste", false, false},
+        {"1", "beenden", true, false},   {"0", "Fragen", false, false},  // compared case-sensitively
+    };
+    for (const Fall& fall : faelle) {
+        std::filesystem::remove(daten() + "/einstellungen.ini");
+        if (fall.netzwerk != nullptr) {
+            einstellen("netzwerk", fall.netzwerk);
+        }
+        if (fall.schliessen != nullptr) {
+            einstellen("schliessen", fall.schliessen);
+        }
+        Starter eigener;
+        eigener.statusSymbol();
+        EXPECT_EQ(eigener.netzMenue->zustand(), fall.netzAn) << fall.netzwerk;
+        EXPECT_EQ(eigener.fragenMenue->zustand(), fall.fragenAn) << fall.schliessen;
+    }
+}
+
+TEST_F(Start, StatusmenueBeendenNimmtDenNormalenWeg) {
+    starten();
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_TRUE(p.alarme.empty()) << "quitting never asks";
+}
+
+// ---- Reopen ------------------------------------------------------------------------------------------------
+
+TEST_F(Start, WiedereroeffnenOeffnetNurOhneSichtbaresFenster) {
+    starten();
+    auto erstes = hauptfensterProtokoll();
+    starter().wiedereroeffnet(true);
+    EXPECT_EQ(p.fenster.size(), 1u);
+    EXPECT_EQ(erstes->nachVorneZahl, 1);
+
+    erstes->fenster->schliessen();
+    starter().wiedereroeffnet(false);
+    ASSERT_EQ(p.fenster.size(), 2u);
+    EXPECT_TRUE(p.fenster[1]->sichtbar);
+    EXPECT_EQ(hauptfensterProtokoll(), p.fenster[1]);
+    EXPECT_TRUE(erstes->freigegeben) << "the old main window is released";
+}
+
+}  // namespace
+}  // namespace wh::test

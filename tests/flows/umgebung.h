@@ -1,0 +1,92 @@
+// The setting of every flow test: the test platform, a data folder of its own in a temporary folder, the real
+// resource folder of the build tree (with the real PHP interpreter), a stand-in firewall tool and a start port
+// of its own, so tests that run side by side never meet on a port.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/starter.h"
+#include "helfer/helfer.h"
+#include "helfer/testplattform.h"
+
+namespace wh::test {
+
+// Holds the 40 candidate ports from `start` on listening, so the server finds none of them free.
+class PortSperre {
+public:
+    explicit PortSperre(std::uint16_t start);
+    bool vollstaendig() const;
+
+private:
+    std::vector<Lauscher> lauscher_;
+};
+
+// The first of 40 consecutive loopback ports that are all free right now.
+inline std::uint16_t freierBereich() {
+    return freiePorts(40);
+}
+
+// The content of a file, or "" when it cannot be read.
+std::string inhalt(const std::string& pfad);
+
+// How the stand-in for the privileged run answers.
+enum class Privileg {
+    Ausfuehren,   // runs the release command, as an administrator who entered the password
+    Verweigern,   // the user cancelled the password request
+    OhneWirkung,  // reports success, but the tool still blocks the interpreter
+};
+
+class Flow : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One line of the settings file; call before starter() for values that the Starter reads when it is made.
+    void einstellen(const std::string& key, const std::string& wert);
+    std::string einstellung(const std::string& key);
+
+    // The Starter of this test, made on first use.
+    Starter& starter();
+    // Makes the Starter if needed and runs the start sequence.
+    void starten();
+    // Releases the Starter, as the end of the process does.
+    void starterFreigeben() { starter_.reset(); }
+
+    // The stand-in firewall tool: on or off, and whether the interpreter is released.
+    void firewall(bool an, bool freigegeben);
+    void privileg(Privileg art);
+    int privilegAufrufe() const { return *privilegAufrufe_; }
+    std::vector<std::string> werkzeugAufrufe() const;
+
+    // How often the interpreter was launched (lines "Starte PHP auf …" in the starter log).
+    int serverStarts() const;
+    std::string starterLog() const;
+
+    // The data folder and its "daten" subfolder.
+    std::string daten() const { return ordner_ / "WettkampfHaus"; }
+    std::string datenOrdner() const { return daten() + "/daten"; }
+    std::string wurzel() const { return ordner_.pfad(); }
+    std::uint16_t startport() const { return startport_; }
+
+    // The main window's record, or nullptr when there is none.
+    std::shared_ptr<FensterProtokoll> hauptfensterProtokoll();
+    // Asks the window to close as the user does.
+    static void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);
+
+    AktiveTestPlattform aktiv;
+    TestPlattform& p = *aktiv;
+
+private:
+    TempOrdner ordner_{"wh-flow"};
+    std::string werkzeugOrdner_;
+    std::uint16_t startport_ = 0;
+    std::shared_ptr<int> privilegAufrufe_ = std::make_shared<int>(0);
+    std::unique_ptr<Starter> starter_;
+};
+
+}  // namespace wh::test

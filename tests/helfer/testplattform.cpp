@@ -1,0 +1,322 @@
+#include "helfer/testplattform.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace wh::test {
+
+namespace {
+
+// A window of the double: its state lives in the shared record, so the record survives the window.
+class TestFenster final : public plattform::Fenster {
+public:
+    TestFenster(TestPlattform& plattform, std::shared_ptr<FensterProtokoll> protokoll)
+        : plattform_(plattform), protokoll_(std::move(protokoll)) {
+        protokoll_->fenster = this;
+    }
+    ~TestFenster() override {
+        protokoll_->fenster = nullptr;
+        protokoll_->freigegeben = true;
+        protokoll_->sichtbar = false;
+    }
+
+    void titelSetzen(const std::string& titel) override { protokoll_->titel = titel; }
+    std::string titel() const override { return protokoll_->titel; }
+    bool sichtbar() const override { return protokoll_->sichtbar; }
+    void nachVorne() override {
+        ++protokoll_->nachVorneZahl;
+        protokoll_->sichtbar = true;
+        protokoll_->geschlossen = false;
+        plattform_.nachVorneGebracht(protokoll_);
+    }
+    void schliessen() override { verbergen(); }
+    void schliessenAnfragen() override {
+        if (!protokoll_->sichtbar) {
+            return;
+        }
+        if (protokoll_->delegate->sollSchliessen()) {
+            verbergen();
+        } else {
+            ++protokoll_->schliessenAbgelehnt;
+        }
+    }
+    void laden(const std::string& url, double zeitlimitSekunden) override {
+        protokoll_->geladen.push_back({url, zeitlimitSekunden});
+    }
+    void neuLaden() override { ++protokoll_->neuLadenZahl; }
+    std::string seitentitel() const override { return protokoll_->seitentitel; }
+    std::string adresse() const override { return protokoll_->adresse(); }
+
+private:
+    void verbergen() {
+        if (!protokoll_->sichtbar) {
+            return;
+        }
+        protokoll_->sichtbar = false;
+        protokoll_->geschlossen = true;
+        protokoll_->delegate->wirdGeschlossen();
+    }
+
+    TestPlattform& plattform_;
+    std::shared_ptr<FensterProtokoll> protokoll_;
+};
+
+class TestStatusSymbol final : public plattform::StatusSymbol {
+public:
+    explicit TestStatusSymbol(std::shared_ptr<StatusProtokoll> protokoll) : protokoll_(std::move(protokoll)) {}
+    ~TestStatusSymbol() override { protokoll_->freigegeben = true; }
+    plattform::Menuepunkt& punkt(std::size_t index) override { return *protokoll_->punkte.at(index); }
+
+private:
+    std::shared_ptr<StatusProtokoll> protokoll_;
+};
+
+// Runs the command of a menu row as a click would: a command of the shell, or the platform's own action.
+bool klicken(TestPlattform& plattform, const plattform::MenuePunkt& zeile) {
+    if (const auto* befehl = std::get_if<std::function<void()>>(&zeile.aktion)) {
+        if (*befehl) {
+            (*befehl)();
+            return true;
+        }
+        return false;
+    }
+    if (const auto* aktion = std::get_if<plattform::StandardAktion>(&zeile.aktion)) {
+        plattform.standardAktionen.push_back(*aktion);
+        if (*aktion == plattform::StandardAktion::Beenden) {
+            plattform.beenden();
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TestPlattform::TestPlattform() = default;
+TestPlattform::~TestPlattform() = default;
+
+void TestPlattform::antworte(int knopfIndex, bool unterdrueckt, std::string text) {
+    antworten.push_back({plattform::ersterKnopf + knopfIndex, unterdrueckt, std::move(text)});
+}
+
+plattform::AlarmAntwort TestPlattform::naechsteAntwort() {
+    if (antworten.empty()) {
+        return vorgabeAntwort;
+    }
+    plattform::AlarmAntwort antwort = std::move(antworten.front());
+    antworten.pop_front();
+    return antwort;
+}
+
+bool TestPlattform::blattBeenden(std::size_t index, plattform::AlarmAntwort antwort) {
+    if (index >= alarme.size() || alarme[index].modal() || !alarme[index].offen()) {
+        return false;
+    }
+    alarme[index].antwort = antwort;
+    auto fertig = std::exchange(alarme[index].fertig, nullptr);
+    if (fertig) {
+        fertig(std::move(antwort));
+    }
+    return true;
+}
+
+std::size_t TestPlattform::spaeterAusfuehren() {
+    std::size_t zahl = 0;
+    while (!aufgaben_.empty()) {
+        auto aufgabe = std::move(aufgaben_.front());
+        aufgaben_.pop_front();
+        aufgabe();
+        ++zahl;
+    }
+    return zahl;
+}
+
+TestMenuepunkt* TestPlattform::statusPunkt(const std::string& titel) {
+    if (statusSymbole.empty()) {
+        return nullptr;
+    }
+    for (auto& punkt : statusSymbole.back()->punkte) {
+        if (!punkt->zeile().trenner && punkt->zeile().titel == titel) {
+            return punkt.get();
+        }
+    }
+    return nullptr;
+}
+
+bool TestPlattform::statusKlick(const std::string& titel) {
+    TestMenuepunkt* punkt = statusPunkt(titel);
+    // Copy the row: its command may rebuild menus and so release the record it came from.
+    return punkt != nullptr && klicken(*this, plattform::MenuePunkt(punkt->zeile()));
+}
+
+bool TestPlattform::menueKlick(const std::string& menue, const std::string& titel) {
+    if (hauptmenues.empty()) {
+        return false;
+    }
+    for (const auto& m : hauptmenues.back()) {
+        if (m.titel != menue) {
+            continue;
+        }
+        for (const auto& zeile : m.punkte) {
+            if (!zeile.trenner && zeile.titel == titel) {
+                return klicken(*this, plattform::MenuePunkt(zeile));
+            }
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<FensterProtokoll> TestPlattform::protokoll(const plattform::Fenster* gesucht) const {
+    for (const auto& p : fenster) {
+        if (gesucht != nullptr && p->fenster == gesucht) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<FensterProtokoll>> TestPlattform::fensterMitTitel(const std::string& titel) const {
+    std::vector<std::shared_ptr<FensterProtokoll>> treffer;
+    for (const auto& p : fenster) {
+        if (p->parameter.titel == titel) {
+            treffer.push_back(p);
+        }
+    }
+    return treffer;
+}
+
+std::vector<std::shared_ptr<FensterProtokoll>> TestPlattform::sichtbareFenster() const {
+    std::vector<std::shared_ptr<FensterProtokoll>> treffer;
+    for (const auto& p : fenster) {
+        if (p->sichtbar) {
+            treffer.push_back(p);
+        }
+    }
+    return treffer;
+}
+
+void TestPlattform::starten(plattform::AppDelegate& delegate) {
+    delegate_ = &delegate;
+    beendet_ = false;
+    delegate.fertigGestartet();
+}
+
+int TestPlattform::ausfuehren(plattform::AppDelegate& delegate) {
+    starten(delegate);
+    while (!beendet_ && !aufgaben_.empty()) {
+        auto aufgabe = std::move(aufgaben_.front());
+        aufgaben_.pop_front();
+        aufgabe();
+    }
+    return 0;
+}
+
+void TestPlattform::beenden() {
+    ++beendenAufrufe;
+    if (beendet_) {
+        return;
+    }
+    beendet_ = true;
+    if (delegate_ != nullptr) {
+        ++wirdBeendetZahl;
+        delegate_->wirdBeendet();
+    }
+}
+
+void TestPlattform::nachVorneGebracht(const std::shared_ptr<FensterProtokoll>& protokoll) {
+    std::erase_if(reihenfolge_, [&](const std::weak_ptr<FensterProtokoll>& p) {
+        auto gesperrt = p.lock();
+        return !gesperrt || gesperrt == protokoll;
+    });
+    reihenfolge_.push_back(protokoll);
+}
+
+plattform::Fenster* TestPlattform::schluesselFenster() {
+    if (schluessel) {
+        return *schluessel;
+    }
+    for (auto it = reihenfolge_.rbegin(); it != reihenfolge_.rend(); ++it) {
+        auto p = it->lock();
+        if (p && p->sichtbar && p->fenster != nullptr) {
+            return p->fenster;
+        }
+    }
+    return nullptr;
+}
+
+void TestPlattform::hauptmenueSetzen(std::vector<plattform::Menue> menues) {
+    hauptmenues.push_back(std::move(menues));
+}
+
+std::unique_ptr<plattform::StatusSymbol> TestPlattform::statusSymbolErzeugen(
+    const plattform::StatusSymbolParameter& parameter, plattform::Menue menue) {
+    auto protokoll = std::make_shared<StatusProtokoll>();
+    protokoll->parameter = parameter;
+    for (const auto& zeile : menue.punkte) {
+        protokoll->punkte.push_back(std::make_shared<TestMenuepunkt>(zeile));
+    }
+    protokoll->menue = std::move(menue);
+    statusSymbole.push_back(protokoll);
+    return std::make_unique<TestStatusSymbol>(protokoll);
+}
+
+std::optional<std::string> TestPlattform::bildSuchen(const std::string& name) {
+    auto it = bilder.find(name);
+    if (it == bilder.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+plattform::AlarmAntwort TestPlattform::alarmModal(const plattform::Alarm& alarm) {
+    alarme.push_back({alarm, nullptr, std::nullopt, nullptr});
+    const std::size_t index = alarme.size() - 1;
+    if (beimAlarm) {
+        beimAlarm(alarme[index]);
+    }
+    plattform::AlarmAntwort antwort = naechsteAntwort();
+    alarme[index].antwort = antwort;
+    return antwort;
+}
+
+void TestPlattform::alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+                                  std::function<void(plattform::AlarmAntwort)> fertig) {
+    alarme.push_back({alarm, protokoll(&fenster), std::nullopt, std::move(fertig)});
+    const std::size_t index = alarme.size() - 1;
+    if (beimAlarm) {
+        beimAlarm(alarme[index]);
+    }
+    if (!blaetterHalten) {
+        blattBeenden(index, naechsteAntwort());
+    }
+}
+
+void TestPlattform::dateiauswahlAlsBlatt(plattform::Fenster&, bool, std::function<void(plattform::Dateiwahl)> fertig) {
+    plattform::Dateiwahl wahl;
+    if (!dateiwahlen.empty()) {
+        wahl = std::move(dateiwahlen.front());
+        dateiwahlen.pop_front();
+    }
+    if (fertig) {
+        fertig(std::move(wahl));
+    }
+}
+
+bool TestPlattform::urlOeffnen(const std::string& url) {
+    geoeffneteUrls.push_back(url);
+    return urlOeffnenGelingt;
+}
+
+std::unique_ptr<plattform::Fenster> TestPlattform::fensterErzeugen(const plattform::FensterParameter& parameter,
+                                                                   plattform::FensterDelegate& delegate,
+                                                                   plattform::WebKonfig* konfig) {
+    auto protokoll = std::make_shared<FensterProtokoll>();
+    protokoll->parameter = parameter;
+    protokoll->delegate = &delegate;
+    protokoll->konfig = konfig;
+    protokoll->titel = parameter.titel;
+    fenster.push_back(protokoll);
+    return std::make_unique<TestFenster>(*this, protokoll);
+}
+
+}  // namespace wh::test

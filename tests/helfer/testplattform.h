@@ -1,0 +1,197 @@
+// A scriptable in-memory platform for flow tests.
+//
+// It records everything the shell asks of the desktop (windows, alerts, menus, deferred tasks, URLs handed to
+// the system, the end of the application) and answers the questions a user would answer from a queue that the
+// test fills beforehand. Records outlive the objects they describe: a window that the shell releases keeps its
+// record, so a test can still see what it showed.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plattform/plattform.h"
+
+namespace wh::test {
+
+class TestPlattform;
+
+// What happened to one window made through fensterErzeugen.
+struct FensterProtokoll {
+    plattform::FensterParameter parameter;
+    plattform::FensterDelegate* delegate = nullptr;
+    plattform::WebKonfig* konfig = nullptr;
+    struct Laden {
+        std::string url;
+        double zeitlimit = 0;
+    };
+    std::vector<Laden> geladen;
+    std::string titel;
+    std::string seitentitel;
+    bool sichtbar = false;
+    bool geschlossen = false;  // hidden by a close, direct or asked for
+    int nachVorneZahl = 0;
+    int neuLadenZahl = 0;
+    int schliessenAbgelehnt = 0;            // close requests that the delegate refused
+    bool freigegeben = false;               // the shell released the window object
+    plattform::Fenster* fenster = nullptr;  // the live window; nullptr once released
+
+    // The address of the last load, or "" when nothing was loaded.
+    std::string adresse() const { return geladen.empty() ? std::string() : geladen.back().url; }
+};
+
+// One alert: application-modal (fenster empty) or a sheet on a window.
+struct AlarmProtokoll {
+    plattform::Alarm alarm;
+    std::shared_ptr<FensterProtokoll> fenster;       // the sheet's window; empty for a modal alert
+    std::optional<plattform::AlarmAntwort> antwort;  // empty while a held sheet is open
+    std::function<void(plattform::AlarmAntwort)> fertig;
+
+    bool modal() const { return !fenster; }
+    bool offen() const { return !antwort.has_value(); }
+};
+
+// A row of a built menu (main menu or status menu) with its live check mark.
+class TestMenuepunkt final : public plattform::Menuepunkt {
+public:
+    explicit TestMenuepunkt(plattform::MenuePunkt zeile)
+        : zeile_(std::move(zeile)), zustand_(zeile_.zustand.value_or(false)) {}
+    void zustandSetzen(bool an) override { zustand_ = an; }
+    bool zustand() const override { return zustand_; }
+    const plattform::MenuePunkt& zeile() const { return zeile_; }
+
+private:
+    plattform::MenuePunkt zeile_;
+    bool zustand_;
+};
+
+struct StatusProtokoll {
+    plattform::StatusSymbolParameter parameter;
+    plattform::Menue menue;
+    std::vector<std::shared_ptr<TestMenuepunkt>> punkte;  // one per row, separators included
+    bool freigegeben = false;
+};
+
+class TestPlattform final : public plattform::Plattform {
+public:
+    TestPlattform();
+    ~TestPlattform() override;
+    TestPlattform(const TestPlattform&) = delete;
+    TestPlattform& operator=(const TestPlattform&) = delete;
+
+    // ---- Scripting -------------------------------------------------------------------------------------
+
+    // Answers for the next alerts (modal and sheets alike), in order. With an empty queue an alert is answered
+    // with `vorgabeAntwort` (the first button).
+    std::deque<plattform::AlarmAntwort> antworten;
+    plattform::AlarmAntwort vorgabeAntwort{plattform::ersterKnopf, false, {}};
+    void antworte(int knopfIndex, bool unterdrueckt = false, std::string text = {});
+
+    // Sheets stay open until blattBeenden; modal alerts are always answered at once.
+    bool blaetterHalten = false;
+    // Ends the open sheet `index` (into `alarme`) with `antwort`; false when it is not an open sheet.
+    bool blattBeenden(std::size_t index, plattform::AlarmAntwort antwort);
+
+    // Answers of file panels, in order; an empty queue answers "cancelled".
+    std::deque<plattform::Dateiwahl> dateiwahlen;
+
+    // What urlOeffnen answers.
+    bool urlOeffnenGelingt = true;
+    // Images that bildSuchen finds, by name.
+    std::map<std::string, std::string> bilder;
+    // Fixes what schluesselFenster answers (nullptr: no key window). Unset, the key window is the visible
+    // window that was last brought to the front.
+    std::optional<plattform::Fenster*> schluessel;
+    // Runs when an alert is shown, before it is answered (for a test that acts while a dialog is up).
+    std::function<void(const AlarmProtokoll&)> beimAlarm;
+
+    // ---- Acting as the user and the event loop ---------------------------------------------------------
+
+    // Runs the deferred tasks, including those that they queue, until none is left. Returns how many ran.
+    std::size_t spaeterAusfuehren();
+    // Clicks a row of the status menu by its title; false when there is no such row or it has no command.
+    bool statusKlick(const std::string& titel);
+    // Clicks a row of the main menu, found by menu title and row title.
+    bool menueKlick(const std::string& menue, const std::string& titel);
+    // The status-menu row with this title, or nullptr.
+    TestMenuepunkt* statusPunkt(const std::string& titel);
+
+    // ---- Records ---------------------------------------------------------------------------------------
+
+    std::vector<std::shared_ptr<FensterProtokoll>> fenster;
+    std::vector<AlarmProtokoll> alarme;
+    std::vector<std::string> geoeffneteUrls;
+    std::vector<std::string> gezeigteDateien;
+    std::vector<std::vector<plattform::Menue>> hauptmenues;
+    std::vector<std::shared_ptr<StatusProtokoll>> statusSymbole;
+    std::vector<plattform::StandardAktion> standardAktionen;  // standard rows clicked through the helpers
+    int aktivierungen = 0;
+    int beendenAufrufe = 0;
+    int wirdBeendetZahl = 0;  // how often the delegate heard wirdBeendet
+    std::size_t spaeterOffen() const { return aufgaben_.size(); }
+
+    // The record of a live window, or nullptr.
+    std::shared_ptr<FensterProtokoll> protokoll(const plattform::Fenster* fenster) const;
+    // Windows with this title, in the order they were made.
+    std::vector<std::shared_ptr<FensterProtokoll>> fensterMitTitel(const std::string& titel) const;
+    std::vector<std::shared_ptr<FensterProtokoll>> sichtbareFenster() const;
+
+    // ---- plattform::Plattform --------------------------------------------------------------------------
+
+    // Installs the delegate and runs fertigGestartet, as the event loop does first. The delegate stays
+    // installed, so a later beenden() reaches its wirdBeendet.
+    void starten(plattform::AppDelegate& delegate);
+    // starten, then the deferred tasks until the application ends or nothing is left to do.
+    int ausfuehren(plattform::AppDelegate& delegate) override;
+    // Counts the call; the first one tells the delegate (when ausfuehren installed one) wirdBeendet.
+    void beenden() override;
+    void aktivieren() override { ++aktivierungen; }
+    plattform::Fenster* schluesselFenster() override;
+    void spaeter(std::function<void()> aufgabe) override { aufgaben_.push_back(std::move(aufgabe)); }
+    void hauptmenueSetzen(std::vector<plattform::Menue> menues) override;
+    std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
+                                                                  plattform::Menue menue) override;
+    std::optional<std::string> bildSuchen(const std::string& name) override;
+    plattform::AlarmAntwort alarmModal(const plattform::Alarm& alarm) override;
+    void alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+                       std::function<void(plattform::AlarmAntwort)> fertig) override;
+    void dateiauswahlAlsBlatt(plattform::Fenster& fenster, bool mehrere,
+                              std::function<void(plattform::Dateiwahl)> fertig) override;
+    bool urlOeffnen(const std::string& url) override;
+    void dateiZeigen(const std::string& pfad) override { gezeigteDateien.push_back(pfad); }
+    std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
+                                                        plattform::FensterDelegate& delegate,
+                                                        plattform::WebKonfig* konfig) override;
+
+    // Called by the test windows.
+    void nachVorneGebracht(const std::shared_ptr<FensterProtokoll>& protokoll);
+
+private:
+    plattform::AlarmAntwort naechsteAntwort();
+
+    std::deque<std::function<void()>> aufgaben_;
+    std::vector<std::weak_ptr<FensterProtokoll>> reihenfolge_;  // front-most last
+    plattform::AppDelegate* delegate_ = nullptr;
+    bool beendet_ = false;
+};
+
+// Installs a TestPlattform as the active platform for the life of the object.
+class AktiveTestPlattform {
+public:
+    AktiveTestPlattform() { plattform::setzen(&plattform_); }
+    ~AktiveTestPlattform() { plattform::setzen(nullptr); }
+    AktiveTestPlattform(const AktiveTestPlattform&) = delete;
+    AktiveTestPlattform& operator=(const AktiveTestPlattform&) = delete;
+    TestPlattform& operator*() { return plattform_; }
+    TestPlattform* operator->() { return &plattform_; }
+
+private:
+    TestPlattform plattform_;
+};
+
+}  // namespace wh::test
