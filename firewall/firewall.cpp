@@ -1,0 +1,175 @@
+#include "firewall/firewall.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "server/prozess.h"
+#include "server/startvertrag.h"
+#include "storage/deskriptor.h"
+#include "storage/pfade.h"
+#include "storage/utf8.h"
+
+namespace wh::Firewall {
+
+const std::string werkzeug = "/usr/libexec/ApplicationFirewall/socketfilterfw";
+
+namespace {
+
+std::string& ersatzWerkzeug() {
+    static std::string pfad;
+    return pfad;
+}
+
+std::function<bool(const std::string&)>& ersatzPrivilegiert() {
+    static std::function<bool(const std::string&)> ausfuehren;
+    return ausfuehren;
+}
+
+const std::string& aktivesWerkzeug() {
+    return ersatzWerkzeug().empty() ? werkzeug : ersatzWerkzeug();
+}
+
+std::string klein(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char z) { return static_cast<char>(z >= 'A' && z <= 'Z' ? z - 'A' + 'a' : z); });
+    return text;
+}
+
+bool enthaeltEines(const std::string& text, std::initializer_list<const char*> teile) {
+    const std::string kleinText = klein(text);
+    return std::any_of(teile.begin(), teile.end(),
+                       [&kleinText](const char* teil) { return kleinText.find(teil) != std::string::npos; });
+}
+
+std::string ersetzt(const std::string& text, char zeichen, const std::string& durch) {
+    std::string ergebnis;
+    for (char z : text) {
+        if (z == zeichen) {
+            ergebnis += durch;
+        } else {
+            ergebnis += z;
+        }
+    }
+    return ergebnis;
+}
+
+// pkexec answers 126 when the user dismissed the authentication and 127 when it was refused or failed; any
+// other status is the command's own, and the command's outcome is judged by asking the tool afterwards.
+bool mitPkexec(const std::string& befehl) {
+    Prozess::Parameter parameter;
+    parameter.programm = "/usr/bin/pkexec";
+    parameter.argumente = {"/bin/sh", "-c", befehl};
+    parameter.umgebung = eigeneUmgebung();
+    // pkexec asks on the terminal when no graphical agent runs; it must stay in the terminal's foreground group.
+    parameter.eigeneGruppe = false;
+    int fehler = 0;
+    std::optional<Prozess> prozess = Prozess::starten(parameter, fehler);
+    if (!prozess) {
+        return false;
+    }
+    prozess->abwarten();
+    const int status = prozess->status();
+    return status != 126 && status != 127;
+}
+
+}  // namespace
+
+std::string php() {
+    return Pfade::ressourcen() + "/php/php";
+}
+
+std::string ausfuehren(const std::vector<std::string>& argumente) {
+    int enden[2];
+    if (::pipe2(enden, O_CLOEXEC) != 0) {
+        return "";
+    }
+    Deskriptor lesen(enden[0]);
+    Deskriptor schreiben(enden[1]);
+    Prozess::Parameter parameter;
+    parameter.programm = aktivesWerkzeug();
+    parameter.argumente = argumente;
+    parameter.umgebung = eigeneUmgebung();
+    parameter.ausgabe = schreiben.fd();
+    parameter.eigeneGruppe = false;
+    int fehler = 0;
+    std::optional<Prozess> prozess = Prozess::starten(parameter, fehler);
+    // The parent's copy of the write end must go, or reading would never see the end of the output.
+    schreiben.schliessen();
+    if (!prozess) {
+        return "";
+    }
+    std::string ausgabe;
+    char puffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(lesen.fd(), puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        ausgabe.append(puffer, static_cast<std::size_t>(n));
+    }
+    prozess->abwarten();
+    return gueltigesUtf8(ausgabe) ? ausgabe : "";
+}
+
+bool ausgabeAn(const std::string& ausgabe) {
+    return enthaeltEines(ausgabe, {"enabled", "state = 1", "aktiviert"});
+}
+
+bool ausgabeErlaubt(const std::string& ausgabe) {
+    return enthaeltEines(ausgabe, {"permitted", "allowed", "erlaubt"});
+}
+
+bool an() {
+    return ausgabeAn(ausfuehren({"--getglobalstate"}));
+}
+
+bool freigegeben() {
+    if (!an()) {
+        return true;
+    }
+    return ausgabeErlaubt(ausfuehren({"--getappblocked", php()}));
+}
+
+bool freigeben() {
+    const std::string befehl = freigabeBefehl(aktivesWerkzeug(), php());
+    const auto& ersatz = ersatzPrivilegiert();
+    const bool gelaufen = ersatz ? ersatz(befehl) : mitPkexec(befehl);
+    if (!gelaufen) {
+        return false;
+    }
+    return freigegeben();
+}
+
+std::string shellZitat(const std::string& text) {
+    return "'" + ersetzt(text, '\'', "'\\''") + "'";
+}
+
+std::string freigabeBefehl(const std::string& werkzeug, const std::string& php) {
+    const std::string zitiert = shellZitat(php);
+    return werkzeug + " --add " + zitiert + " ; " + werkzeug + " --unblockapp " + zitiert;
+}
+
+std::string appleScriptText(const std::string& text) {
+    return ersetzt(ersetzt(text, '\\', "\\\\"), '"', "\\\"");
+}
+
+std::string freigabeSkript(const std::string& befehl) {
+    return "do shell script \"" + appleScriptText(befehl) + "\" with administrator privileges";
+}
+
+void werkzeugErsetzen(std::string pfad) {
+    ersatzWerkzeug() = std::move(pfad);
+}
+
+void privilegiertErsetzen(std::function<bool(const std::string& befehl)> ausfuehren) {
+    ersatzPrivilegiert() = std::move(ausfuehren);
+}
+
+}  // namespace wh::Firewall

@@ -1,0 +1,240 @@
+#include "server/prozess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "storage/deskriptor.h"
+
+namespace wh {
+
+namespace {
+
+std::vector<char*> zeiger(std::vector<std::string>& texte) {
+    std::vector<char*> ergebnis;
+    ergebnis.reserve(texte.size() + 1);
+    for (std::string& text : texte) {
+        ergebnis.push_back(text.data());
+    }
+    ergebnis.push_back(nullptr);
+    return ergebnis;
+}
+
+// Whether a process other than the leader `gruppe` still runs in that process group. Zombies do not count: they
+// hold no port and no file, and an orphan's zombie is reaped by init whenever init gets round to it.
+bool gruppeLebt(pid_t gruppe) {
+    if (::kill(-gruppe, 0) != 0 && errno == ESRCH) {
+        return false;
+    }
+    DIR* ordner = ::opendir("/proc");
+    if (ordner == nullptr) {
+        return false;
+    }
+    bool lebt = false;
+    while (const dirent* eintrag = ::readdir(ordner)) {
+        char* ende = nullptr;
+        const long pid = std::strtol(eintrag->d_name, &ende, 10);
+        if (*ende != '\0' || pid <= 0 || pid == gruppe) {
+            continue;
+        }
+        std::ifstream stat(std::string("/proc/") + eintrag->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The command name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
+        const std::size_t klammer = text.rfind(')');
+        if (klammer == std::string::npos || klammer + 2 >= text.size()) {
+            continue;
+        }
+        char zustand = 0;
+        long eltern = 0;
+        long pgrp = 0;
+        if (std::sscanf(text.c_str() + klammer + 2, "%c %ld %ld", &zustand, &eltern, &pgrp) == 3 && pgrp == gruppe &&
+            zustand != 'Z' && zustand != 'X') {
+            lebt = true;
+            break;
+        }
+    }
+    ::closedir(ordner);
+    return lebt;
+}
+
+}  // namespace
+
+std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {
+    // Everything the child needs is prepared here: between fork and exec only async-signal-safe calls are made.
+    std::vector<std::string> argumentTexte{parameter.programm};
+    argumentTexte.insert(argumentTexte.end(), parameter.argumente.begin(), parameter.argumente.end());
+    std::vector<std::string> umgebungTexte = parameter.umgebung;
+    const std::vector<char*> argv = zeiger(argumentTexte);
+    const std::vector<char*> envp = zeiger(umgebungTexte);
+    const char* const programm = parameter.programm.c_str();
+    const char* const ordner = parameter.arbeitsordner.empty() ? nullptr : parameter.arbeitsordner.c_str();
+    const bool eigeneGruppe = parameter.eigeneGruppe;
+
+    Deskriptor nullGeraet;
+    int ausgabe = parameter.ausgabe;
+    if (ausgabe < 0) {
+        nullGeraet = Deskriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        if (!nullGeraet) {
+            fehler = errno;
+            return std::nullopt;
+        }
+        ausgabe = nullGeraet.fd();
+    }
+
+    // The child reports a failed exec through this pipe; a successful exec closes it, and the parent reads
+    // end of file.
+    int enden[2];
+    if (::pipe2(enden, O_CLOEXEC) != 0) {
+        fehler = errno;
+        return std::nullopt;
+    }
+    Deskriptor lesen(enden[0]);
+    Deskriptor melden(enden[1]);
+
+    sigset_t keine;
+    sigemptyset(&keine);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    const pid_t eltern = ::getpid();
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        fehler = errno;
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        const int meldeFd = melden.fd();
+        auto scheitern = [meldeFd]() {
+            const int nummer = errno;
+            [[maybe_unused]] const ssize_t n = ::write(meldeFd, &nummer, sizeof nummer);
+            ::_exit(127);
+        };
+        if (eigeneGruppe) {
+            ::setpgid(0, 0);
+        }
+        // The child ends when the shell ends, however it ends: a crash or kill -9 leaves no server behind. If
+        // the shell died before the request was in place, the child has already been handed to another parent.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != eltern) {
+            ::_exit(127);
+        }
+        // Ignored signals and the signal mask survive exec; the interpreter must see SIGTERM as the shell sends it.
+        for (int signal = 1; signal < NSIG; ++signal) {
+            ::sigaction(signal, &standard, nullptr);
+        }
+        ::sigprocmask(SIG_SETMASK, &keine, nullptr);
+        if (ordner != nullptr && ::chdir(ordner) != 0) {
+            scheitern();
+        }
+        if (::dup2(ausgabe, STDOUT_FILENO) < 0 || ::dup2(ausgabe, STDERR_FILENO) < 0) {
+            scheitern();
+        }
+        // Descriptors that the shell opened without close-on-exec (a listening socket, say) stay out of the child.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        ::execve(programm, argv.data(), envp.data());
+        scheitern();
+    }
+
+    melden.schliessen();
+    int nummer = 0;
+    ssize_t n;
+    do {
+        n = ::read(lesen.fd(), &nummer, sizeof nummer);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof nummer)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        fehler = nummer;
+        return std::nullopt;
+    }
+    fehler = 0;
+    return Prozess(pid, eigeneGruppe);
+}
+
+Prozess::Prozess(Prozess&& anderer) noexcept
+    : pid_(std::exchange(anderer.pid_, -1)),
+      eigeneGruppe_(anderer.eigeneGruppe_),
+      geerntet_(anderer.geerntet_),
+      status_(anderer.status_) {}
+
+Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
+    if (this != &anderer) {
+        beenden();
+        pid_ = std::exchange(anderer.pid_, -1);
+        eigeneGruppe_ = anderer.eigeneGruppe_;
+        geerntet_ = anderer.geerntet_;
+        status_ = anderer.status_;
+    }
+    return *this;
+}
+
+Prozess::~Prozess() {
+    beenden();
+}
+
+void Prozess::ernten(int waitFlags) const {
+    // WNOWAIT leaves the ended child as a zombie: its process id, and with it the group id, stays reserved
+    // until beenden() reaps it, so a signal to the group can never reach a stranger who got the id anew.
+    if (pid_ < 0 || status_ >= 0) {
+        return;
+    }
+    siginfo_t info{};
+    int ergebnis;
+    do {
+        ergebnis = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | waitFlags);
+    } while (ergebnis < 0 && errno == EINTR);
+    if (ergebnis == 0 && info.si_pid == pid_) {
+        // The exit code for a child that exited, the signal number for one that was killed.
+        status_ = info.si_status;
+    } else if (ergebnis < 0) {
+        geerntet_ = true;
+        status_ = 0;
+    }
+}
+
+bool Prozess::laeuft() const {
+    ernten(WNOHANG);
+    return pid_ >= 0 && status_ < 0;
+}
+
+int Prozess::status() const {
+    ernten(WNOHANG);
+    return status_;
+}
+
+void Prozess::beenden() {
+    if (pid_ < 0 || geerntet_) {
+        return;
+    }
+    ::kill(eigeneGruppe_ ? -pid_ : pid_, SIGTERM);
+    abwarten();
+}
+
+void Prozess::abwarten() {
+    if (pid_ < 0 || geerntet_) {
+        return;
+    }
+    ernten(0);
+    if (eigeneGruppe_) {
+        // PHP's workers hold the listening socket too; the port is free only when the last of them has gone.
+        while (gruppeLebt(pid_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    geerntet_ = true;
+}
+
+}  // namespace wh

@@ -1,0 +1,57 @@
+// A child process that the shell owns: started by fork and exec with an argument vector (never through a
+// shell), ended and reaped when its owner lets it go.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wh {
+
+class Prozess {
+public:
+    struct Parameter {
+        std::string programm;                // the executable file, an absolute path
+        std::vector<std::string> argumente;  // without the program itself
+        std::vector<std::string> umgebung;   // "NAME=value" entries; the whole environment of the child
+        std::string arbeitsordner;           // empty: the shell's own
+        // Where standard output and standard error go: a descriptor of the caller, or -1 for the null device.
+        int ausgabe = -1;
+        // A process group of its own, so that ending it reaches every process it forks (PHP's workers).
+        bool eigeneGruppe = true;
+    };
+
+    // Launches the child. On refusal (fork or exec failed) nothing runs and `fehler` holds the errno.
+    static std::optional<Prozess> starten(const Parameter& parameter, int& fehler);
+
+    Prozess(const Prozess&) = delete;
+    Prozess& operator=(const Prozess&) = delete;
+    Prozess(Prozess&& anderer) noexcept;
+    Prozess& operator=(Prozess&& anderer) noexcept;
+    // Ends the child as beenden() does.
+    ~Prozess();
+
+    bool laeuft() const;
+    // The exit code of a child that exited, the signal number of one that was killed; -1 while it runs.
+    int status() const;
+
+    // Sends SIGTERM (to the whole group when it has its own) and waits, without a time limit, until the child
+    // has ended and, for a group, until no process of the group is left. Does nothing when already ended.
+    void beenden();
+    // Waits without a time limit for the child's end, without asking it to end.
+    void abwarten();
+
+private:
+    explicit Prozess(pid_t pid, bool eigeneGruppe) : pid_(pid), eigeneGruppe_(eigeneGruppe) {}
+    void ernten(int waitFlags) const;
+
+    pid_t pid_ = -1;
+    bool eigeneGruppe_ = true;
+    // Reaping changes what the kernel holds but not what the object means: a const question may reap.
+    mutable bool geerntet_ = false;
+    mutable int status_ = -1;
+};
+
+}  // namespace wh

@@ -1,0 +1,172 @@
+#include "server/server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "server/prozess.h"
+#include "server/startvertrag.h"
+#include "storage/atomar.h"
+#include "storage/deskriptor.h"
+#include "storage/einstellung.h"
+#include "storage/log.h"
+#include "storage/pfade.h"
+
+namespace wh {
+
+namespace {
+
+constexpr std::uint16_t vorgabePort = 8765;
+constexpr int kandidaten = 40;
+constexpr auto bereitGrenze = std::chrono::duration<double>(20.0);
+constexpr auto bereitTakt = std::chrono::duration<double>(0.15);
+
+sockaddr_in loopback(std::uint16_t port) {
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return adresse;
+}
+
+bool ausfuehrbar(const std::string& pfad) {
+    struct stat angaben {};
+    return ::stat(pfad.c_str(), &angaben) == 0 && S_ISREG(angaben.st_mode) && ::access(pfad.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool portBelegt(std::uint16_t port) {
+    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!sock) {
+        return true;
+    }
+    const int eins = 1;
+    ::setsockopt(sock.fd(), SOL_SOCKET, SO_REUSEADDR, &eins, sizeof eins);
+    const sockaddr_in adresse = loopback(port);
+    return ::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0;
+}
+
+bool portAntwortet(std::uint16_t port) {
+    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!sock) {
+        return false;
+    }
+    const sockaddr_in adresse = loopback(port);
+    int ergebnis;
+    do {
+        ergebnis = ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse);
+    } while (ergebnis != 0 && errno == EINTR);
+    return ergebnis == 0;
+}
+
+std::uint16_t startPort(const std::string& einstellung) {
+    std::string_view text = einstellung;
+    bool negativ = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negativ = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return vorgabePort;
+    }
+    unsigned long wert = 0;
+    for (char zeichen : text) {
+        if (zeichen < '0' || zeichen > '9') {
+            return vorgabePort;
+        }
+        wert = wert * 10 + static_cast<unsigned long>(zeichen - '0');
+        if (wert > 65535) {
+            return vorgabePort;
+        }
+    }
+    if (negativ && wert != 0) {
+        return vorgabePort;
+    }
+    return static_cast<std::uint16_t>(wert);
+}
+
+std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::function<bool(std::uint16_t)>& belegt) {
+    for (unsigned kandidat = start; kandidat < unsigned{start} + kandidaten && kandidat <= 65535; ++kandidat) {
+        const auto port = static_cast<std::uint16_t>(kandidat);
+        if (port != 0 && !belegt(port)) {
+            return port;
+        }
+    }
+    return std::nullopt;
+}
+
+Server::Server() : netzwerk(Einstellung::lesen("netzwerk", "0") == "1") {}
+
+Server::~Server() {
+    stoppen();
+}
+
+bool Server::laeuft() const {
+    return prozess && prozess->laeuft();
+}
+
+void Server::stoppen() {
+    if (prozess) {
+        prozess->beenden();
+    }
+    prozess.reset();
+    ::unlink(Pfade::portDatei().c_str());
+}
+
+void Server::starten() {
+    stoppen();
+
+    const std::optional<std::uint16_t> gewaehlt =
+        portWaehlen(startPort(Einstellung::lesen("port", std::to_string(vorgabePort))), portBelegt);
+    if (!gewaehlt) {
+        throw ServerFehler("WH", 1, "Kein freier Port gefunden.");
+    }
+    port = *gewaehlt;
+
+    const std::string php = Pfade::ressourcen() + "/php/php";
+    if (!ausfuehrbar(php)) {
+        throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
+    }
+
+    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk);
+    const Startvertrag vertrag = startvertrag(eingaben);
+    Prozess::Parameter parameter;
+    parameter.programm = php;
+    parameter.argumente = vertrag.argumente;
+    parameter.umgebung = umgebungMit(eigeneUmgebung(), vertrag.variablen);
+    parameter.arbeitsordner = Pfade::programm();
+
+    log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
+
+    int fehler = 0;
+    std::optional<Prozess> gestartet = Prozess::starten(parameter, fehler);
+    if (!gestartet) {
+        throw ServerFehler("POSIX", fehler, std::strerror(fehler));
+    }
+    prozess = std::make_unique<Prozess>(std::move(*gestartet));
+
+    atomarSchreiben(Pfade::portDatei(), std::to_string(port));
+
+    const auto frist = std::chrono::steady_clock::now() + bereitGrenze;
+    while (std::chrono::steady_clock::now() < frist) {
+        if (!prozess->laeuft()) {
+            throw ServerFehler(
+                "WH", 3, "Der PHP-Server hat sich sofort beendet (Code " + std::to_string(prozess->status()) + ").");
+        }
+        if (portAntwortet(port)) {
+            return;
+        }
+        std::this_thread::sleep_for(bereitTakt);
+    }
+    throw ServerFehler("WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(port) + ".");
+}
+
+}  // namespace wh

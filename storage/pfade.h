@@ -1,0 +1,40 @@
+// Every place on disk that the shell reads or writes.
+//
+// Two roots: the read-only resource folder that is installed beside the program (it carries the PHP interpreter
+// and the web application's runtime files) and the per-user data folder, which holds everything that changes.
+// Every writable location derives from the data folder. Accessing a location never touches the disk.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace wh::Pfade {
+
+// The roots are computed once per process, on first use, and stay fixed afterwards.
+const std::string& ressourcen();
+const std::string& daten();
+
+std::string programm();
+std::string datenOrdner();
+std::string tmp();
+std::string logs();
+std::string portDatei();
+std::string einstellungen();
+std::string starterLog();
+
+// Creates the data folder and its four subfolders with any missing parents. Failures are dropped silently:
+// their effects show later, where the files cannot be written.
+void anlegen();
+
+// Test seam: fixes both roots instead of the computation. Only tests call it.
+void wurzelnSetzen(std::string ressourcen, std::string daten);
+
+// The data folder for the given environment: $XDG_DATA_HOME when it is set, non-empty and absolute, else the
+// home folder (from $HOME, else from the user database) + "/.local/share"; then the product folder.
+std::string datenFuer(const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home,
+                      const std::optional<std::string>& benutzerHome);
+
+// The resource folder for the program file `programmDatei`: <its folder>/../share/wettkampfhaus, canonical.
+std::string ressourcenFuer(const std::string& programmDatei);
+
+}  // namespace wh::Pfade

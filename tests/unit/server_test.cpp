@@ -1,0 +1,300 @@
+#include "server/server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "helfer/helfer.h"
+#include "storage/einstellung.h"
+#include "storage/pfade.h"
+
+namespace wh {
+namespace {
+
+// One GET over a fresh connection to 127.0.0.1; the raw answer, empty on failure.
+std::string holen(std::uint16_t port) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string antwort;
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) == 0) {
+        const std::string anfrage = "GET /admin/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::write(sock, anfrage.data(), anfrage.size()) == static_cast<ssize_t>(anfrage.size())) {
+            char puffer[4096];
+            ssize_t n;
+            while ((n = ::read(sock, puffer, sizeof puffer)) > 0) {
+                antwort.append(puffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    ::close(sock);
+    return antwort;
+}
+
+std::vector<std::string> nulGetrennt(const std::string& text) {
+    std::vector<std::string> teile;
+    std::size_t anfang = 0;
+    while (anfang < text.size()) {
+        const std::size_t ende = text.find('\0', anfang);
+        teile.push_back(text.substr(anfang, ende - anfang));
+        anfang = ende == std::string::npos ? text.size() : ende + 1;
+    }
+    return teile;
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        daten = test::wurzelnIn(ordner);
+        start = test::freiePorts(3);
+        Einstellung::setzen("port", std::to_string(start));
+    }
+
+    // Every process a test started carries the data folder in its command line.
+    std::vector<pid_t> prozesse() const { return test::prozesseMit(daten); }
+    void ersatz(const std::string& skript) { test::Ressourcen::ersatzPhp(ordner / "res", skript); }
+    std::optional<std::string> portDatei() const { return test::dateiLesen(Pfade::portDatei()); }
+
+    test::TempOrdner ordner;
+    std::string daten;
+    std::uint16_t start = 0;
+};
+
+TEST_F(ServerTest, StartBereitschaftPortdateiUndStopp) {
+    test::Umgebung tmpdir("TMPDIR", "/var/tmp/geerbt");
+    Server server;
+    EXPECT_FALSE(server.netzwerk);
+    server.starten();
+    EXPECT_EQ(server.port, start);
+    EXPECT_TRUE(server.laeuft());
+    EXPECT_TRUE(portAntwortet(start));
+    EXPECT_EQ(portDatei(), std::to_string(start));
+    EXPECT_NE(holen(start).find("\r\n\r\nok"), std::string::npos) << "the router answers";
+    EXPECT_NE(test::dateiLesen(Pfade::starterLog())
+                  .value_or("")
+                  .find("  Starte PHP auf 127.0.0.1:" + std::to_string(start) + "\n"),
+              std::string::npos);
+
+    // What the interpreter really got: its arguments in order and the environment on top of the inherited one.
+    const auto php = prozesse();
+    ASSERT_EQ(php.size(), 1u);
+    const auto argumente = nulGetrennt(test::dateiLesen("/proc/" + std::to_string(php[0]) + "/cmdline").value());
+    ASSERT_EQ(argumente.size(), 20u);
+    EXPECT_EQ(argumente[16], "127.0.0.1:" + std::to_string(start));
+    EXPECT_EQ(argumente[18], daten + "/programm");
+    EXPECT_EQ(argumente[19], ordner / "res/laufzeit/router.php");
+    const auto umgebung = nulGetrennt(test::dateiLesen("/proc/" + std::to_string(php[0]) + "/environ").value());
+    const auto hat = [&umgebung](const std::string& eintrag) {
+        return std::find(umgebung.begin(), umgebung.end(), eintrag) != umgebung.end();
+    };
+    EXPECT_TRUE(hat("TMPDIR=" + daten + "/tmp/"));
+    EXPECT_FALSE(hat("TMPDIR=/var/tmp/geerbt"));
+    EXPECT_TRUE(hat(std::string("PATH=") + std::getenv("PATH")));
+    EXPECT_TRUE(hat("WH_PORT=" + std::to_string(start)));
+    EXPECT_TRUE(hat("WH_FIREWALL="));
+    const std::string cwd = std::filesystem::read_symlink("/proc/" + std::to_string(php[0]) + "/cwd").string();
+    EXPECT_EQ(cwd, daten + "/programm");
+
+    server.stoppen();
+    EXPECT_FALSE(server.laeuft());
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    EXPECT_TRUE(prozesse().empty());
+    EXPECT_FALSE(portBelegt(start));
+    server.stoppen();  // a second stop has nothing to do
+}
+
+TEST_F(ServerTest, NeustartWaehltDenPortNeu) {
+    Server server;
+    server.starten();
+    const pid_t erster = prozesse().at(0);
+    server.starten();
+    EXPECT_EQ(server.port, start) << "the old port is free again after the stop";
+    EXPECT_FALSE(test::prozessLebt(erster));
+    server.stoppen();
+    test::Lauscher besetzt(start);
+    ASSERT_TRUE(besetzt.aktiv());
+    server.starten();
+    EXPECT_EQ(server.port, start + 1);
+    EXPECT_EQ(portDatei(), std::to_string(start + 1));
+    EXPECT_EQ(prozesse().size(), 1u) << "never two servers";
+}
+
+TEST_F(ServerTest, StoppBeendetAuchDieArbeiter) {
+    test::Umgebung arbeiter("PHP_CLI_SERVER_WORKERS", "2");
+    Server server;
+    server.starten();
+    ASSERT_TRUE(test::warten([this] { return prozesse().size() >= 3; })) << "master and two workers";
+    server.stoppen();
+    EXPECT_TRUE(prozesse().empty()) << "no worker outlives the stop";
+    EXPECT_FALSE(portBelegt(start));
+}
+
+TEST_F(ServerTest, Fehler2InterpreterFehlt) {
+    test::TempOrdner ohne;
+    test::wurzelnIn(ohne, test::Ressourcen::Php::Fehlt);
+    Einstellung::setzen("port", std::to_string(start));
+    Server server;
+    try {
+        server.starten();
+        FAIL() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.domaene, "WH");
+        EXPECT_EQ(f.code, 2);
+        EXPECT_STREQ(f.what(), "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
+    }
+    EXPECT_EQ(server.port, start) << "the port was chosen before the check";
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    EXPECT_FALSE(server.laeuft());
+}
+
+TEST_F(ServerTest, Fehler3InterpreterEndetSofort) {
+    ersatz("exit 1");
+    Server server;
+    try {
+        server.starten();
+        FAIL() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.domaene, "WH");
+        EXPECT_EQ(f.code, 3);
+        EXPECT_STREQ(f.what(), "Der PHP-Server hat sich sofort beendet (Code 1).");
+    }
+    EXPECT_EQ(portDatei(), std::to_string(start)) << "the port file stays until the next stop";
+    server.stoppen();
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+}
+
+TEST_F(ServerTest, Fehler4KeineAntwort) {
+    // The shell stays the leader of the group and keeps the data folder in its command line; sleep is its child.
+    ersatz("sleep 600");
+    Server server;
+    try {
+        server.starten();
+        FAIL() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.domaene, "WH");
+        EXPECT_EQ(f.code, 4);
+        EXPECT_EQ(f.what(), "Der PHP-Server antwortet nicht auf Port " + std::to_string(start) + ".");
+    }
+    EXPECT_TRUE(server.laeuft()) << "the process is kept running until the next stop";
+    const auto leiter = prozesse();
+    ASSERT_EQ(leiter.size(), 1u);
+    EXPECT_EQ(test::prozesseDerGruppe(leiter[0]).size(), 2u) << "the stand-in and its sleep";
+    server.stoppen();
+    EXPECT_TRUE(test::prozesseDerGruppe(leiter[0]).empty());
+}
+
+TEST_F(ServerTest, StartVomSystemVerweigert) {
+    // Executable but no program: the kernel refuses it, and the system's own error is passed on.
+    test::Ressourcen::ersatzPhp(ordner / "res", "");
+    test::dateiSchreiben(ordner / "res/php/php", "kein Programm\n", 0755);
+    Server server;
+    try {
+        server.starten();
+        FAIL() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.domaene, "POSIX");
+        EXPECT_EQ(f.code, ENOEXEC);
+        EXPECT_STREQ(f.what(), std::strerror(ENOEXEC));
+    }
+    EXPECT_FALSE(server.laeuft());
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+}
+
+TEST_F(ServerTest, Fehler1AlleKandidatenBelegt) {
+    const std::uint16_t basis = test::freiePorts(40);
+    Einstellung::setzen("port", "+" + std::to_string(basis));
+    std::vector<test::Lauscher> besetzt;
+    for (int i = 0; i < 40; ++i) {
+        besetzt.emplace_back(static_cast<std::uint16_t>(basis + i));
+        ASSERT_TRUE(besetzt.back().aktiv());
+    }
+    Server server;
+    try {
+        server.starten();
+        FAIL() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.domaene, "WH");
+        EXPECT_EQ(f.code, 1);
+        EXPECT_STREQ(f.what(), "Kein freier Port gefunden.");
+    }
+    EXPECT_EQ(server.port, 0) << "the port keeps its old value";
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    EXPECT_TRUE(prozesse().empty());
+}
+
+TEST_F(ServerTest, KandidatenEndenBei65535) {
+    std::vector<test::Lauscher> besetzt;
+    for (unsigned p = 65530; p <= 65535; ++p) {
+        besetzt.emplace_back(static_cast<std::uint16_t>(p));
+        if (!besetzt.back().aktiv()) {
+            GTEST_SKIP() << "port " << p << " is used by something else";
+        }
+    }
+    Einstellung::setzen("port", "65530");
+    Server server;
+    try {
+        server.starten();
+        FAIL() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.code, 1);
+    }
+    EXPECT_TRUE(prozesse().empty());
+}
+
+TEST_F(ServerTest, NetzwerkAusDerEinstellung) {
+    Einstellung::setzen("netzwerk", "1");
+    EXPECT_TRUE(Server().netzwerk);
+    Einstellung::setzen("netzwerk", " 1 ");
+    EXPECT_TRUE(Server().netzwerk) << "the value is trimmed when read";
+    Einstellung::setzen("netzwerk", "ja");
+    EXPECT_FALSE(Server().netzwerk);
+}
+
+TEST_F(ServerTest, AbsturzDerShellBeendetPhp) {
+    int melder[2];
+    ASSERT_EQ(::pipe(melder), 0);
+    const pid_t shell = ::fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+        // The stand-in shell: starts a server, reports, and waits to be killed. It never returns into the test.
+        ::close(melder[0]);
+        char ergebnis = 'f';
+        Server server;
+        try {
+            server.starten();
+            ergebnis = 'g';
+        } catch (...) {
+        }
+        [[maybe_unused]] const ssize_t n = ::write(melder[1], &ergebnis, 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(melder[1]);
+    char ergebnis = 0;
+    ASSERT_EQ(::read(melder[0], &ergebnis, 1), 1);
+    ::close(melder[0]);
+    EXPECT_EQ(ergebnis, 'g');
+    ASSERT_EQ(prozesse().size(), 1u) << "the PHP of the stand-in shell";
+    ::kill(shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+    EXPECT_TRUE(test::warten([this] { return prozesse().empty(); })) << "PHP ends with its shell";
+    EXPECT_TRUE(test::warten([this] { return !portBelegt(start); }));
+    // A failed check must not leave an orphan behind for the next tests.
+    for (pid_t rest : prozesse()) {
+        ::kill(rest, SIGKILL);
+    }
+}
+
+}  // namespace
+}  // namespace wh
