@@ -1,0 +1,154 @@
+// Alerts and the open panel: application-modal with a loop of their own, or as a sheet that blocks one window.
+#include <algorithm>
+#include <utility>
+
+#include "plattform/gtk/intern.h"
+
+namespace wh::plattform::gtk {
+
+Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern) {
+    Alarmdialog teile;
+    teile.dialog = gtk_message_dialog_new(eltern, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, nullptr);
+    GtkMessageDialog* dialog = GTK_MESSAGE_DIALOG(teile.dialog);
+    gtk_window_set_title(GTK_WINDOW(dialog), "WettkampfHaus");
+    Text markup(g_markup_printf_escaped("<b>%s</b>", alarm.nachricht.c_str()));
+    gtk_message_dialog_set_markup(dialog, markup.get());
+    if (!alarm.information.empty()) {
+        gtk_message_dialog_format_secondary_text(dialog, "%s", alarm.information.c_str());
+    }
+    GtkWidget* bereich = gtk_message_dialog_get_message_area(dialog);
+    if (alarm.textfeld) {
+        teile.textfeld = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(teile.textfeld), alarm.textfeld->vorgabe.c_str());
+        gtk_entry_set_activates_default(GTK_ENTRY(teile.textfeld), TRUE);
+        gtk_widget_set_size_request(teile.textfeld, static_cast<int>(alarm.textfeld->breite),
+                                    static_cast<int>(alarm.textfeld->hoehe));
+        gtk_widget_set_halign(teile.textfeld, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(bereich), teile.textfeld, FALSE, FALSE, 0);
+        gtk_widget_show(teile.textfeld);
+    }
+    if (alarm.unterdrueckung) {
+        teile.ankreuzfeld = gtk_check_button_new_with_label(alarm.unterdrueckung->c_str());
+        gtk_box_pack_start(GTK_BOX(bereich), teile.ankreuzfeld, FALSE, FALSE, 0);
+        gtk_widget_show(teile.ankreuzfeld);
+    }
+    // The first button answers 1000 and is the default; as on every desktop the affirmative first button
+    // stands rightmost, so the buttons are placed from the last to the first.
+    teile.knoepfe = alarm.knoepfe.size();
+    for (std::size_t i = alarm.knoepfe.size(); i-- > 0;) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), ohneMnemonik(alarm.knoepfe[i]).c_str(),
+                              ersterKnopf + static_cast<int>(i));
+    }
+    if (!alarm.knoepfe.empty()) {
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), ersterKnopf);
+    }
+    if (teile.textfeld != nullptr) {
+        gtk_widget_grab_focus(teile.textfeld);
+    } else if (GtkWidget* erster = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ersterKnopf)) {
+        gtk_widget_grab_focus(erster);
+    }
+    return teile;
+}
+
+AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort) {
+    AlarmAntwort ergebnis;
+    int letzter = ersterKnopf + static_cast<int>(teile.knoepfe);
+    ergebnis.knopf = antwort >= ersterKnopf && antwort < letzter ? antwort : abgebrochen;
+    if (teile.ankreuzfeld != nullptr) {
+        ergebnis.unterdrueckt = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teile.ankreuzfeld));
+    }
+    if (teile.textfeld != nullptr) {
+        ergebnis.text = gtk_entry_get_text(GTK_ENTRY(teile.textfeld));
+    }
+    return ergebnis;
+}
+
+AlarmAntwort GtkPlattform::alarmModal(const Alarm& alarm) {
+    if (beendet_) {
+        return {};
+    }
+    registrieren();
+    // No parent and the default window group: the alert blocks every window of the application.
+    Alarmdialog teile = alarmdialogBauen(alarm, nullptr);
+    struct Warten {
+        GMainLoop* schleife;
+        int antwort = GTK_RESPONSE_NONE;
+    } warten{g_main_loop_new(nullptr, FALSE)};
+    auto beiAntwort = +[](GtkDialog*, gint antwort, gpointer daten) {
+        auto* w = static_cast<Warten*>(daten);
+        w->antwort = antwort;
+        g_main_loop_quit(w->schleife);
+    };
+    gulong handler = g_signal_connect(teile.dialog, "response", G_CALLBACK(beiAntwort), &warten);
+    gtk_window_present(GTK_WINDOW(teile.dialog));
+    schleifen_.push_back(warten.schleife);
+    g_main_loop_run(warten.schleife);
+    schleifen_.erase(std::remove(schleifen_.begin(), schleifen_.end(), warten.schleife), schleifen_.end());
+    g_main_loop_unref(warten.schleife);
+    g_signal_handler_disconnect(teile.dialog, handler);
+    AlarmAntwort ergebnis = alarmAntwortLesen(teile, warten.antwort);
+    gtk_widget_destroy(teile.dialog);
+    return ergebnis;
+}
+
+void GtkPlattform::alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) {
+    GtkFenster* ziel = alsGtk(fenster);
+    if (ziel == nullptr) {
+        spaeter([fertig = std::move(fertig)] {
+            if (fertig) {
+                fertig(AlarmAntwort{});
+            }
+        });
+        return;
+    }
+    Alarmdialog teile = alarmdialogBauen(alarm, ziel->fenster());
+    ziel->blattOeffnen(teile.dialog, [teile, fertig = std::move(fertig)](int antwort) -> std::function<void()> {
+        AlarmAntwort ergebnis = alarmAntwortLesen(teile, antwort);
+        return [fertig, ergebnis] {
+            if (fertig) {
+                fertig(ergebnis);
+            }
+        };
+    });
+}
+
+void GtkPlattform::dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) {
+    GtkFenster* ziel = alsGtk(fenster);
+    if (ziel == nullptr) {
+        spaeter([fertig = std::move(fertig)] {
+            if (fertig) {
+                fertig(std::nullopt);
+            }
+        });
+        return;
+    }
+    // Opening chooses files only; folders can be entered but not chosen.
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new("Öffnen", ziel->fenster(), GTK_FILE_CHOOSER_ACTION_OPEN, "Abbrechen",
+                                    GTK_RESPONSE_CANCEL, "Öffnen", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* waehler = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(waehler, mehrere);
+    gtk_file_chooser_set_local_only(waehler, TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    ziel->blattOeffnen(dialog, [waehler, fertig = std::move(fertig)](int antwort) -> std::function<void()> {
+        Dateiwahl wahl;
+        if (antwort == GTK_RESPONSE_ACCEPT) {
+            std::vector<std::string> pfade;
+            GSList* namen = gtk_file_chooser_get_filenames(waehler);
+            for (GSList* n = namen; n != nullptr; n = n->next) {
+                pfade.emplace_back(static_cast<const char*>(n->data));
+            }
+            g_slist_free_full(namen, g_free);
+            if (!pfade.empty()) {
+                wahl = std::move(pfade);
+            }
+        }
+        return [fertig, wahl] {
+            if (fertig) {
+                fertig(wahl);
+            }
+        };
+    });
+}
+
+}  // namespace wh::plattform::gtk

@@ -1,0 +1,29 @@
+// The GTK backend of the platform seam: GtkApplication, WebKitGTK web views and an AppIndicator status item.
+// This header names no toolkit type, so the process entry can choose the backend without including GTK.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plattform/plattform.h"
+
+namespace wh::plattform::gtk {
+
+struct Optionen {
+    // The application id: D-Bus name of the single instance, program name and window class.
+    std::string anwendungsId = "de.wettkampfhaus.WettkampfHaus";
+    // The resource folder, for images such as Menueleiste.svg and icons/wettkampfhaus.svg.
+    std::string ressourcen;
+    // A proxy for every host but the loopback addresses; tests set a dead one so no outside host is reached.
+    std::optional<std::string> proxy;
+    // One process per user: a second launch reaches the running one instead of starting again.
+    bool einzigeInstanz = true;
+    // All windows in one web process. It saves memory, but a page's dialog then stalls the pages of every window,
+    // so by default only the pop-ups share their opener's process, and each window of the shell has its own.
+    bool einWebprozess = false;
+};
+
+std::unique_ptr<Plattform> erzeugen(Optionen optionen = {});
+
+}  // namespace wh::plattform::gtk

@@ -1,0 +1,263 @@
+// The classes of the GTK backend. Only the backend itself and the GTK helpers of the window tests include this.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "plattform/gtk/gobjekt.h"
+#include "plattform/gtk/gtk_plattform.h"
+#include "plattform/plattform.h"
+
+namespace wh::plattform::gtk {
+
+class GtkPlattform;
+
+// The configuration a page hands over with its request for a window: the requesting web view, to which the new
+// view must be related so that WebKit gives it the requested page.
+class GtkWebKonfig final : public WebKonfig {
+public:
+    explicit GtkWebKonfig(WebKitWebView* anfragende) : anfragende_(halten(anfragende)) {}
+    WebKitWebView* anfragende() const { return anfragende_.get(); }
+
+private:
+    Objekt<WebKitWebView> anfragende_;
+};
+
+// A dialog shown as a sheet on one window. `ende` runs while the dialog still exists and reads its answer; what
+// it returns runs after the dialog is gone, so that a completion may open the next sheet.
+struct Blatt {
+    GtkWidget* dialog = nullptr;
+    std::function<std::function<void()>(int antwort)> ende;
+    gulong antwortHandler = 0;
+};
+
+class GtkFenster final : public Fenster {
+public:
+    // `verwandte`: the view whose web process the new view joins; nullptr for a process of its own.
+    GtkFenster(GtkPlattform& plattform, const FensterParameter& parameter, FensterDelegate& delegate,
+               WebKitWebContext* kontext, WebKitWebView* verwandte, bool aufAnfrage, std::uint64_t nummer);
+    ~GtkFenster() override;
+    GtkFenster(const GtkFenster&) = delete;
+    GtkFenster& operator=(const GtkFenster&) = delete;
+
+    void titelSetzen(const std::string& titel) override;
+    std::string titel() const override;
+    bool sichtbar() const override;
+    void nachVorne() override;
+    void schliessen() override;
+    void schliessenAnfragen() override;
+    void laden(const std::string& url, double zeitlimitSekunden) override;
+    void neuLaden() override;
+    std::string seitentitel() const override;
+    std::string adresse() const override;
+
+    WebKitWebView* webansicht() const { return web_.get(); }
+    GtkWindow* fenster() const { return GTK_WINDOW(fenster_.get()); }
+    std::uint64_t nummer() const { return nummer_; }
+    bool aktiv() const;
+    bool hatBlatt() const { return !blaetter_.empty(); }
+
+    void blattOeffnen(GtkWidget* dialog, std::function<std::function<void()>(int)> ende);
+    void downloadBegonnen(WebKitDownload* download);
+    void vollbildUmschalten();
+    void miniaturisieren();
+
+private:
+    struct Download;
+    struct Zustand;
+
+    void zeigen();
+    void blattBeenden(Blatt* blatt, int antwort);
+    void blaetterAbbrechen();
+    void zeitlimitAufheben();
+    void downloadsAufraeumen();
+
+    static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
+    static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst);
+    static void beiAktiv(GObject*, GParamSpec*, gpointer selbst);
+    static void beiFenstertitel(GObject*, GParamSpec*, gpointer selbst);
+    static gboolean beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst);
+    static void beiLaden(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst);
+    static gboolean beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst);
+    static void beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst);
+    static gboolean beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ,
+                                    gpointer selbst);
+    static GtkWidget* beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationAction* aktion, gpointer selbst);
+    static void beiBereit(WebKitWebView*, gpointer selbst);
+    static gboolean beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst);
+    static gboolean beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst);
+    static void beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst);
+
+    GtkPlattform& plattform_;
+    FensterDelegate& delegate_;
+    const std::uint64_t nummer_;
+    Objekt<GtkWidget> fenster_;
+    Objekt<WebKitWebView> web_;
+    // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
+    // process, and a closed window must not come back then.
+    bool bereit_;
+    bool gewuenscht_ = false;
+    bool geschlossen_ = false;
+    bool vollbild_ = false;
+    bool endet_ = false;
+    guint zeitlimit_ = 0;
+    guint aufraeumen_ = 0;
+    Objekt<GtkWindowGroup> gruppe_;
+    std::vector<std::unique_ptr<Blatt>> blaetter_;
+    std::vector<std::unique_ptr<Download>> downloads_;
+};
+
+class GtkStatusSymbol;
+
+class GtkPlattform final : public Plattform {
+public:
+    explicit GtkPlattform(Optionen optionen);
+    ~GtkPlattform() override;
+    GtkPlattform(const GtkPlattform&) = delete;
+    GtkPlattform& operator=(const GtkPlattform&) = delete;
+
+    int ausfuehren(AppDelegate& delegate) override;
+    void beenden() override;
+    void aktivieren() override;
+    Fenster* schluesselFenster() override;
+    void spaeter(std::function<void()> aufgabe) override;
+    void hauptmenueSetzen(std::vector<Menue> menues) override;
+    std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
+    std::optional<std::string> bildSuchen(const std::string& name) override;
+    AlarmAntwort alarmModal(const Alarm& alarm) override;
+    void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
+    void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
+    bool urlOeffnen(const std::string& url) override;
+    void dateiZeigen(const std::string& pfad) override;
+    std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
+                                             WebKonfig* konfig) override;
+
+    // For the windows and the tests.
+    GtkApplication* anwendung() const { return anwendung_.get(); }
+    // The hidden view that every window's view is related to, so that all of them share one web process.
+    WebKitWebView* prozesswurzel();
+    const std::vector<GtkFenster*>& alleFenster() const { return fenster_; }
+    void webprozesseTeilen(bool teilen) { optionen_.einWebprozess = teilen; }
+    void fensterAktiviert(GtkFenster* fenster);
+    void fensterAbgemeldet(GtkFenster* fenster);
+    void fensterlisteGeaendert();
+    void standardAusfuehren(StandardAktion aktion);
+    void befehlAusfuehren(const std::function<void()>& befehl);
+    DownloadKennung naechsteDownloadKennung() { return ++letzteDownloadKennung_; }
+    // The height the menu bar adds above a window's content.
+    int menueleistenHoehe() const;
+
+private:
+    void registrieren();
+    void kontextEinrichten();
+    void beendenMelden();
+    void hauptmenueEntfernen();
+    void fenstermenueErneuern();
+    void ueberZeigen();
+    void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
+
+    static void beiStart(GApplication*, gpointer selbst);
+    static void beiAktivierung(GApplication*, gpointer selbst);
+    static void beiEnde(GApplication*, gpointer selbst);
+    static gboolean beiSignal(gpointer selbst);
+    static void beiDownload(WebKitWebContext*, WebKitDownload* download, gpointer selbst);
+    static void beiMenueaktion(GSimpleAction* aktion, GVariant* parameter, gpointer selbst);
+    static void beiFensterwahl(GSimpleAction* aktion, GVariant* parameter, gpointer selbst);
+
+    Optionen optionen_;
+    Objekt<GtkApplication> anwendung_;
+    AppDelegate* delegate_ = nullptr;
+    bool gestartet_ = false;
+    bool beendet_ = false;
+    std::vector<guint> signalquellen_;
+    std::vector<GMainLoop*> schleifen_;
+    WebKitWebContext* kontext_ = nullptr;
+    Objekt<WebKitWebView> wurzel_;
+    bool wurzelVergeben_ = false;
+    std::vector<GtkFenster*> fenster_;
+    std::vector<GtkFenster*> zuletztAktiv_;  // most recent first
+    std::uint64_t letzteFensternummer_ = 0;
+    DownloadKennung letzteDownloadKennung_ = 0;
+    // The main menu: its actions by number, the window list section, the action names to remove on a new menu.
+    Objekt<GMenu> menueleiste_;
+    GMenu* fensterliste_ = nullptr;
+    std::vector<std::variant<StandardAktion, std::function<void()>>> menueaktionen_;
+    std::vector<std::string> aktionsnamen_;
+    GtkWidget* ueber_ = nullptr;
+    Objekt<GCancellable> abbruch_;
+};
+
+// One row of the status item's menu. A row with a check mark shows only the state the shell set: a click runs
+// the command and leaves the mark as it was.
+class GtkMenuepunkt final : public Menuepunkt {
+public:
+    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt);
+    ~GtkMenuepunkt() override;
+    GtkMenuepunkt(const GtkMenuepunkt&) = delete;
+    GtkMenuepunkt& operator=(const GtkMenuepunkt&) = delete;
+
+    void zustandSetzen(bool an) override;
+    bool zustand() const override { return zustand_; }
+    GtkWidget* widget() const { return widget_.get(); }
+
+private:
+    static void beiAktivierung(GtkMenuItem*, gpointer selbst);
+    void anzeigen();
+
+    GtkPlattform& plattform_;
+    Objekt<GtkWidget> widget_;
+    std::variant<std::monostate, StandardAktion, std::function<void()>> aktion_;
+    bool pruefbar_;
+    bool zustand_;
+    gulong handler_ = 0;
+};
+
+class GtkStatusSymbol final : public StatusSymbol {
+public:
+    GtkStatusSymbol(GtkPlattform& plattform, const std::string& kennung, const StatusSymbolParameter& parameter,
+                    const Menue& menue);
+    ~GtkStatusSymbol() override;
+    GtkStatusSymbol(const GtkStatusSymbol&) = delete;
+    GtkStatusSymbol& operator=(const GtkStatusSymbol&) = delete;
+
+    Menuepunkt& punkt(std::size_t index) override { return *punkte_.at(index); }
+    GtkMenuepunkt& gtkPunkt(std::size_t index) { return *punkte_.at(index); }
+    AppIndicator* indikator() const { return indikator_.get(); }
+    // Whether a status-notifier host shows the item (false until one answers).
+    bool verbunden() const { return verbunden_; }
+
+private:
+    static void beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst);
+
+    Objekt<AppIndicator> indikator_;
+    Objekt<GtkWidget> menue_;
+    std::vector<std::unique_ptr<GtkMenuepunkt>> punkte_;
+    bool verbunden_ = false;
+};
+
+// Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.
+GtkFenster* alsGtk(Fenster& fenster);
+
+// Labels of menus and buttons take "_" as the mark of a mnemonic; this keeps a title as it is written.
+std::string ohneMnemonik(const std::string& text);
+
+// The dialog of an alert, with the widgets its answer is read from.
+struct Alarmdialog {
+    GtkWidget* dialog = nullptr;
+    GtkWidget* ankreuzfeld = nullptr;
+    GtkWidget* textfeld = nullptr;
+    std::size_t knoepfe = 0;
+};
+Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern);
+AlarmAntwort alarmAntwortLesen(const Alarmdialog& dialog, int antwort);
+
+}  // namespace wh::plattform::gtk

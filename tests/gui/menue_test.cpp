@@ -1,0 +1,198 @@
+// The main menu as GMenu and GActions with their keys, the window list, the key window, and the status item's
+// menu with rows whose check mark only the shell changes.
+#include <algorithm>
+
+#include "gui/gui_umgebung.h"
+
+namespace wh::test {
+
+namespace {
+
+using Menuetest = GuiTest;
+
+// The labels of a menu model's items, sections flattened.
+std::vector<std::string> beschriftungenIn(GMenuModel* modell) {
+    std::vector<std::string> texte;
+    for (int i = 0; i < g_menu_model_get_n_items(modell); ++i) {
+        gchar* text = nullptr;
+        if (g_menu_model_get_item_attribute(modell, i, G_MENU_ATTRIBUTE_LABEL, "s", &text)) {
+            texte.emplace_back(text);
+            g_free(text);
+        }
+        if (GMenuModel* abschnitt = g_menu_model_get_item_link(modell, i, G_MENU_LINK_SECTION)) {
+            for (std::string& t : beschriftungenIn(abschnitt)) {
+                texte.push_back(std::move(t));
+            }
+            g_object_unref(abschnitt);
+        }
+    }
+    return texte;
+}
+
+GMenuModel* untermenue(int index) {
+    GMenuModel* leiste = gtk_application_get_menubar(guiPlattform().gtk().anwendung());
+    GMenuModel* unter = g_menu_model_get_item_link(leiste, index, G_MENU_LINK_SUBMENU);
+    g_object_unref(unter);  // the bar holds it
+    return unter;
+}
+
+// The accelerators of an action, as key and modifiers.
+std::vector<std::pair<guint, GdkModifierType>> tastenVon(const std::string& aktion) {
+    std::vector<std::pair<guint, GdkModifierType>> tasten;
+    gchar** kuerzel = gtk_application_get_accels_for_action(guiPlattform().gtk().anwendung(), aktion.c_str());
+    for (gchar** k = kuerzel; k != nullptr && *k != nullptr; ++k) {
+        guint taste = 0;
+        GdkModifierType mods{};
+        gtk_accelerator_parse(*k, &taste, &mods);
+        tasten.emplace_back(taste, mods);
+    }
+    g_strfreev(kuerzel);
+    return tasten;
+}
+
+std::pair<guint, GdkModifierType> taste(const char* kuerzel) {
+    guint t = 0;
+    GdkModifierType mods{};
+    gtk_accelerator_parse(kuerzel, &t, &mods);
+    return {t, mods};
+}
+
+TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
+    int neuGeladen = 0;
+    using plattform::StandardAktion;
+    auto zeile = [](std::string titel, std::variant<std::monostate, StandardAktion, std::function<void()>> aktion,
+                    plattform::Taste t = {}) {
+        plattform::MenuePunkt p;
+        p.titel = std::move(titel);
+        p.aktion = std::move(aktion);
+        p.taste = t;
+        return p;
+    };
+    plattform::MenuePunkt trenner;
+    trenner.trenner = true;
+    std::vector<plattform::Menue> menues = {
+        {"",
+         {zeile("Über WettkampfHaus", StandardAktion::Ueber), trenner,
+          zeile("WettkampfHaus beenden", StandardAktion::Beenden, {'q'})}},
+        {"Bearbeiten",
+         {zeile("Widerrufen", StandardAktion::Widerrufen, {'z'}),
+          zeile("Wiederholen", StandardAktion::Wiederholen, {'Z'})}},
+        {"Darstellung",
+         {zeile("Neu laden", std::function<void()>([&] { ++neuGeladen; }), {'r'}),
+          zeile("Vollbild", StandardAktion::Vollbild, {'f', true})}},
+        {"Fenster", {zeile("Schließen", StandardAktion::Schliessen, {'w'})}, true},
+    };
+    plattform().hauptmenueSetzen(menues);
+    GMenuModel* leiste = gtk_application_get_menubar(plattform().gtk().anwendung());
+    ASSERT_NE(leiste, nullptr);
+    EXPECT_EQ(beschriftungenIn(leiste),
+              (std::vector<std::string>{"WettkampfHaus", "Bearbeiten", "Darstellung", "Fenster"}));
+    EXPECT_EQ(beschriftungenIn(untermenue(0)),
+              (std::vector<std::string>{"Über WettkampfHaus", "WettkampfHaus beenden"}));
+
+    // Actions are numbered in the order of the rows, separators not counted.
+    struct Fall {
+        const char* aktion;
+        std::vector<const char*> kuerzel;
+    };
+    const std::vector<Fall> faelle = {
+        {"app.menue-0", {}},
+        {"app.menue-1", {"<Control>q"}},
+        {"app.menue-2", {"<Control>z"}},
+        {"app.menue-3", {"<Control><Shift>z"}},  // a capital letter adds Shift
+        {"app.menue-4", {"<Control>r"}},
+        {"app.menue-5", {"<Control><Super>f", "F11"}},  // Control on top of Command; F11 as everywhere
+        {"app.menue-6", {"<Control>w"}},
+    };
+    for (const Fall& fall : faelle) {
+        std::vector<std::pair<guint, GdkModifierType>> erwartet;
+        for (const char* k : fall.kuerzel) {
+            erwartet.push_back(taste(k));
+        }
+        EXPECT_EQ(tastenVon(fall.aktion), erwartet) << fall.aktion;
+    }
+
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-4", nullptr);
+    EXPECT_EQ(neuGeladen, 1);
+
+    // The window menu lists the visible windows by title; choosing one brings it to the front.
+    Browserfenster& a = oeffnen("/admin/");
+    Browserfenster& b = oeffnen("/fixtures/popup.html");
+    GMenuModel* fenstermenue = untermenue(3);
+    std::vector<std::string> texte;
+    EXPECT_TRUE(pumpenBis([&] {
+        texte = beschriftungenIn(fenstermenue);
+        return std::count(texte.begin(), texte.end(), "Verwaltung – WettkampfHaus") == 1 &&
+               std::count(texte.begin(), texte.end(), "Fenster und Links – WettkampfHaus") == 1;
+    })) << ::testing::PrintToString(texte);
+    EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "fenster-zeigen",
+                                   g_variant_new_uint64(gtkFenster(a.fenster()).nummer()));
+    EXPECT_EQ(plattform().schluesselFenster(), &a.fenster());
+
+    // "Schließen" asks the key window's owner; a refusal keeps it open.
+    a.vorSchliessen = [] { return false; };
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-6", nullptr);
+    EXPECT_TRUE(a.fenster().sichtbar());
+    a.vorSchliessen = nullptr;
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-6", nullptr);
+    EXPECT_FALSE(a.fenster().sichtbar());
+    EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());
+    ASSERT_TRUE(pumpenBis([&] {
+        std::vector<std::string> texte = beschriftungenIn(fenstermenue);
+        return std::count(texte.begin(), texte.end(), "Verwaltung – WettkampfHaus") == 0;
+    }));
+    bildschirmfoto(gtkFenster(b.fenster()).fenster(), "hauptmenue");
+}
+
+TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
+    int befehle = 0;
+    plattform::Menue menue;
+    plattform::MenuePunkt oeffnen;
+    oeffnen.titel = "WettkampfHaus öffnen";
+    oeffnen.aktion = std::function<void()>([&] { ++befehle; });
+    plattform::MenuePunkt trenner;
+    trenner.trenner = true;
+    plattform::MenuePunkt netz;
+    netz.titel = "Im Netzwerk freigeben (Tablets & Handys)";
+    netz.aktion = std::function<void()>([&] { ++befehle; });
+    netz.zustand = false;
+    menue.punkte = {oeffnen, trenner, netz};
+
+    plattform::StatusSymbolParameter parameter;
+    parameter.titel = "WH";
+    parameter.tooltip = "WettkampfHaus";
+    std::unique_ptr<plattform::StatusSymbol> symbol = plattform().statusSymbolErzeugen(parameter, menue);
+    auto& gtkSymbol = dynamic_cast<plattform::gtk::GtkStatusSymbol&>(*symbol);
+    // Without an image the item shows its title.
+    EXPECT_STREQ(app_indicator_get_label(gtkSymbol.indikator()), "WH");
+    EXPECT_STREQ(app_indicator_get_title(gtkSymbol.indikator()), "WettkampfHaus");
+    EXPECT_EQ(app_indicator_get_status(gtkSymbol.indikator()), APP_INDICATOR_STATUS_ACTIVE);
+
+    GtkWidget* zeile = gtkSymbol.gtkPunkt(2).widget();
+    ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(zeile));
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(zeile)), "Im Netzwerk freigeben (Tablets & Handys)");
+    gtk_menu_item_activate(GTK_MENU_ITEM(zeile));
+    EXPECT_EQ(befehle, 1);
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));
+    EXPECT_FALSE(symbol->punkt(2).zustand());
+    symbol->punkt(2).zustandSetzen(true);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));
+    EXPECT_EQ(befehle, 1);
+    gtk_menu_item_activate(GTK_MENU_ITEM(gtkSymbol.gtkPunkt(0).widget()));
+    EXPECT_EQ(befehle, 2);
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(gtkSymbol.gtkPunkt(1).widget()));
+
+    // With the image of the resources the item shows it.
+    std::optional<std::string> bild = plattform().bildSuchen("Menueleiste");
+    ASSERT_TRUE(bild);
+    EXPECT_EQ(*bild, std::string(WH_TEST_RESSOURCEN) + "/Menueleiste.svg");
+    EXPECT_FALSE(plattform().bildSuchen("Gibtsnicht"));
+    parameter.bild = bild;
+    std::unique_ptr<plattform::StatusSymbol> mitBild = plattform().statusSymbolErzeugen(parameter, menue);
+    EXPECT_EQ(app_indicator_get_icon(dynamic_cast<plattform::gtk::GtkStatusSymbol&>(*mitBild).indikator()), *bild);
+}
+
+}  // namespace
+
+}  // namespace wh::test
