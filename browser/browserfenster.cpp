@@ -62,7 +62,9 @@ std::function<void(Args...)> einmal(std::function<void(Args...)> antwort) {
 
 }  // namespace
 
-void fensterbesitzerSetzen(Fensterbesitzer* neuer) { besitzer = neuer; }
+void fensterbesitzerSetzen(Fensterbesitzer* neuer) {
+    besitzer = neuer;
+}
 
 std::string startUrl(std::uint16_t port, const std::string& pfad) {
     return "http://127.0.0.1:" + std::to_string(port) + pfad;
@@ -90,7 +92,9 @@ Browserfenster::~Browserfenster() {
     }
 }
 
-bool Browserfenster::sollSchliessen() { return vorSchliessen ? vorSchliessen() : true; }
+bool Browserfenster::sollSchliessen() {
+    return vorSchliessen ? vorSchliessen() : true;
+}
 
 void Browserfenster::wirdGeschlossen() {
     if (geschlossen) {
@@ -104,7 +108,9 @@ void Browserfenster::navigationBeendet(const std::string& seitentitel) {
     }
 }
 
-void Browserfenster::webProzessBeendet() { fenster_->neuLaden(); }
+void Browserfenster::webProzessBeendet() {
+    fenster_->neuLaden();
+}
 
 plattform::Navigationsentscheidung Browserfenster::navigationEntscheiden(const plattform::Navigationsaktion& aktion) {
     Navigationsurteil urteil = wh::navigationEntscheiden(aktion.url, aktion.herunterladen);

@@ -22,7 +22,9 @@ plattform::Alarm seitenEingabeDialog(const std::string& text, const std::optiona
     return alarm;
 }
 
-bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort) { return antwort.knopf == plattform::ersterKnopf; }
+bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort) {
+    return antwort.knopf == plattform::ersterKnopf;
+}
 
 std::optional<std::string> eingabeAntwort(const plattform::AlarmAntwort& antwort) {
     if (antwort.knopf != plattform::ersterKnopf) {

@@ -1,7 +1,7 @@
 #include "plattform/plattform.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace wh::plattform {
 
@@ -18,6 +18,8 @@ Plattform& aktiv() {
     return *aktuelle;
 }
 
-void setzen(Plattform* plattform) { aktuelle = plattform; }
+void setzen(Plattform* plattform) {
+    aktuelle = plattform;
+}
 
 }  // namespace wh::plattform

@@ -39,9 +39,9 @@ struct Textfeld {
 };
 
 struct Alarm {
-    std::string nachricht;    // message text, shown bold
-    std::string information;  // informative text; empty: none
-    std::vector<std::string> knoepfe;  // in the order of adding; the first is the default button
+    std::string nachricht;                      // message text, shown bold
+    std::string information;                    // informative text; empty: none
+    std::vector<std::string> knoepfe;           // in the order of adding; the first is the default button
     std::optional<std::string> unterdrueckung;  // a check box with this title, unchecked at first
     std::optional<Textfeld> textfeld;           // a single-line text field as accessory
 };
@@ -129,7 +129,7 @@ struct Navigationsaktion {
 };
 
 struct Antwort {
-    bool http = false;                               // an HTTP response
+    bool http = false;                              // an HTTP response
     std::optional<std::string> contentDisposition;  // the header's whole value, when present
     bool zeigbar = false;                           // the web view can show the MIME type
 };
@@ -234,8 +234,7 @@ public:
     virtual void spaeter(std::function<void()> aufgabe) = 0;
 
     virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
-    virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter,
-                                                               Menue menue) = 0;
+    virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) = 0;
     // The file of a named image of the application's resources, when there is one.
     virtual std::optional<std::string> bildSuchen(const std::string& name) = 0;
 

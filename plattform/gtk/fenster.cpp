@@ -108,6 +108,9 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& paramete
     // process.
     Objekt<WebKitSettings> einstellungen = uebernehmen(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(einstellungen.get(), parameter.skripteOeffnenFenster);
+    // The pages are forms and tables. Composited rendering would cost every web process tens of megabytes of GL
+    // buffers (in software, without a GPU) for nothing these pages need, and it makes each further window dear.
+    webkit_settings_set_hardware_acceleration_policy(einstellungen.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (verwandte != nullptr) {
         web_ = halten(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", verwandte, "settings",
                                                    einstellungen.get(), "user-content-manager",

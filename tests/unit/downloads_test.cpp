@@ -24,7 +24,7 @@ TEST(Downloadziel, ErsterFreierNameMitZaehler) {
         {"liste", {"liste"}, "liste (2)"},
         {"archiv.tar.gz", {"archiv.tar.gz"}, "archiv.tar (2).gz"},  // only the last extension is split off
         {".profil", {".profil"}, ".profil (2)"},                    // a leading dot is no extension
-        {"../../.bashrc", {}, ".._.._.bashrc"},                      // never outside the folder
+        {"../../.bashrc", {}, ".._.._.bashrc"},                     // never outside the folder
         {"a/b.txt", {"a_b.txt"}, "a_b (2).txt"},
         {"..", {}, "download"},
         {".", {}, "download"},

@@ -24,9 +24,9 @@ TEST(Navigationsentscheidung, FolgtDerErstenPassendenRegel) {
         {"https://example.invalid/seite", false, Navigationsentscheidung::Abbrechen, true},
         {"http://example.invalid/", true, Navigationsentscheidung::Abbrechen, true},  // rule 1 before download
         {"http://127.0.0.1:8765/admin/", false, Navigationsentscheidung::Erlauben, false},
-        {"http://localhost:9999/x", false, Navigationsentscheidung::Erlauben, false},  // any port is local
-        {"http://192.168.1.20:8765/", false, Navigationsentscheidung::Abbrechen, true},  // own LAN address is foreign
-        {"http://[::1]:8765/", false, Navigationsentscheidung::Abbrechen, true},          // only the two texts count
+        {"http://localhost:9999/x", false, Navigationsentscheidung::Erlauben, false},      // any port is local
+        {"http://192.168.1.20:8765/", false, Navigationsentscheidung::Abbrechen, true},    // own LAN address is foreign
+        {"http://[::1]:8765/", false, Navigationsentscheidung::Abbrechen, true},           // only the two texts count
         {"ftp://example.invalid/datei", false, Navigationsentscheidung::Erlauben, false},  // not a web scheme
         {"mailto:turnier@example.invalid", false, Navigationsentscheidung::Abbrechen, true},
         {"tel:+49301234567", false, Navigationsentscheidung::Abbrechen, true},
