@@ -331,10 +331,12 @@ void GtkPlattform::hauptmenueEntfernen() {
     aktionsnamen_.clear();
     menueaktionen_.clear();
     fensterliste_ = nullptr;
-    if (menueleiste_) {
+    // After the loop has ended the application is no longer registered and refuses a new menu bar; the old one
+    // then goes with the application itself.
+    if (menueleiste_ && g_application_get_is_registered(G_APPLICATION(app))) {
         gtk_application_set_menubar(app, nullptr);
-        menueleiste_.reset();
     }
+    menueleiste_.reset();
 }
 
 void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {

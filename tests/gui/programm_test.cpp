@@ -1,0 +1,195 @@
+// The real executable, as a user starts it: with a fresh home folder, on the display and session bus of the test.
+// What it shows is read from the X windows as any other program sees them, what it does from the files of its
+// data folder and from the processes below it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "helfer/helfer.h"
+#include "helfer/programm.h"
+#include "server/server.h"
+
+namespace wh::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string verwaltung = "Verwaltung – WettkampfHaus";
+const std::string ladezeile = "load\t/admin/\t";
+
+// Every window of the program shows on a loaded machine within this bound.
+constexpr auto fensterGrenze = 60s;
+
+std::vector<std::string> zeilen(const std::string& pfad) {
+    std::vector<std::string> ergebnis;
+    std::istringstream text(dateiLesen(pfad).value_or(""));
+    for (std::string zeile; std::getline(text, zeile);) {
+        ergebnis.push_back(zeile);
+    }
+    return ergebnis;
+}
+
+std::string beschreibung(const std::optional<int>& status) {
+    if (!status) {
+        return "läuft noch";
+    }
+    if (WIFEXITED(*status)) {
+        return "Code " + std::to_string(WEXITSTATUS(*status));
+    }
+    return WIFSIGNALED(*status) ? "Signal " + std::to_string(WTERMSIG(*status)) : "?";
+}
+
+bool mitCodeNull(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+class ProgrammStart : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(daten); }
+
+    void einstellungen(const std::string& text) { dateiSchreiben(daten + "/einstellungen.ini", text); }
+    std::vector<std::string> starterLog() const { return zeilen(daten + "/logs/starter.log"); }
+    std::string portDatei() const { return daten + "/port.txt"; }
+    int ladezeilen() const {
+        const auto alle = zeilen(daten + "/daten/melden.log");
+        return static_cast<int>(std::count(alle.begin(), alle.end(), ladezeile));
+    }
+    int starteZeilen() const {
+        const auto alle = starterLog();
+        return static_cast<int>(std::count_if(
+            alle.begin(), alle.end(), [](const std::string& z) { return z.find("Starte PHP") != std::string::npos; }));
+    }
+    // The PHP server of this home folder: its arguments name the data folder.
+    std::vector<pid_t> php() const { return prozesseMit(daten); }
+
+    // Waits until the program has shown the administration page: the page's load event and its window.
+    std::optional<std::string> verwaltungAbwarten(Programm& programm, int ladungen = 1) {
+        EXPECT_TRUE(warten([&] { return ladezeilen() >= ladungen || !programm.laeuft(); }, fensterGrenze))
+            << programm.ausgabe();
+        EXPECT_EQ(ladezeilen(), ladungen) << programm.ausgabe();
+        auto fenster = fensterAbwarten(programm.pid(), verwaltung, fensterGrenze);
+        EXPECT_TRUE(fenster) << "kein Fenster „" << verwaltung << "“\n" << programm.ausgabe();
+        return fenster;
+    }
+
+    // A further launch with the same home folder and session bus, which must hand over to the running one and
+    // end by itself.
+    void weitererStart() {
+        Programm zweiter(home.pfad());
+        const auto status = zweiter.endeAbwarten(30s);
+        EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status) << "\n" << zweiter.ausgabe();
+    }
+
+    TempOrdner home{"wh-programm"};
+    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+};
+
+TEST_F(ProgrammStart, ZeigtDieVerwaltungMeldetDenPortUndRaeumtBeiSigtermAuf) {
+    const std::uint16_t start = freiePorts(40);
+    einstellungen("port=" + std::to_string(start) + "\n");
+    Programm programm(home.pfad());
+    ASSERT_TRUE(verwaltungAbwarten(programm));
+
+    // The port file holds the decimal port and nothing else; the server answers on it.
+    const std::string text = dateiLesen(portDatei()).value_or("");
+    ASSERT_TRUE(std::regex_match(text, std::regex("[1-9][0-9]*"))) << "port.txt: „" << text << "“";
+    const unsigned port = static_cast<unsigned>(std::stoul(text));
+    EXPECT_GE(port, start);
+    EXPECT_LT(port, start + 40u);
+    EXPECT_TRUE(portAntwortet(static_cast<std::uint16_t>(port)));
+
+    const std::regex startzeile(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  Starte PHP auf 127\.0\.0\.1:)" + text);
+    const auto log = starterLog();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [&](const std::string& z) { return std::regex_match(z, startzeile); }), 1)
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(php().size(), 1u);
+
+    programm.signal(SIGTERM);
+    const auto status = programm.endeAbwarten(30s);
+    EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status);
+    // The program waits for its server before it ends, so nothing of it is left at this moment.
+    EXPECT_EQ(php(), std::vector<pid_t>{});
+    EXPECT_FALSE(existiert(portDatei()));
+    EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
+}
+
+TEST_F(ProgrammStart, EinWeitererStartErreichtDieLaufendeUndHoltDasGeschlosseneHauptfensterZurueck) {
+    // Closing the main window then keeps the program in the status bar without a question.
+    einstellungen("port=" + std::to_string(freiePorts(40)) + "\nschliessen=leiste\n");
+    Programm programm(home.pfad());
+    const auto fenster = verwaltungAbwarten(programm);
+    ASSERT_TRUE(fenster);
+
+    // While the main window shows, a further launch only brings it to the front.
+    weitererStart();
+    EXPECT_TRUE(programm.laeuft());
+    EXPECT_EQ(starteZeilen(), 1);
+    EXPECT_EQ(php().size(), 1u);
+
+    ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
+    ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung)) << programm.ausgabe();
+    EXPECT_TRUE(programm.laeuft());
+
+    // Now the running program opens its main window again, on a fresh load of the page.
+    weitererStart();
+    ASSERT_TRUE(verwaltungAbwarten(programm, 2));
+    EXPECT_TRUE(programm.laeuft());
+    EXPECT_EQ(starteZeilen(), 1) << ::testing::PrintToString(starterLog());
+    EXPECT_EQ(php().size(), 1u);
+
+    programm.signal(SIGTERM);
+    EXPECT_TRUE(mitCodeNull(programm.endeAbwarten(30s)));
+}
+
+TEST_F(ProgrammStart, OhneFreienPortZeigtEsDenStartfehlerUndEndetNachOk) {
+    // Near the top of the port range fewer than 40 candidates exist; all of them are taken.
+    constexpr unsigned start = 65500;
+    std::vector<Lauscher> belegt;
+    for (unsigned port = start; port <= 65535; ++port) {
+        belegt.emplace_back(static_cast<std::uint16_t>(port));
+        ASSERT_TRUE(belegt.back().aktiv() || portBelegt(static_cast<std::uint16_t>(port))) << port;
+    }
+    einstellungen("port=" + std::to_string(start) + "\n");
+    Programm programm(home.pfad());
+
+    const std::regex fehlerzeile(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  Startfehler: Kein freier Port gefunden\.)");
+    auto gemeldet = [&] {
+        const auto log = starterLog();
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& z) { return std::regex_match(z, fehlerzeile); });
+    };
+    ASSERT_TRUE(warten([&] { return gemeldet() || !programm.laeuft(); }, fensterGrenze)) << programm.ausgabe();
+    ASSERT_TRUE(gemeldet()) << ::testing::PrintToString(starterLog()) << programm.ausgabe();
+
+    // The alert carries the application's name as its title; no main window was opened.
+    const auto alarm = fensterAbwarten(programm.pid(), "WettkampfHaus", fensterGrenze);
+    ASSERT_TRUE(alarm) << programm.ausgabe();
+    EXPECT_EQ(fensterMitTitel(programm.pid(), "WettkampfHaus").size(), 1u);
+    EXPECT_EQ(fensterMitTitel(programm.pid(), verwaltung, /*nurSichtbare=*/false), std::vector<std::string>{});
+    EXPECT_TRUE(fensterFoto(*alarm, "programm-startfehler"));
+    EXPECT_EQ(starteZeilen(), 0);
+    EXPECT_FALSE(existiert(portDatei()));
+    EXPECT_EQ(php(), std::vector<pid_t>{});
+    EXPECT_TRUE(programm.laeuft());
+
+    // "OK" is the alert's default button and has the focus.
+    ASSERT_TRUE(tastenDruecken(*alarm, "Return"));
+    const auto status = programm.endeAbwarten(30s);
+    ASSERT_TRUE(status) << "nach „OK“ nicht beendet";
+    EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status) << "\n" << programm.ausgabe();
+    EXPECT_FALSE(existiert(portDatei()));
+    EXPECT_EQ(ladezeilen(), 0);
+}
+
+}  // namespace
+
+}  // namespace wh::test

@@ -1,0 +1,342 @@
+#include "helfer/programm.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "helfer/helfer.h"
+
+namespace wh::test {
+
+namespace {
+
+// What the program needs from the test process's environment: the display and its key, the session bus, the
+// search path for the tools WebKit starts, the sanitizers' settings and the language.
+constexpr const char* durchgereicht[] = {
+    "PATH",
+    "DISPLAY",
+    "XAUTHORITY",
+    "DBUS_SESSION_BUS_ADDRESS",
+    "XDG_RUNTIME_DIR",
+    "TMPDIR",
+    "ASAN_OPTIONS",
+    "UBSAN_OPTIONS",
+    "LSAN_OPTIONS",
+    "LANG",
+    "LC_ALL",
+};
+
+// The programs of this test process that still run; their processes are left alone when another one cleans up.
+std::set<pid_t> lebendeProgramme;
+
+// Parent of every living process, from /proc.
+std::map<pid_t, pid_t> elternTabelle() {
+    std::map<pid_t, pid_t> eltern;
+    for (const std::string& name : eintraege("/proc")) {
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char z) { return z >= '0' && z <= '9'; })) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        const auto text = dateiLesen("/proc/" + name + "/stat");
+        if (!text || !prozessLebt(pid)) {
+            continue;
+        }
+        const std::size_t klammer = text->rfind(')');
+        char zustand = 0;
+        long vater = 0;
+        if (klammer != std::string::npos && std::sscanf(text->c_str() + klammer + 2, "%c %ld", &zustand, &vater) == 2) {
+            eltern[pid] = static_cast<pid_t>(vater);
+        }
+    }
+    return eltern;
+}
+
+bool stammtVon(pid_t pid, pid_t ahn, const std::map<pid_t, pid_t>& eltern) {
+    for (auto it = eltern.find(pid); it != eltern.end() && it->second > 1; it = eltern.find(it->second)) {
+        if (it->second == ahn) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string regexMaskiert(const std::string& text) {
+    static const std::regex sonderzeichen(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, sonderzeichen, R"(\$&)");
+}
+
+}  // namespace
+
+Programm::Programm(std::string home, const std::vector<std::pair<std::string, std::string>>& umgebung)
+    : home_(std::move(home)) {
+    static int laufnummer = 0;
+    ausgabeDatei_ = home_ + "/wettkampfhaus-" + std::to_string(++laufnummer) + ".ausgabe";
+
+    std::map<std::string, std::string> variablen;
+    for (const char* name : durchgereicht) {
+        if (const char* wert = std::getenv(name)) {
+            variablen[name] = wert;
+        }
+    }
+    variablen["HOME"] = home_;
+    for (const auto& [name, wert] : umgebung) {
+        variablen[name] = wert;
+    }
+    std::vector<std::string> eintraege;
+    for (const auto& [name, wert] : variablen) {
+        eintraege.push_back(name + "=" + wert);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : eintraege) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string datei = std::string(WH_TEST_BIN) + "/wettkampfhaus";
+    char* argv[] = {datei.data(), nullptr};
+
+    // Everything the child needs is prepared above: between fork and exec it only makes async-signal-safe calls.
+    pid_ = ::fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        ::setpgid(0, 0);
+        const int aus = ::open(ausgabeDatei_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (aus >= 0) {
+            ::dup2(aus, STDOUT_FILENO);
+            ::dup2(aus, STDERR_FILENO);
+        }
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    // Also here, so that the group exists before anything of the test signals it.
+    ::setpgid(pid_, pid_);
+    lebendeProgramme.insert(pid_);
+}
+
+Programm::~Programm() {
+    // The processes below the program are found while it still lives; later they would belong to init.
+    const std::vector<pid_t> unten = nachfahren();
+    if (!status_) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    lebendeProgramme.erase(pid_);
+    // A PHP server left behind by an earlier end of the program carries the home folder in its arguments. It is
+    // this program's unless it runs below another program of the test that still lives.
+    std::vector<pid_t> opfer = unten;
+    const auto eltern = elternTabelle();
+    for (pid_t pid : prozesseMit(home_)) {
+        const bool fremd = std::any_of(lebendeProgramme.begin(), lebendeProgramme.end(), [&](pid_t anderes) {
+            return pid == anderes || stammtVon(pid, anderes, eltern);
+        });
+        if (!fremd) {
+            opfer.push_back(pid);
+        }
+    }
+    for (pid_t pid : opfer) {
+        // PHP leads a group of its own, with its workers in it.
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+    }
+    warten([&] { return std::none_of(opfer.begin(), opfer.end(), prozessLebt); }, std::chrono::seconds(10));
+}
+
+std::string Programm::datenordner() const {
+    return home_ + "/.local/share/WettkampfHaus";
+}
+
+bool Programm::laeuft() {
+    if (status_) {
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        lebendeProgramme.erase(pid_);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> Programm::endeAbwarten(std::chrono::milliseconds grenze) {
+    warten([&] { return !laeuft(); }, grenze);
+    return status_;
+}
+
+void Programm::signal(int nummer) {
+    if (!status_) {
+        ::kill(pid_, nummer);
+    }
+}
+
+std::vector<pid_t> Programm::nachfahren() const {
+    std::vector<pid_t> ergebnis;
+    const auto eltern = elternTabelle();
+    for (const auto& [pid, vater] : eltern) {
+        if (stammtVon(pid, pid_, eltern)) {
+            ergebnis.push_back(pid);
+        }
+    }
+    return ergebnis;
+}
+
+std::string Programm::ausgabe() const {
+    return dateiLesen(ausgabeDatei_).value_or("");
+}
+
+std::optional<Befehlsergebnis> befehl(const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) {
+    std::vector<std::string> kopie = argumente;
+    std::vector<char*> argv;
+    for (std::string& a : kopie) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    int rohr[2];
+    if (argv.size() < 2 || ::pipe2(rohr, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        const int leer = ::open("/dev/null", O_RDWR);
+        ::dup2(leer, STDIN_FILENO);
+        ::dup2(rohr[1], STDOUT_FILENO);
+        ::dup2(leer, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(rohr[1]);
+    if (kind < 0) {
+        ::close(rohr[0]);
+        return std::nullopt;
+    }
+    Befehlsergebnis ergebnis;
+    const auto frist = std::chrono::steady_clock::now() + grenze;
+    bool offen = true;
+    while (offen && std::chrono::steady_clock::now() < frist) {
+        pollfd p{rohr[0], POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            char puffer[4096];
+            const ssize_t n = ::read(rohr[0], puffer, sizeof puffer);
+            if (n > 0) {
+                ergebnis.ausgabe.append(puffer, static_cast<std::size_t>(n));
+            } else {
+                offen = false;
+            }
+        }
+    }
+    ::close(rohr[0]);
+    int status = 0;
+    const bool fertig = warten(
+        [&] { return ::waitpid(kind, &status, WNOHANG) == kind; },
+        std::max(std::chrono::milliseconds(0),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(frist - std::chrono::steady_clock::now())));
+    if (!fertig) {
+        ::kill(kind, SIGKILL);
+        ::waitpid(kind, &status, 0);
+        return std::nullopt;
+    }
+    ergebnis.status = status;
+    return ergebnis;
+}
+
+std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bool nurSichtbare) {
+    // xdotool compares titles as a regular expression and ignores case; the exact title is checked afterwards.
+    std::vector<std::string> suche = {"xdotool", "search", "--all", "--pid", std::to_string(pid)};
+    if (nurSichtbare) {
+        suche.emplace_back("--onlyvisible");
+    }
+    suche.insert(suche.end(), {"--name", "^" + regexMaskiert(titel) + "$"});
+    std::vector<std::string> fenster;
+    const auto gefunden = befehl(suche);
+    if (!gefunden) {
+        return fenster;
+    }
+    std::size_t anfang = 0;
+    for (std::size_t ende; (ende = gefunden->ausgabe.find('\n', anfang)) != std::string::npos; anfang = ende + 1) {
+        std::string id = gefunden->ausgabe.substr(anfang, ende - anfang);
+        const auto name = befehl({"xdotool", "getwindowname", id});
+        if (name && name->ausgabe == titel + "\n") {
+            fenster.push_back(id);
+        }
+    }
+    return fenster;
+}
+
+namespace {
+
+// Like warten, but for conditions that start programs: a short pause between the looks keeps the polling from
+// loading the machine.
+bool gemaechlichWarten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze) {
+    const auto frist = std::chrono::steady_clock::now() + grenze;
+    for (;;) {
+        if (bedingung()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= frist) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> fensterAbwarten(pid_t pid, const std::string& titel, std::chrono::milliseconds grenze) {
+    std::optional<std::string> gefunden;
+    gemaechlichWarten(
+        [&] {
+            const auto fenster = fensterMitTitel(pid, titel);
+            if (!fenster.empty()) {
+                gefunden = fenster.front();
+            }
+            return gefunden.has_value();
+        },
+        grenze);
+    return gefunden;
+}
+
+bool fensterZuAbwarten(pid_t pid, const std::string& titel, std::chrono::milliseconds grenze) {
+    return gemaechlichWarten([&] { return fensterMitTitel(pid, titel).empty(); }, grenze);
+}
+
+bool tastenDruecken(const std::string& fenster, const std::string& tasten) {
+    const auto ergebnis = befehl({"xdotool", "windowfocus", "--sync", fenster, "key", "--clearmodifiers", tasten});
+    return ergebnis && WIFEXITED(ergebnis->status) && WEXITSTATUS(ergebnis->status) == 0;
+}
+
+bool fensterFoto(const std::string& fenster, const std::string& name) {
+    const std::string ordner = std::string(WH_TEST_BIN) + "/../gui-bilder";
+    std::error_code fehler;
+    std::filesystem::create_directories(ordner, fehler);
+    const std::string datei = ordner + "/" + name + ".png";
+    auto gelungen = [](const std::optional<Befehlsergebnis>& e) {
+        return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
+    };
+    return gemaechlichWarten(
+        [&] {
+            if (!gelungen(befehl({"import", "-window", fenster, datei}))) {
+                return false;
+            }
+            const auto farben = befehl({"identify", "-format", "%k", datei});
+            return gelungen(farben) && std::atoi(farben->ausgabe.c_str()) > 1;
+        },
+        std::chrono::seconds(10));
+}
+
+}  // namespace wh::test
