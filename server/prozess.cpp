@@ -67,6 +67,38 @@ bool gruppeLebt(pid_t gruppe) {
     return lebt;
 }
 
+// The guard of a process group: the group's leader, which launched `kind` and stays with it. The group's workers
+// (PHP_CLI_SERVER_WORKERS) are children of the interpreter, not of the shell, so the shell's death reaches only its
+// own child; the guard turns that death, and every SIGTERM, into a SIGTERM to the whole group. It ends as `kind`
+// ends and with the same status, so its owner sees the interpreter's exit. It runs in the forked copy of the shell
+// without exec and makes only direct system calls; SIGTERM and SIGCHLD are blocked and taken with sigwaitinfo.
+[[noreturn]] void wachen(pid_t kind, const sigset_t& signale) {
+    bool weitergegeben = false;
+    for (;;) {
+        siginfo_t info{};
+        const int signal = ::sigwaitinfo(&signale, &info);
+        if (signal == SIGTERM && !weitergegeben) {
+            weitergegeben = true;
+            ::kill(-::getpgrp(), SIGTERM);
+        }
+        int status = 0;
+        if (::waitpid(kind, &status, WNOHANG) != kind) {
+            continue;
+        }
+        if (WIFSIGNALED(status)) {
+            struct sigaction standard {};
+            standard.sa_handler = SIG_DFL;
+            ::sigaction(WTERMSIG(status), &standard, nullptr);
+            sigset_t nur;
+            sigemptyset(&nur);
+            sigaddset(&nur, WTERMSIG(status));
+            ::sigprocmask(SIG_UNBLOCK, &nur, nullptr);
+            ::kill(::getpid(), WTERMSIG(status));
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
+}
+
 }  // namespace
 
 std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {
@@ -142,6 +174,33 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
         }
         // Descriptors that the shell opened without close-on-exec (a listening socket, say) stay out of the child.
         ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (eigeneGruppe) {
+            // The signals the guard waits for are blocked before the program is forked, so none gets lost.
+            sigset_t signale;
+            sigemptyset(&signale);
+            sigaddset(&signale, SIGTERM);
+            sigaddset(&signale, SIGCHLD);
+            ::sigprocmask(SIG_BLOCK, &signale, nullptr);
+            const pid_t waechter = ::getpid();
+            const pid_t kind = ::fork();
+            if (kind < 0) {
+                scheitern();
+            }
+            if (kind == 0) {
+                // The program ends with its guard too, should the guard itself be killed.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (::getppid() != waechter) {
+                    ::_exit(127);
+                }
+                ::sigprocmask(SIG_SETMASK, &keine, nullptr);
+                ::execve(programm, argv.data(), envp.data());
+                scheitern();
+            }
+            // The program's exec closes its copy of the report pipe; the guard's copy must go too, so that the
+            // shell reads the end of the pipe once the exec has succeeded.
+            ::close(meldeFd);
+            wachen(kind, signale);
+        }
         ::execve(programm, argv.data(), envp.data());
         scheitern();
     }

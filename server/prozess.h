@@ -19,7 +19,9 @@ public:
         std::string arbeitsordner;           // empty: the shell's own
         // Where standard output and standard error go: a descriptor of the caller, or -1 for the null device.
         int ausgabe = -1;
-        // A process group of its own, so that ending it reaches every process it forks (PHP's workers).
+        // A process group of its own, so that ending it reaches every process it forks (PHP's workers). The
+        // group's leader is then a guard process that runs the program as its child, ends the whole group when
+        // the shell dies, however it dies, and exits with the program's status.
         bool eigeneGruppe = true;
     };
 

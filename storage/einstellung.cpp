@@ -69,19 +69,17 @@ std::vector<std::string_view> stuecke(std::string_view zeile) {
     return ergebnis;
 }
 
-// Non-empty lines without their line end (LF, or CR LF).
+// Non-empty lines without their line end: the LF and every CR before it, and the CRs that end the file's last
+// line. A CR kept at the end of a line would be part of that line's value only until a rewrite put an LF behind it
+// and made it a line end, so another key's setzen would change the value.
 std::vector<std::string_view> zeilen(std::string_view inhalt) {
     std::vector<std::string_view> ergebnis;
     while (!inhalt.empty()) {
         const std::size_t ende = inhalt.find('\n');
         std::string_view zeile = inhalt.substr(0, ende);
-        if (ende != std::string_view::npos) {
-            if (!zeile.empty() && zeile.back() == '\r') {
-                zeile.remove_suffix(1);
-            }
-            inhalt.remove_prefix(ende + 1);
-        } else {
-            inhalt = {};
+        inhalt = ende == std::string_view::npos ? std::string_view() : inhalt.substr(ende + 1);
+        while (!zeile.empty() && zeile.back() == '\r') {
+            zeile.remove_suffix(1);
         }
         if (!zeile.empty()) {
             ergebnis.push_back(zeile);

@@ -1,9 +1,9 @@
 // The settings file einstellungen.ini in the data folder: key=value lines, read afresh at every call.
 //
-// Lines end with LF; a CR right before the LF belongs to the line end, so files saved with CR LF read as if
-// they had LF. Each line is looked at on its own: a line that is not valid UTF-8 never matches a key and is
-// kept byte for byte when the file is rewritten. A line is split at its first "=" (leading "=" are skipped,
-// empty pieces dropped) and each piece is trimmed of Unicode space separators and tabs.
+// Lines end with LF; CRs at the end of a line (before its LF, or at the end of the file) belong to the line end,
+// so files saved with CR LF read as if they had LF. Each line is looked at on its own: a line that is not
+// valid UTF-8 never matches a key and is kept byte for byte when the file is rewritten. A line is split at its first
+// "=" (leading "=" are skipped, empty pieces dropped) and each piece is trimmed of Unicode space separators and tabs.
 #pragma once
 
 #include <string>

@@ -42,7 +42,7 @@ TEST(EinstellungLesen, Zeilenregeln) {
          "9000"},  // zero-width space is not Zs
         {"port=9000\r\nnetzwerk=1\r\n", "netzwerk", "0", "1"},
         {"port=9000\r\n", "port", "8765", "9000"},
-        {"port=9000\r", "port", "8765", "9000\r"},           // a lone CR is not a line end
+        {"port=9000\r", "port", "8765", "9000"},             // a CR ends the last line too, as it does after a rewrite
         {"a=\xFF\nport=9000\n", "port", "8765", "9000"},     // an invalid line does not spoil the others
         {"port=\xFF\nport=9000\n", "port", "8765", "9000"},  // an invalid line never matches
         {"port=\xC0\x80\n", "port", "8765", "8765"},         // overlong NUL

@@ -174,7 +174,8 @@ TEST_F(ServerTest, Fehler3InterpreterEndetSofort) {
 }
 
 TEST_F(ServerTest, Fehler4KeineAntwort) {
-    // The shell stays the leader of the group and keeps the data folder in its command line; sleep is its child.
+    // The stand-in keeps the data folder in its command line; its group holds the guard that leads it, the
+    // stand-in and its child sleep.
     ersatz("sleep 600");
     Server server;
     try {
@@ -188,9 +189,10 @@ TEST_F(ServerTest, Fehler4KeineAntwort) {
     EXPECT_TRUE(server.laeuft()) << "the process is kept running until the next stop";
     const auto leiter = prozesse();
     ASSERT_EQ(leiter.size(), 1u);
-    EXPECT_EQ(test::prozesseDerGruppe(leiter[0]).size(), 2u) << "the stand-in and its sleep";
+    const pid_t gruppe = ::getpgid(leiter[0]);
+    EXPECT_EQ(test::prozesseDerGruppe(gruppe).size(), 3u) << "the guard, the stand-in and its sleep";
     server.stoppen();
-    EXPECT_TRUE(test::prozesseDerGruppe(leiter[0]).empty());
+    EXPECT_TRUE(test::prozesseDerGruppe(gruppe).empty());
 }
 
 TEST_F(ServerTest, StartVomSystemVerweigert) {
