@@ -67,38 +67,6 @@ bool gruppeLebt(pid_t gruppe) {
     return lebt;
 }
 
-// The guard of a process group: the group's leader, which launched `kind` and stays with it. The group's workers
-// (PHP_CLI_SERVER_WORKERS) are children of the interpreter, not of the shell, so the shell's death reaches only its
-// own child; the guard turns that death, and every SIGTERM, into a SIGTERM to the whole group. It ends as `kind`
-// ends and with the same status, so its owner sees the interpreter's exit. It runs in the forked copy of the shell
-// without exec and makes only direct system calls; SIGTERM and SIGCHLD are blocked and taken with sigwaitinfo.
-[[noreturn]] void wachen(pid_t kind, const sigset_t& signale) {
-    bool weitergegeben = false;
-    for (;;) {
-        siginfo_t info{};
-        const int signal = ::sigwaitinfo(&signale, &info);
-        if (signal == SIGTERM && !weitergegeben) {
-            weitergegeben = true;
-            ::kill(-::getpgrp(), SIGTERM);
-        }
-        int status = 0;
-        if (::waitpid(kind, &status, WNOHANG) != kind) {
-            continue;
-        }
-        if (WIFSIGNALED(status)) {
-            struct sigaction standard {};
-            standard.sa_handler = SIG_DFL;
-            ::sigaction(WTERMSIG(status), &standard, nullptr);
-            sigset_t nur;
-            sigemptyset(&nur);
-            sigaddset(&nur, WTERMSIG(status));
-            ::sigprocmask(SIG_UNBLOCK, &nur, nullptr);
-            ::kill(::getpid(), WTERMSIG(status));
-        }
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-    }
-}
-
 }  // namespace
 
 std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {
@@ -111,6 +79,27 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
     const char* const programm = parameter.programm.c_str();
     const char* const ordner = parameter.arbeitsordner.empty() ? nullptr : parameter.arbeitsordner.c_str();
     const bool eigeneGruppe = parameter.eigeneGruppe;
+    Deskriptor lesen;
+    Deskriptor melden;
+    {
+        // The child reports a failed exec through this pipe; a successful exec closes it, and the parent reads
+        // end of file.
+        int enden[2];
+        if (::pipe2(enden, O_CLOEXEC) != 0) {
+            fehler = errno;
+            return std::nullopt;
+        }
+        lesen = Deskriptor(enden[0]);
+        melden = Deskriptor(enden[1]);
+    }
+    // A group of its own is led by the guard program when it is installed; it then runs the program as its child.
+    std::vector<std::string> waechterTexte;
+    if (eigeneGruppe && !parameter.waechter.empty() && ::access(parameter.waechter.c_str(), X_OK) == 0) {
+        waechterTexte = {parameter.waechter, std::to_string(melden.fd())};
+        waechterTexte.insert(waechterTexte.end(), argumentTexte.begin(), argumentTexte.end());
+    }
+    const std::vector<char*> waechterArgv = zeiger(waechterTexte);
+    const char* const waechter = waechterTexte.empty() ? nullptr : waechterTexte.front().c_str();
 
     Deskriptor nullGeraet;
     int ausgabe = parameter.ausgabe;
@@ -122,16 +111,6 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
         }
         ausgabe = nullGeraet.fd();
     }
-
-    // The child reports a failed exec through this pipe; a successful exec closes it, and the parent reads
-    // end of file.
-    int enden[2];
-    if (::pipe2(enden, O_CLOEXEC) != 0) {
-        fehler = errno;
-        return std::nullopt;
-    }
-    Deskriptor lesen(enden[0]);
-    Deskriptor melden(enden[1]);
 
     sigset_t keine;
     sigemptyset(&keine);
@@ -174,32 +153,17 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
         }
         // Descriptors that the shell opened without close-on-exec (a listening socket, say) stay out of the child.
         ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        if (eigeneGruppe) {
-            // The signals the guard waits for are blocked before the program is forked, so none gets lost.
+        if (waechter != nullptr) {
+            // The guard waits for these; blocked before its exec, none gets lost before it waits.
             sigset_t signale;
             sigemptyset(&signale);
             sigaddset(&signale, SIGTERM);
             sigaddset(&signale, SIGCHLD);
             ::sigprocmask(SIG_BLOCK, &signale, nullptr);
-            const pid_t waechter = ::getpid();
-            const pid_t kind = ::fork();
-            if (kind < 0) {
-                scheitern();
-            }
-            if (kind == 0) {
-                // The program ends with its guard too, should the guard itself be killed.
-                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-                if (::getppid() != waechter) {
-                    ::_exit(127);
-                }
-                ::sigprocmask(SIG_SETMASK, &keine, nullptr);
-                ::execve(programm, argv.data(), envp.data());
-                scheitern();
-            }
-            // The program's exec closes its copy of the report pipe; the guard's copy must go too, so that the
-            // shell reads the end of the pipe once the exec has succeeded.
-            ::close(meldeFd);
-            wachen(kind, signale);
+            // The guard reports the program's exec on this pipe, so it must survive the guard's own exec.
+            ::fcntl(meldeFd, F_SETFD, 0);
+            ::execve(waechter, waechterArgv.data(), envp.data());
+            scheitern();
         }
         ::execve(programm, argv.data(), envp.data());
         scheitern();

@@ -19,10 +19,12 @@ public:
         std::string arbeitsordner;           // empty: the shell's own
         // Where standard output and standard error go: a descriptor of the caller, or -1 for the null device.
         int ausgabe = -1;
-        // A process group of its own, so that ending it reaches every process it forks (PHP's workers). The
-        // group's leader is then a guard process that runs the program as its child, ends the whole group when
-        // the shell dies, however it dies, and exits with the program's status.
+        // A process group of its own, so that ending it reaches every process it forks (PHP's workers).
         bool eigeneGruppe = true;
+        // With a group of its own: the guard program that leads the group, runs the program as its child, ends
+        // the whole group when the shell dies, however it dies, and exits with the program's status. Empty or
+        // missing: the program leads the group itself, and only it hears of the shell's death.
+        std::string waechter;
     };
 
     // Launches the child. On refusal (fork or exec failed) nothing runs and `fehler` holds the errno.

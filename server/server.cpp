@@ -143,6 +143,7 @@ void Server::starten() {
     parameter.argumente = vertrag.argumente;
     parameter.umgebung = umgebungMit(eigeneUmgebung(), vertrag.variablen);
     parameter.arbeitsordner = Pfade::programm();
+    parameter.waechter = Pfade::waechter();
 
     log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
 

@@ -15,6 +15,7 @@ namespace {
 struct Wurzeln {
     std::string ressourcen;
     std::string daten;
+    std::string waechter;
 };
 
 std::optional<std::string> umgebung(const char* name) {
@@ -48,6 +49,7 @@ Wurzeln& wurzeln() {
         std::error_code fehler;
         const std::string programmDatei = std::filesystem::read_symlink("/proc/self/exe", fehler).string();
         werte.ressourcen = ressourcenFuer(programmDatei);
+        werte.waechter = waechterFuer(programmDatei);
         werte.daten = datenFuer(umgebung("XDG_DATA_HOME"), umgebung("HOME"), benutzerHome());
     });
     return werte;
@@ -68,9 +70,12 @@ std::string datenFuer(const std::optional<std::string>& xdgDataHome, const std::
     return basis + "/WettkampfHaus";
 }
 
-std::string ressourcenFuer(const std::string& programmDatei) {
+namespace {
+
+// <folder of the program>/.. + `unterordner`, canonical.
+std::string nebenDemProgramm(const std::string& programmDatei, const std::filesystem::path& unterordner) {
     const std::filesystem::path ordner = std::filesystem::path(programmDatei).parent_path();
-    const std::filesystem::path roh = ordner / ".." / "share" / "wettkampfhaus";
+    const std::filesystem::path roh = ordner / ".." / unterordner;
     // weakly_canonical resolves links and ".." where the folders exist and stays lexical where they do not, so a
     // missing resource folder still gets a clean absolute path that the interpreter check can report.
     std::error_code fehler;
@@ -82,11 +87,24 @@ std::string ressourcenFuer(const std::string& programmDatei) {
     return text.empty() ? "/" : text;
 }
 
+}  // namespace
+
+std::string ressourcenFuer(const std::string& programmDatei) {
+    return nebenDemProgramm(programmDatei, "share/wettkampfhaus");
+}
+
+std::string waechterFuer(const std::string& programmDatei) {
+    return nebenDemProgramm(programmDatei, "libexec/wettkampfhaus/waechter");
+}
+
 const std::string& ressourcen() {
     return wurzeln().ressourcen;
 }
 const std::string& daten() {
     return wurzeln().daten;
+}
+const std::string& waechter() {
+    return wurzeln().waechter;
 }
 
 std::string programm() {

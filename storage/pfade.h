@@ -13,6 +13,9 @@ namespace wh::Pfade {
 // The roots are computed once per process, on first use, and stay fixed afterwards.
 const std::string& ressourcen();
 const std::string& daten();
+// The guard program that leads the server's process group, installed beside the program in
+// ../libexec/wettkampfhaus/. Found once, from the running executable; wurzelnSetzen leaves it alone.
+const std::string& waechter();
 
 std::string programm();
 std::string datenOrdner();
@@ -36,5 +39,7 @@ std::string datenFuer(const std::optional<std::string>& xdgDataHome, const std::
 
 // The resource folder for the program file `programmDatei`: <its folder>/../share/wettkampfhaus, canonical.
 std::string ressourcenFuer(const std::string& programmDatei);
+// The guard program for the program file `programmDatei`: <its folder>/../libexec/wettkampfhaus/waechter.
+std::string waechterFuer(const std::string& programmDatei);
 
 }  // namespace wh::Pfade

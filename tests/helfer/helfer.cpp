@@ -134,6 +134,12 @@ std::vector<pid_t> prozesseMit(const std::string& teil) {
         if (pid == ::getpid() || !prozessLebt(pid)) {
             continue;
         }
+        // The guard that leads a server's process group carries the interpreter's arguments too; it is not one of
+        // the processes that serve.
+        std::error_code fehler;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", fehler).filename() == "waechter") {
+            continue;
+        }
         const auto zeile = dateiLesen("/proc/" + std::to_string(pid) + "/cmdline");
         if (zeile && zeile->find(teil) != std::string::npos) {
             ergebnis.push_back(pid);

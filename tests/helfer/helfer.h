@@ -40,7 +40,7 @@ std::vector<std::string> eintraege(const std::string& ordner);
 // Processes. A process counts as alive until it is a zombie.
 bool prozessLebt(pid_t pid);
 // Living processes whose command line contains `teil` in one of its arguments (the marker of a test is the
-// path of its temporary folder, which each of its processes carries).
+// path of its temporary folder, which each of its processes carries). The guard of a server's group is left out.
 std::vector<pid_t> prozesseMit(const std::string& teil);
 // Living processes of a process group.
 std::vector<pid_t> prozesseDerGruppe(pid_t gruppe);

@@ -1,0 +1,90 @@
+// The guard of the server's process group: `waechter MELDE_FD PROGRAMM [ARGUMENT …]`.
+//
+// The shell starts it as the leader of a process group of its own, with SIGTERM and SIGCHLD blocked and the
+// shell's death delivered to it as SIGTERM. It runs PROGRAMM as its child in that group. PHP's workers
+// (PHP_CLI_SERVER_WORKERS) are children of the interpreter, not of the shell, so the shell's death would reach only
+// its own child; the guard turns that death, and every SIGTERM, into a SIGTERM to the whole group. It ends as the
+// program ends and with the same status, so the shell sees the interpreter's exit. A failed exec of the program is
+// reported on MELDE_FD as the errno, as the shell's own launch reports it; a successful one closes it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void wachen(pid_t kind, const sigset_t& signale) {
+    bool weitergegeben = false;
+    for (;;) {
+        siginfo_t info{};
+        const int signal = ::sigwaitinfo(&signale, &info);
+        if (signal == SIGTERM && !weitergegeben) {
+            weitergegeben = true;
+            ::kill(-::getpgrp(), SIGTERM);
+        }
+        int status = 0;
+        if (::waitpid(kind, &status, WNOHANG) != kind) {
+            continue;
+        }
+        if (WIFSIGNALED(status)) {
+            // End by the same signal, so the owner reads the same termination status as the program's.
+            ::signal(WTERMSIG(status), SIG_DFL);
+            sigset_t nur;
+            sigemptyset(&nur);
+            sigaddset(&nur, WTERMSIG(status));
+            ::sigprocmask(SIG_UNBLOCK, &nur, nullptr);
+            ::kill(::getpid(), WTERMSIG(status));
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return 127;
+    }
+    const int meldeFd = std::atoi(argv[1]);
+    sigset_t signale;
+    sigemptyset(&signale);
+    sigaddset(&signale, SIGTERM);
+    sigaddset(&signale, SIGCHLD);
+    // The shell started the guard with these blocked; blocking them again keeps that true when it is run by hand.
+    ::sigprocmask(SIG_BLOCK, &signale, nullptr);
+    // The shell may have died between its fork and this point: then its death signal went to the process that
+    // existed then, which is this one, so it would already have ended; a parent of 1 means it is gone anyway.
+    if (::getppid() == 1) {
+        return 127;
+    }
+    const pid_t waechter = ::getpid();
+    const pid_t kind = ::fork();
+    if (kind < 0) {
+        const int nummer = errno;
+        [[maybe_unused]] const ssize_t n = ::write(meldeFd, &nummer, sizeof nummer);
+        return 127;
+    }
+    if (kind == 0) {
+        // The program ends with its guard too, should the guard itself be killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != waechter) {
+            ::_exit(127);
+        }
+        ::fcntl(meldeFd, F_SETFD, FD_CLOEXEC);
+        sigset_t keine;
+        sigemptyset(&keine);
+        ::sigprocmask(SIG_SETMASK, &keine, nullptr);
+        ::execve(argv[2], argv + 2, environ);
+        const int nummer = errno;
+        [[maybe_unused]] const ssize_t n = ::write(meldeFd, &nummer, sizeof nummer);
+        ::_exit(127);
+    }
+    ::close(meldeFd);
+    wachen(kind, signale);
+}
