@@ -304,7 +304,10 @@ void GtkPlattform::beiDownload(WebKitWebContext*, WebKitDownload* download, gpoi
     }
 }
 
-int GtkPlattform::menueleistenHoehe() const {
+int GtkPlattform::menueleistenHoehe() {
+    if (menueleistenHoehe_) {
+        return *menueleistenHoehe_;
+    }
     GMenuModel* modell = gtk_application_get_menubar(anwendung_.get());
     if (modell == nullptr) {
         return 0;
@@ -315,6 +318,7 @@ int GtkPlattform::menueleistenHoehe() const {
     int natuerlich = 0;
     gtk_widget_get_preferred_height(leiste.get(), &minimum, &natuerlich);
     gtk_widget_destroy(leiste.get());
+    menueleistenHoehe_ = natuerlich;
     return natuerlich;
 }
 
@@ -342,6 +346,7 @@ void GtkPlattform::hauptmenueEntfernen() {
 void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
     registrieren();
     hauptmenueEntfernen();
+    menueleistenHoehe_.reset();
     GtkApplication* app = anwendung_.get();
     menueleiste_ = uebernehmen(g_menu_new());
     for (const Menue& menue : menues) {

@@ -154,7 +154,8 @@ public:
     void befehlAusfuehren(const std::function<void()>& befehl);
     DownloadKennung naechsteDownloadKennung() { return ++letzteDownloadKennung_; }
     // The height the menu bar adds above a window's content.
-    int menueleistenHoehe() const;
+    // The height of the menu bar that each window shows above its web view; measured once per main menu.
+    int menueleistenHoehe();
 
 private:
     void registrieren();
@@ -189,6 +190,7 @@ private:
     DownloadKennung letzteDownloadKennung_ = 0;
     // The main menu: its actions by number, the window list section, the action names to remove on a new menu.
     Objekt<GMenu> menueleiste_;
+    std::optional<int> menueleistenHoehe_;
     GMenu* fensterliste_ = nullptr;
     std::vector<std::variant<StandardAktion, std::function<void()>>> menueaktionen_;
     std::vector<std::string> aktionsnamen_;
