@@ -38,7 +38,7 @@ TempOrdner::~TempOrdner() {
     fs::remove_all(pfad_, fehler);
 }
 
-bool warten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze) {
+bool warten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze, std::chrono::milliseconds pause) {
     const auto frist = std::chrono::steady_clock::now() + grenze;
     for (;;) {
         if (bedingung()) {
@@ -47,7 +47,7 @@ bool warten(const std::function<bool()>& bedingung, std::chrono::milliseconds gr
         if (std::chrono::steady_clock::now() >= frist) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
     }
 }
 

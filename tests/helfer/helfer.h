@@ -28,7 +28,8 @@ private:
 };
 
 // Polls `bedingung` every few milliseconds until it holds or `grenze` has passed; answers whether it held.
-bool warten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze = std::chrono::seconds(30));
+bool warten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze = std::chrono::seconds(30),
+            std::chrono::milliseconds pause = std::chrono::milliseconds(5));
 
 // Files.
 void dateiSchreiben(const std::string& pfad, const std::string& inhalt, unsigned modus = 0644);

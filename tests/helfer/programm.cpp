@@ -278,28 +278,12 @@ std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bo
     return fenster;
 }
 
-namespace {
-
-// Like warten, but for conditions that start programs: a short pause between the looks keeps the polling from
-// loading the machine.
-bool gemaechlichWarten(const std::function<bool()>& bedingung, std::chrono::milliseconds grenze) {
-    const auto frist = std::chrono::steady_clock::now() + grenze;
-    for (;;) {
-        if (bedingung()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= frist) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-}  // namespace
+// For conditions that start programs: a longer pause between the looks keeps the polling from loading the machine.
+constexpr std::chrono::milliseconds gemaechlich{50};
 
 std::optional<std::string> fensterAbwarten(pid_t pid, const std::string& titel, std::chrono::milliseconds grenze) {
     std::optional<std::string> gefunden;
-    gemaechlichWarten(
+    warten(
         [&] {
             const auto fenster = fensterMitTitel(pid, titel);
             if (!fenster.empty()) {
@@ -307,12 +291,12 @@ std::optional<std::string> fensterAbwarten(pid_t pid, const std::string& titel, 
             }
             return gefunden.has_value();
         },
-        grenze);
+        grenze, gemaechlich);
     return gefunden;
 }
 
 bool fensterZuAbwarten(pid_t pid, const std::string& titel, std::chrono::milliseconds grenze) {
-    return gemaechlichWarten([&] { return fensterMitTitel(pid, titel).empty(); }, grenze);
+    return warten([&] { return fensterMitTitel(pid, titel).empty(); }, grenze, gemaechlich);
 }
 
 bool tastenDruecken(const std::string& fenster, const std::string& tasten) {
@@ -328,7 +312,7 @@ bool fensterFoto(const std::string& fenster, const std::string& name) {
     auto gelungen = [](const std::optional<Befehlsergebnis>& e) {
         return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
     };
-    return gemaechlichWarten(
+    return warten(
         [&] {
             if (!gelungen(befehl({"import", "-window", fenster, datei}))) {
                 return false;
@@ -336,7 +320,7 @@ bool fensterFoto(const std::string& fenster, const std::string& name) {
             const auto farben = befehl({"identify", "-format", "%k", datei});
             return gelungen(farben) && std::atoi(farben->ausgabe.c_str()) > 1;
         },
-        std::chrono::seconds(10));
+        std::chrono::seconds(10), gemaechlich);
 }
 
 }  // namespace wh::test

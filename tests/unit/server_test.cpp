@@ -52,6 +52,18 @@ std::vector<std::string> nulGetrennt(const std::string& text) {
     return teile;
 }
 
+// starten() must throw exactly this error.
+void erwarteFehler(Server& server, const std::string& domaene, int code, const std::string& text) {
+    try {
+        server.starten();
+        ADD_FAILURE() << "no error";
+    } catch (const ServerFehler& f) {
+        EXPECT_EQ(f.domaene, domaene);
+        EXPECT_EQ(f.code, code);
+        EXPECT_EQ(f.what(), text);
+    }
+}
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,14 +156,7 @@ TEST_F(ServerTest, Fehler2InterpreterFehlt) {
     test::wurzelnIn(ohne, test::Ressourcen::Php::Fehlt);
     Einstellung::setzen("port", std::to_string(start));
     Server server;
-    try {
-        server.starten();
-        FAIL() << "no error";
-    } catch (const ServerFehler& f) {
-        EXPECT_EQ(f.domaene, "WH");
-        EXPECT_EQ(f.code, 2);
-        EXPECT_STREQ(f.what(), "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
-    }
+    erwarteFehler(server, "WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     EXPECT_EQ(server.port, start) << "the port was chosen before the check";
     EXPECT_FALSE(test::existiert(Pfade::portDatei()));
     EXPECT_FALSE(server.laeuft());
@@ -160,14 +165,7 @@ TEST_F(ServerTest, Fehler2InterpreterFehlt) {
 TEST_F(ServerTest, Fehler3InterpreterEndetSofort) {
     ersatz("exit 1");
     Server server;
-    try {
-        server.starten();
-        FAIL() << "no error";
-    } catch (const ServerFehler& f) {
-        EXPECT_EQ(f.domaene, "WH");
-        EXPECT_EQ(f.code, 3);
-        EXPECT_STREQ(f.what(), "Der PHP-Server hat sich sofort beendet (Code 1).");
-    }
+    erwarteFehler(server, "WH", 3, "Der PHP-Server hat sich sofort beendet (Code 1).");
     EXPECT_EQ(portDatei(), std::to_string(start)) << "the port file stays until the next stop";
     server.stoppen();
     EXPECT_FALSE(test::existiert(Pfade::portDatei()));
@@ -178,14 +176,7 @@ TEST_F(ServerTest, Fehler4KeineAntwort) {
     // stand-in and its child sleep.
     ersatz("sleep 600");
     Server server;
-    try {
-        server.starten();
-        FAIL() << "no error";
-    } catch (const ServerFehler& f) {
-        EXPECT_EQ(f.domaene, "WH");
-        EXPECT_EQ(f.code, 4);
-        EXPECT_EQ(f.what(), "Der PHP-Server antwortet nicht auf Port " + std::to_string(start) + ".");
-    }
+    erwarteFehler(server, "WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(start) + ".");
     EXPECT_TRUE(server.laeuft()) << "the process is kept running until the next stop";
     const auto leiter = prozesse();
     ASSERT_EQ(leiter.size(), 1u);
@@ -200,14 +191,7 @@ TEST_F(ServerTest, StartVomSystemVerweigert) {
     test::Ressourcen::ersatzPhp(ordner / "res", "");
     test::dateiSchreiben(ordner / "res/php/php", "kein Programm\n", 0755);
     Server server;
-    try {
-        server.starten();
-        FAIL() << "no error";
-    } catch (const ServerFehler& f) {
-        EXPECT_EQ(f.domaene, "POSIX");
-        EXPECT_EQ(f.code, ENOEXEC);
-        EXPECT_STREQ(f.what(), std::strerror(ENOEXEC));
-    }
+    erwarteFehler(server, "POSIX", ENOEXEC, std::strerror(ENOEXEC));
     EXPECT_FALSE(server.laeuft());
     EXPECT_FALSE(test::existiert(Pfade::portDatei()));
 }
@@ -221,14 +205,7 @@ TEST_F(ServerTest, Fehler1AlleKandidatenBelegt) {
         ASSERT_TRUE(besetzt.back().aktiv());
     }
     Server server;
-    try {
-        server.starten();
-        FAIL() << "no error";
-    } catch (const ServerFehler& f) {
-        EXPECT_EQ(f.domaene, "WH");
-        EXPECT_EQ(f.code, 1);
-        EXPECT_STREQ(f.what(), "Kein freier Port gefunden.");
-    }
+    erwarteFehler(server, "WH", 1, "Kein freier Port gefunden.");
     EXPECT_EQ(server.port, 0) << "the port keeps its old value";
     EXPECT_FALSE(test::existiert(Pfade::portDatei()));
     EXPECT_TRUE(prozesse().empty());
