@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "storage/datei.h"
 
 namespace wh {
 
@@ -64,11 +65,8 @@ std::string downloadsOrdner() {
     } else {
         konfiguration = home + "/.config";
     }
-    std::ifstream datei(konfiguration + "/user-dirs.dirs");
-    if (datei) {
-        std::stringstream inhalt;
-        inhalt << datei.rdbuf();
-        if (auto ordner = downloadsOrdnerAusUserDirs(inhalt.str(), home)) {
+    if (const auto inhalt = dateiLesen(konfiguration + "/user-dirs.dirs")) {
+        if (auto ordner = downloadsOrdnerAusUserDirs(*inhalt, home)) {
             return *ordner;
         }
     }

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <sstream>
+
+#include "storage/datei.h"
 
 namespace wh {
 
@@ -21,16 +22,6 @@ std::string getrimmt(const std::string& text) {
     return text.substr(anfang, text.find_last_not_of(leer) - anfang + 1);
 }
 
-std::optional<std::string> dateiText(const char* pfad) {
-    std::ifstream datei(pfad, std::ios::binary);
-    if (!datei) {
-        return std::nullopt;
-    }
-    std::ostringstream inhalt;
-    inhalt << datei.rdbuf();
-    return inhalt.str();
-}
-
 std::optional<std::string> nichtLeer(std::optional<std::string> text) {
     if (text && text->empty()) {
         return std::nullopt;
@@ -40,7 +31,7 @@ std::optional<std::string> nichtLeer(std::optional<std::string> text) {
 
 std::optional<std::string> maschinenKennung() {
     for (const char* pfad : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        if (const auto text = dateiText(pfad)) {
+        if (const auto text = dateiLesen(pfad)) {
             if (std::string kennung = getrimmt(*text); !kennung.empty()) {
                 return kennung;
             }
@@ -50,7 +41,7 @@ std::optional<std::string> maschinenKennung() {
 }
 
 std::optional<std::string> anzeigename() {
-    if (const auto info = dateiText("/etc/machine-info")) {
+    if (const auto info = dateiLesen("/etc/machine-info")) {
         if (auto name = schoenerNameAus(*info)) {
             return name;
         }

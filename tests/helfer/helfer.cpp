@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "server/server.h"
+#include "storage/datei.h"
 #include "storage/pfade.h"
 
 namespace wh::test {
@@ -63,13 +64,7 @@ void dateiSchreiben(const std::string& pfad, const std::string& inhalt, unsigned
 }
 
 std::optional<std::string> dateiLesen(const std::string& pfad) {
-    std::ifstream datei(pfad, std::ios::binary);
-    if (!datei) {
-        return std::nullopt;
-    }
-    std::ostringstream inhalt;
-    inhalt << datei.rdbuf();
-    return inhalt.str();
+    return wh::dateiLesen(pfad);
 }
 
 bool existiert(const std::string& pfad) {
