@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "server/server.h"
 #include "storage/datei.h"
+#include "storage/deskriptor.h"
 #include "storage/pfade.h"
 
 namespace wh::test {
@@ -155,17 +158,33 @@ std::vector<pid_t> prozesseDerGruppe(pid_t gruppe) {
 }
 
 std::uint16_t freiePorts(int anzahl) {
+    // Ports are handed out in blocks. A test process holds a lock on each block it took until it ends, so two
+    // tests running side by side never get the same ports, however close together they look for them; checking
+    // that a port is free cannot promise that, as the other test may not have bound it yet.
+    constexpr unsigned block = 64;
+    constexpr unsigned erster = 20000;
+    // Below the range the kernel takes outgoing connections' ports from.
+    constexpr unsigned bloecke = (32768 - erster) / block;
+    if (anzahl < 1 || static_cast<unsigned>(anzahl) > block) {
+        throw std::invalid_argument("freiePorts: at most one block of ports");
+    }
+    static std::vector<Deskriptor> gehalten;
+    const fs::path sperren = fs::temp_directory_path() / ("wettkampfhaus-testports-" + std::to_string(::getuid()));
+    std::error_code fehler;
+    fs::create_directories(sperren, fehler);
     const unsigned streuung = static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(::time(nullptr));
-    unsigned start = 20000 + streuung % 30000;
-    for (int versuch = 0; versuch < 1000; ++versuch, start += static_cast<unsigned>(anzahl) + 1) {
-        if (start + static_cast<unsigned>(anzahl) > 60000) {
-            start = 20000;
+    for (unsigned versuch = 0; versuch < bloecke; ++versuch) {
+        const unsigned start = erster + ((streuung + versuch) % bloecke) * block;
+        Deskriptor sperre(::open((sperren / std::to_string(start)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!sperre || ::flock(sperre.fd(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
         }
         bool frei = true;
         for (int i = 0; i < anzahl && frei; ++i) {
             frei = !portBelegt(static_cast<std::uint16_t>(start + static_cast<unsigned>(i)));
         }
         if (frei) {
+            gehalten.push_back(std::move(sperre));
             return static_cast<std::uint16_t>(start);
         }
     }

@@ -47,8 +47,8 @@ std::vector<pid_t> prozesseMit(const std::string& teil);
 std::vector<pid_t> prozesseDerGruppe(pid_t gruppe);
 
 // Ports on 127.0.0.1.
-// The first of `anzahl` consecutive ports that are all free, starting from a place that differs between test
-// processes so that tests running side by side rarely meet.
+// The first of `anzahl` (at most 64) consecutive ports that are all free and reserved for this test process
+// until it ends, so tests running side by side never meet on a port.
 std::uint16_t freiePorts(int anzahl);
 
 // A socket that holds a port on 127.0.0.1 in the listening state.
