@@ -108,6 +108,8 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& paramete
     // process.
     Objekt<WebKitSettings> einstellungen = uebernehmen(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(einstellungen.get(), parameter.skripteOeffnenFenster);
+    // Back and forward by a horizontal swipe on a touchpad or touch screen, as the user knows it from browsers.
+    webkit_settings_set_enable_back_forward_navigation_gestures(einstellungen.get(), TRUE);
     // The pages are forms and tables. Composited rendering would cost every web process tens of megabytes of GL
     // buffers (in software, without a GPU) for nothing these pages need, and it makes each further window dear.
     webkit_settings_set_hardware_acceleration_policy(einstellungen.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -145,6 +147,9 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& paramete
 
 GtkFenster::~GtkFenster() {
     endet_ = true;
+    if (titelabfrage_) {
+        g_cancellable_cancel(titelabfrage_.get());
+    }
     blaetterAbbrechen();
     zeitlimitAufheben();
     if (aufraeumen_ != 0) {
@@ -367,11 +372,52 @@ void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpoi
     auto* f = static_cast<GtkFenster*>(selbst);
     if (ereignis == WEBKIT_LOAD_COMMITTED) {
         f->zeitlimitAufheben();
+        ++f->dokument_;
     } else if (ereignis == WEBKIT_LOAD_FINISHED) {
         f->zeitlimitAufheben();
         const char* titel = webkit_web_view_get_title(ansicht);
-        geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel != nullptr ? titel : ""); });
+        if (titel != nullptr && *titel != '\0') {
+            geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+        } else {
+            f->seitentitelErfragen();
+        }
     }
+}
+
+// For a page without sub-resources WebKit reports the end of the load before the page's title has reached the
+// view, which then still says "" (a commit clears it, so what it says is never the previous page's). The page
+// itself knows its title at this moment; its answer counts only for the document whose load finished.
+void GtkFenster::seitentitelErfragen() {
+    if (!titelabfrage_) {
+        titelabfrage_ = uebernehmen(g_cancellable_new());
+    }
+    struct Abfrage {
+        GtkFenster* fenster;
+        std::uint64_t dokument;
+    };
+    webkit_web_view_evaluate_javascript(
+        web_.get(), "document.title", -1, nullptr, nullptr, titelabfrage_.get(),
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
+            std::unique_ptr<Abfrage> abfrage(static_cast<Abfrage*>(daten));
+            Fehler fehler;
+            Objekt<JSCValue> wert = uebernehmen(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(quelle), ergebnis, fehler.zeiger()));
+            // Cancelled: the window is gone.
+            if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                return;
+            }
+            GtkFenster* f = abfrage->fenster;
+            if (abfrage->dokument != f->dokument_) {
+                return;
+            }
+            std::string titel;
+            if (wert && jsc_value_is_string(wert.get())) {
+                Text text(jsc_value_to_string(wert.get()));
+                titel = text ? text.get() : "";
+            }
+            geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+        },
+        new Abfrage{this, dokument_});
 }
 
 gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) {
