@@ -589,6 +589,13 @@ bool GtkPlattform::urlOeffnen(const std::string& url) {
     return gestartet;
 }
 
+std::size_t GtkPlattform::downloadNamensgrenze(const std::string& ordner) {
+    // WebKitGTK writes a download into "<name>.wkdownload" beside its destination and renames it at the end.
+    constexpr std::size_t zwischenendung = std::char_traits<char>::length(".wkdownload");
+    std::size_t grenze = Plattform::downloadNamensgrenze(ordner);
+    return grenze > zwischenendung ? grenze - zwischenendung : 1;
+}
+
 void GtkPlattform::dateiZeigen(const std::string& pfad) {
     Text uri(g_filename_to_uri(pfad.c_str(), nullptr, nullptr));
     Text ordner(g_path_get_dirname(pfad.c_str()));

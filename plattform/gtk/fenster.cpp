@@ -1,5 +1,7 @@
 // A browser window of the GTK backend: a GtkApplicationWindow whose content is a WebKitWebView, and the
 // translation of the view's signals into the calls of its delegate.
+#include <glib/gstdio.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,7 @@ struct GtkFenster::Download {
     GtkFenster* fenster;
     DownloadKennung kennung;
     Objekt<WebKitDownload> download;
+    std::string ziel;
     bool fehlgeschlagen = false;
     bool beendet = false;
 
@@ -22,6 +25,7 @@ struct GtkFenster::Download {
             // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
             webkit_download_set_allow_overwrite(d, FALSE);
             webkit_download_set_destination(d, ziel.c_str());
+            eintrag->ziel = ziel;
             return true;
         });
         if (!entschieden) {
@@ -39,12 +43,45 @@ struct GtkFenster::Download {
         });
     }
 
+    // WebKitGTK reports a body that the server cut short as finished: the end of the connection counts as the
+    // end of the body. The download is whole only when as many bytes arrived as the response announced. A
+    // length said of an encoded body counts the encoded bytes, so it tells nothing about the decoded ones.
+    static std::optional<std::string> unvollstaendig(WebKitDownload* d) {
+        WebKitURIResponse* antwort = webkit_download_get_response(d);
+        SoupMessageHeaders* kopf = antwort != nullptr ? webkit_uri_response_get_http_headers(antwort) : nullptr;
+        if (kopf == nullptr || soup_message_headers_get_encoding(kopf) != SOUP_ENCODING_CONTENT_LENGTH) {
+            return std::nullopt;
+        }
+        const char* kodierung = soup_message_headers_get_one(kopf, "Content-Encoding");
+        if (kodierung != nullptr && g_ascii_strcasecmp(kodierung, "identity") != 0) {
+            return std::nullopt;
+        }
+        auto angekuendigt = static_cast<guint64>(soup_message_headers_get_content_length(kopf));
+        guint64 erhalten = webkit_download_get_received_data_length(d);
+        if (erhalten >= angekuendigt) {
+            return std::nullopt;
+        }
+        return "Die Netzwerkverbindung wurde unterbrochen: " + std::to_string(erhalten) + " von " +
+               std::to_string(angekuendigt) + " Bytes sind angekommen.";
+    }
+
     // WebKit reports "finished" after "failed" as well; the delegate hears only one of them.
-    static void beiFertig(WebKitDownload*, gpointer selbst) {
+    static void beiFertig(WebKitDownload* d, gpointer selbst) {
         auto* eintrag = static_cast<Download*>(selbst);
         eintrag->beendet = true;
         if (!eintrag->fehlgeschlagen) {
-            geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
+            if (auto fehler = unvollstaendig(d)) {
+                // A failed download leaves no file under its name, as WebKit's own failures do not either; the
+                // file is this download's, because it may not replace one.
+                eintrag->fehlgeschlagen = true;
+                if (!eintrag->ziel.empty()) {
+                    g_unlink(eintrag->ziel.c_str());
+                }
+                geschuetzt("download cut short",
+                           [&] { eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, *fehler); });
+            } else {
+                geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
+            }
         }
         eintrag->fenster->downloadsAufraeumen();
     }

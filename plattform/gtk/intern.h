@@ -142,6 +142,7 @@ public:
     void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     bool urlOeffnen(const std::string& url) override;
     void dateiZeigen(const std::string& pfad) override;
+    std::size_t downloadNamensgrenze(const std::string& ordner) override;
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                              WebKonfig* konfig) override;
 
