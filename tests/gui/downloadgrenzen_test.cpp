@@ -75,13 +75,37 @@ TEST_F(Downloadgrenzen, EinZuLangerNameWirdGekuerztUndDerDownloadGelingt) {
     }
 }
 
+// Answers "OK" on the alert as soon as it shows, and notes how wide it was then.
+class Vermesser {
+public:
+    Vermesser() {
+        quelle_ = g_timeout_add(
+            20,
+            [](gpointer selbst) -> gboolean {
+                GtkWindow* dialog = nullptr;
+                GtkButton* knopf = knopfFinden("OK", &dialog);
+                if (knopf != nullptr && gtk_widget_get_mapped(GTK_WIDGET(dialog))) {
+                    static_cast<Vermesser*>(selbst)->breite = gtk_widget_get_allocated_width(GTK_WIDGET(dialog));
+                    gtk_button_clicked(knopf);
+                }
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
+    Vermesser(const Vermesser&) = delete;
+    Vermesser& operator=(const Vermesser&) = delete;
+    ~Vermesser() { g_source_remove(quelle_); }
+    int breite = 0;
+
+private:
+    guint quelle_ = 0;
+};
+
 TEST_F(Downloadgrenzen, EinAlarmBleibtMitLangenTextenSoBreitWieDerBildschirm) {
-    GdkRectangle flaeche{};
-    gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &flaeche);
     const std::string wort = "/home/nutzer/Downloads/" + std::string(300, 'x') + ".txt";
     struct Fall {
-        std::string nachricht;
-        std::string information;
+        std::string titel;
+        std::string text;
     };
     const std::vector<Fall> faelle = {
         {"Download fehlgeschlagen", "Error opening file " + wort + ": File name too long"},
@@ -89,18 +113,13 @@ TEST_F(Downloadgrenzen, EinAlarmBleibtMitLangenTextenSoBreitWieDerBildschirm) {
         {"Download fehlgeschlagen", mal("Ein langer Satz mit vielen Wörtern. ", 60)},
     };
     for (const Fall& fall : faelle) {
-        SCOPED_TRACE(fall.nachricht);
-        plattform::Alarm alarm;
-        alarm.nachricht = fall.nachricht;
-        alarm.information = fall.information;
-        alarm.knoepfe = {"OK"};
-        plattform::gtk::Alarmdialog teile = plattform::gtk::alarmdialogBauen(alarm, nullptr);
-        gtk_widget_show(teile.dialog);
-        ASSERT_TRUE(pumpenBis([&] { return gtk_widget_get_mapped(teile.dialog); }));
-        int breite = gtk_widget_get_allocated_width(teile.dialog);
-        EXPECT_GT(breite, 0);
-        EXPECT_LE(breite, flaeche.width);
-        gtk_widget_destroy(teile.dialog);
+        SCOPED_TRACE(fall.titel);
+        Vermesser vermesser;
+        meldung(fall.titel, fall.text);
+        GdkRectangle flaeche{};
+        gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &flaeche);
+        EXPECT_GT(vermesser.breite, 0);
+        EXPECT_LE(vermesser.breite, flaeche.width);
     }
 }
 
