@@ -145,9 +145,10 @@ std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, co
     if (auto alt = downloadZiele_.find(download); alt != downloadZiele_.end()) {
         laufendeZiele().erase(alt->second);
     }
-    std::string ziel = downloadZielWaehlen(ordner, vorgeschlagenerName, [](const std::string& pfad) {
-        return vorhanden(pfad) || laufendeZiele().count(pfad) > 0;
-    });
+    std::string ziel = downloadZielWaehlen(
+        ordner, vorgeschlagenerName,
+        [](const std::string& pfad) { return vorhanden(pfad) || laufendeZiele().count(pfad) > 0; },
+        plattform::aktiv().downloadNamensgrenze(ordner));
     downloadZiele_[download] = ziel;
     laufendeZiele().insert(ziel);
     return ziel;

@@ -96,14 +96,36 @@ std::pair<std::string, std::string> nameZerlegen(const std::string& name) {
 }
 
 std::string downloadZielWaehlen(const std::string& ordner, const std::string& vorgeschlagen,
-                                const std::function<bool(const std::string& pfad)>& belegt) {
+                                const std::function<bool(const std::string& pfad)>& belegt, std::size_t namensgrenze) {
     const std::string name = einDateiname(vorgeschlagen);
-    const auto [basis, endung] = nameZerlegen(name);
-    std::string kandidat = ordner + "/" + name;
-    for (unsigned zaehler = 2; belegt(kandidat); ++zaehler) {
-        kandidat = ordner + "/" + basis + " (" + std::to_string(zaehler) + ")" + (endung.empty() ? "" : "." + endung);
+    const std::pair<std::string, std::string> teile = nameZerlegen(name);
+    const std::string& basis = teile.first;
+    const std::string& endung = teile.second;
+    auto kandidat = [&](const std::string& zusatz) {
+        std::string anfang = basis;
+        std::string ende = endung.empty() ? "" : "." + endung;
+        if (anfang.size() + zusatz.size() + ende.size() > namensgrenze && ende.size() > namensgrenze / 2) {
+            // So long an "extension" names no type; it is cut as part of the name.
+            anfang = name;
+            ende.clear();
+        }
+        ende = zusatz + ende;
+        // The base loses what the name has too much, from its end and never inside a character: a UTF-8
+        // continuation byte (10xxxxxx) is not cut off from the byte that starts its character.
+        if (anfang.size() + ende.size() > namensgrenze) {
+            std::size_t laenge = namensgrenze > ende.size() ? namensgrenze - ende.size() : 0;
+            while (laenge > 0 && (static_cast<unsigned char>(anfang[laenge]) & 0xC0) == 0x80) {
+                --laenge;
+            }
+            anfang.resize(laenge);
+        }
+        return ordner + "/" + anfang + ende;
+    };
+    std::string ziel = kandidat("");
+    for (unsigned zaehler = 2; belegt(ziel); ++zaehler) {
+        ziel = kandidat(" (" + std::to_string(zaehler) + ")");
     }
-    return kandidat;
+    return ziel;
 }
 
 }  // namespace wh

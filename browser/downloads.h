@@ -1,6 +1,7 @@
 // Where downloads go: into the user's Downloads folder, under the suggested name made unique with a counter.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,8 +21,14 @@ std::string einDateiname(const std::string& vorgeschlagen);
 // Base name and last extension, the extension without its dot ("archiv.tar.gz" → "archiv.tar", "gz").
 std::pair<std::string, std::string> nameZerlegen(const std::string& name);
 
-// The first candidate in the folder that `belegt` does not report as taken: name, then "base (2).ext", …
+// The longest file name, in bytes, that the usual file systems take (NAME_MAX); a folder may say otherwise.
+inline constexpr std::size_t ueblicheNamensgrenze = 255;
+
+// The first candidate in the folder that `belegt` does not report as taken: name, then "base (2).ext", … Each
+// candidate fits into `namensgrenze` bytes: the base of a name too long is shortened at a whole UTF-8 character,
+// so that the counter and the extension stay; an "extension" longer than half the limit is cut with the name.
 std::string downloadZielWaehlen(const std::string& ordner, const std::string& vorgeschlagen,
-                                const std::function<bool(const std::string& pfad)>& belegt);
+                                const std::function<bool(const std::string& pfad)>& belegt,
+                                std::size_t namensgrenze = ueblicheNamensgrenze);
 
 }  // namespace wh

@@ -1,5 +1,8 @@
 #include "plattform/plattform.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +19,12 @@ Plattform& aktiv() {
         std::abort();
     }
     return *aktuelle;
+}
+
+std::size_t Plattform::downloadNamensgrenze(const std::string& ordner) {
+    long grenze = pathconf(ordner.c_str(), _PC_NAME_MAX);
+    // Without an answer the folder is taken to allow what the usual file systems do.
+    return grenze > 0 ? static_cast<std::size_t>(grenze) : NAME_MAX;
 }
 
 void setzen(Plattform* plattform) {

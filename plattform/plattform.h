@@ -7,6 +7,7 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -248,6 +249,9 @@ public:
     virtual bool urlOeffnen(const std::string& url) = 0;
     // Show a file selected in the file manager.
     virtual void dateiZeigen(const std::string& pfad) = 0;
+    // The longest file name, in bytes, that a download can be saved under in `ordner`: the limit of the folder's
+    // file system, less what the web view adds to the name of the file it writes first.
+    virtual std::size_t downloadNamensgrenze(const std::string& ordner);
 
     // A new window with its web view, made with `konfig` when a page asked for it. The window is not shown
     // until nachVorne.

@@ -253,11 +253,22 @@ void GtkPlattform::kontextEinrichten() {
         return;
     }
     kontext_ = webkit_web_context_get_default();
+    // WebKitGTK keeps cookies in memory unless it is given a store for them, while the other website data
+    // persists. A user who stays logged in to the web application must still be after a restart, so the
+    // cookies go into WebKit's data folder of the application as well: the data manager's own folder, which
+    // the default one leaves to WebKit's choice of XDG_DATA_HOME/<program name>.
+    WebKitWebsiteDataManager* websitedaten = webkit_web_context_get_website_data_manager(kontext_);
+    const char* eigenerOrdner = webkit_website_data_manager_get_base_data_directory(websitedaten);
+    Text ordner(eigenerOrdner != nullptr ? g_strdup(eigenerOrdner)
+                                         : g_build_filename(g_get_user_data_dir(), g_get_prgname(), nullptr));
+    g_mkdir_with_parents(ordner.get(), 0700);
+    Text datei(g_build_filename(ordner.get(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(websitedaten),
+                                                 datei.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     if (optionen_.proxy) {
         const char* ausnahmen[] = {"127.0.0.1", "localhost", "::1", nullptr};
         WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(optionen_.proxy->c_str(), ausnahmen);
-        webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(kontext_),
-                                                               WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+        webkit_website_data_manager_set_network_proxy_settings(websitedaten, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
         webkit_network_proxy_settings_free(proxy);
     }
     g_signal_connect(kontext_, "download-started", G_CALLBACK(beiDownload), this);
@@ -576,6 +587,13 @@ bool GtkPlattform::urlOeffnen(const std::string& url) {
         g_message("Nicht geöffnet: %s (%s)", url.c_str(), fehler.text());
     }
     return gestartet;
+}
+
+std::size_t GtkPlattform::downloadNamensgrenze(const std::string& ordner) {
+    // WebKitGTK writes a download into "<name>.wkdownload" beside its destination and renames it at the end.
+    constexpr std::size_t zwischenendung = std::char_traits<char>::length(".wkdownload");
+    std::size_t grenze = Plattform::downloadNamensgrenze(ordner);
+    return grenze > zwischenendung ? grenze - zwischenendung : 1;
 }
 
 void GtkPlattform::dateiZeigen(const std::string& pfad) {

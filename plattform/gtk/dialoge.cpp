@@ -17,6 +17,16 @@ Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern) {
         gtk_message_dialog_format_secondary_text(dialog, "%s", alarm.information.c_str());
     }
     GtkWidget* bereich = gtk_message_dialog_get_message_area(dialog);
+    // A text may hold a long path or name without a space; it breaks inside the word too, so that the alert
+    // never grows wider than the screen.
+    gtk_container_foreach(
+        GTK_CONTAINER(bereich),
+        [](GtkWidget* kind, gpointer) {
+            if (GTK_IS_LABEL(kind)) {
+                gtk_label_set_line_wrap_mode(GTK_LABEL(kind), PANGO_WRAP_WORD_CHAR);
+            }
+        },
+        nullptr);
     if (alarm.textfeld) {
         teile.textfeld = gtk_entry_new();
         gtk_entry_set_text(GTK_ENTRY(teile.textfeld), alarm.textfeld->vorgabe.c_str());

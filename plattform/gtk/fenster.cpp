@@ -1,5 +1,7 @@
 // A browser window of the GTK backend: a GtkApplicationWindow whose content is a WebKitWebView, and the
 // translation of the view's signals into the calls of its delegate.
+#include <glib/gstdio.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,7 @@ struct GtkFenster::Download {
     GtkFenster* fenster;
     DownloadKennung kennung;
     Objekt<WebKitDownload> download;
+    std::string ziel;
     bool fehlgeschlagen = false;
     bool beendet = false;
 
@@ -22,6 +25,7 @@ struct GtkFenster::Download {
             // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
             webkit_download_set_allow_overwrite(d, FALSE);
             webkit_download_set_destination(d, ziel.c_str());
+            eintrag->ziel = ziel;
             return true;
         });
         if (!entschieden) {
@@ -39,12 +43,45 @@ struct GtkFenster::Download {
         });
     }
 
+    // WebKitGTK reports a body that the server cut short as finished: the end of the connection counts as the
+    // end of the body. The download is whole only when as many bytes arrived as the response announced. A
+    // length said of an encoded body counts the encoded bytes, so it tells nothing about the decoded ones.
+    static std::optional<std::string> unvollstaendig(WebKitDownload* d) {
+        WebKitURIResponse* antwort = webkit_download_get_response(d);
+        SoupMessageHeaders* kopf = antwort != nullptr ? webkit_uri_response_get_http_headers(antwort) : nullptr;
+        if (kopf == nullptr || soup_message_headers_get_encoding(kopf) != SOUP_ENCODING_CONTENT_LENGTH) {
+            return std::nullopt;
+        }
+        const char* kodierung = soup_message_headers_get_one(kopf, "Content-Encoding");
+        if (kodierung != nullptr && g_ascii_strcasecmp(kodierung, "identity") != 0) {
+            return std::nullopt;
+        }
+        auto angekuendigt = static_cast<guint64>(soup_message_headers_get_content_length(kopf));
+        guint64 erhalten = webkit_download_get_received_data_length(d);
+        if (erhalten >= angekuendigt) {
+            return std::nullopt;
+        }
+        return "Die Netzwerkverbindung wurde unterbrochen: " + std::to_string(erhalten) + " von " +
+               std::to_string(angekuendigt) + " Bytes sind angekommen.";
+    }
+
     // WebKit reports "finished" after "failed" as well; the delegate hears only one of them.
-    static void beiFertig(WebKitDownload*, gpointer selbst) {
+    static void beiFertig(WebKitDownload* d, gpointer selbst) {
         auto* eintrag = static_cast<Download*>(selbst);
         eintrag->beendet = true;
         if (!eintrag->fehlgeschlagen) {
-            geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
+            if (auto fehler = unvollstaendig(d)) {
+                // A failed download leaves no file under its name, as WebKit's own failures do not either; the
+                // file is this download's, because it may not replace one.
+                eintrag->fehlgeschlagen = true;
+                if (!eintrag->ziel.empty()) {
+                    g_unlink(eintrag->ziel.c_str());
+                }
+                geschuetzt("download cut short",
+                           [&] { eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, *fehler); });
+            } else {
+                geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
+            }
         }
         eintrag->fenster->downloadsAufraeumen();
     }
@@ -108,6 +145,8 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& paramete
     // process.
     Objekt<WebKitSettings> einstellungen = uebernehmen(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(einstellungen.get(), parameter.skripteOeffnenFenster);
+    // Back and forward by a horizontal swipe on a touchpad or touch screen, as the user knows it from browsers.
+    webkit_settings_set_enable_back_forward_navigation_gestures(einstellungen.get(), TRUE);
     // The pages are forms and tables. Composited rendering would cost every web process tens of megabytes of GL
     // buffers (in software, without a GPU) for nothing these pages need, and it makes each further window dear.
     webkit_settings_set_hardware_acceleration_policy(einstellungen.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -145,6 +184,9 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& paramete
 
 GtkFenster::~GtkFenster() {
     endet_ = true;
+    if (titelabfrage_) {
+        g_cancellable_cancel(titelabfrage_.get());
+    }
     blaetterAbbrechen();
     zeitlimitAufheben();
     if (aufraeumen_ != 0) {
@@ -367,11 +409,52 @@ void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpoi
     auto* f = static_cast<GtkFenster*>(selbst);
     if (ereignis == WEBKIT_LOAD_COMMITTED) {
         f->zeitlimitAufheben();
+        ++f->dokument_;
     } else if (ereignis == WEBKIT_LOAD_FINISHED) {
         f->zeitlimitAufheben();
         const char* titel = webkit_web_view_get_title(ansicht);
-        geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel != nullptr ? titel : ""); });
+        if (titel != nullptr && *titel != '\0') {
+            geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+        } else {
+            f->seitentitelErfragen();
+        }
     }
+}
+
+// For a page without sub-resources WebKit reports the end of the load before the page's title has reached the
+// view, which then still says "" (a commit clears it, so what it says is never the previous page's). The page
+// itself knows its title at this moment; its answer counts only for the document whose load finished.
+void GtkFenster::seitentitelErfragen() {
+    if (!titelabfrage_) {
+        titelabfrage_ = uebernehmen(g_cancellable_new());
+    }
+    struct Abfrage {
+        GtkFenster* fenster;
+        std::uint64_t dokument;
+    };
+    webkit_web_view_evaluate_javascript(
+        web_.get(), "document.title", -1, nullptr, nullptr, titelabfrage_.get(),
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
+            std::unique_ptr<Abfrage> abfrage(static_cast<Abfrage*>(daten));
+            Fehler fehler;
+            Objekt<JSCValue> wert = uebernehmen(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(quelle), ergebnis, fehler.zeiger()));
+            // Cancelled: the window is gone.
+            if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                return;
+            }
+            GtkFenster* f = abfrage->fenster;
+            if (abfrage->dokument != f->dokument_) {
+                return;
+            }
+            std::string titel;
+            if (wert && jsc_value_is_string(wert.get())) {
+                Text text(jsc_value_to_string(wert.get()));
+                titel = text ? text.get() : "";
+            }
+            geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+        },
+        new Abfrage{this, dokument_});
 }
 
 gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) {

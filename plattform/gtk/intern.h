@@ -80,6 +80,7 @@ private:
     void blaetterAbbrechen();
     void zeitlimitAufheben();
     void downloadsAufraeumen();
+    void seitentitelErfragen();
 
     static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
     static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst);
@@ -110,6 +111,9 @@ private:
     bool vollbild_ = false;
     bool endet_ = false;
     guint zeitlimit_ = 0;
+    // Counts the documents the view has committed; a question to a page is answered for the one it was put to.
+    std::uint64_t dokument_ = 0;
+    Objekt<GCancellable> titelabfrage_;
     guint aufraeumen_ = 0;
     Objekt<GtkWindowGroup> gruppe_;
     std::vector<std::unique_ptr<Blatt>> blaetter_;
@@ -138,6 +142,7 @@ public:
     void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     bool urlOeffnen(const std::string& url) override;
     void dateiZeigen(const std::string& pfad) override;
+    std::size_t downloadNamensgrenze(const std::string& ordner) override;
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                              WebKonfig* konfig) override;
 

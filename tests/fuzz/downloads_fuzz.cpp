@@ -44,15 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const std::string name = ziel.substr(ordner.size() + 1);
     pruefen(einfacherName(name), "the destination's name is one plain component", vorgeschlagen, name);
     pruefen(!gefragt.empty() && gefragt.back() == ziel, "the destination is the first free candidate", ziel);
-    pruefen(std::set<std::string>(gefragt.begin(), gefragt.end()).size() == gefragt.size(),
-            "the candidates are all different", vorgeschlagen);
     for (const std::string& kandidat : gefragt) {
         pruefen(kandidat.compare(0, ordner.size() + 1, ordner + "/") == 0 &&
                     einfacherName(kandidat.substr(ordner.size() + 1)),
                 "every candidate lies directly in the folder", kandidat);
+        pruefen(kandidat.size() - ordner.size() - 1 <= wh::ueblicheNamensgrenze,
+                "every candidate's name fits the file system", kandidat);
     }
 
     const std::string erster = wh::einDateiname(vorgeschlagen);
+    // What follows holds for the names that need no shortening: a shortened name may end in text that looks
+    // like a counter, so that two candidates can coincide (the search then simply goes on).
+    if (erster.size() + std::string(" (40)").size() > wh::ueblicheNamensgrenze) {
+        return 0;
+    }
+    pruefen(std::set<std::string>(gefragt.begin(), gefragt.end()).size() == gefragt.size(),
+            "the candidates are all different", vorgeschlagen);
     pruefen(gefragt.front() == ordner + "/" + erster, "the first candidate is the plain name", erster);
     if (einfacherName(vorgeschlagen)) {
         pruefen(erster == vorgeschlagen, "a plain name is kept unchanged", vorgeschlagen, erster);

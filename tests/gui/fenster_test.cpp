@@ -134,8 +134,8 @@ TEST_F(Fenstertest, DownloadsLandenUnterIhremNamenImDownloadordner) {
 }
 
 TEST_F(Fenstertest, EinFehlgeschlagenerDownloadMeldetSichMitSeinemFehler) {
-    // WebKit counts a body cut short by the server's close as complete, so the failure comes from the disk:
-    // the Downloads folder lies below a plain file, and the file cannot be created.
+    // A failure that WebKit itself reports, from the disk: the Downloads folder lies below a plain file, and the
+    // file cannot be created.
     std::string userDirs = testHome() + "/.config/user-dirs.dirs";
     std::string alt = dateiLesen(userDirs).value_or("");
     dateiSchreiben(testHome() + "/keinordner", "");

@@ -190,6 +190,32 @@ TEST_F(ProgrammStart, OhneFreienPortZeigtEsDenStartfehlerUndEndetNachOk) {
     EXPECT_EQ(ladezeilen(), 0);
 }
 
+TEST_F(ProgrammStart, EinAngemeldeterBleibtUeberEinenNeustartAngemeldet) {
+    // The web application's own administration page, which the server prefers over the stand-in's: it notes the
+    // cookie each request brings and sets one for 30 days ("stay logged in") when none came.
+    std::filesystem::create_directories(daten + "/programm/admin");
+    dateiSchreiben(daten + "/programm/admin/index.php", R"(<?php
+$keks = $_COOKIE['angemeldet'] ?? '-';
+file_put_contents(getenv('WH_DATEN') . '/kekse.log', $keks . "\n", FILE_APPEND | LOCK_EX);
+if ($keks === '-') {
+    setcookie('angemeldet', 'ja', ['expires' => time() + 30 * 86400, 'path' => '/', 'samesite' => 'Lax']);
+}
+?><!doctype html><title>Verwaltung – WettkampfHaus</title><link rel="stylesheet" href="/stil.css"><p>Angemeldet
+)");
+    einstellungen("port=" + std::to_string(freiePorts(40)) + "\n");
+    const std::string kekse = daten + "/daten/kekse.log";
+    std::vector<std::string> erwartet;
+    for (const char* keks : {"-", "ja"}) {
+        erwartet.emplace_back(keks);
+        Programm programm(home.pfad());
+        ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, fensterGrenze)) << programm.ausgabe();
+        EXPECT_EQ(zeilen(kekse), erwartet) << programm.ausgabe();
+        programm.signal(SIGTERM);
+        EXPECT_TRUE(mitCodeNull(programm.endeAbwarten(30s))) << programm.ausgabe();
+        EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
+    }
+}
+
 }  // namespace
 
 }  // namespace wh::test

@@ -54,6 +54,9 @@ public:
         return true;
     }
     void dateiZeigen(const std::string& pfad) override { gezeigteDateien.push_back(pfad); }
+    std::size_t downloadNamensgrenze(const std::string& ordner) override {
+        return innere_->downloadNamensgrenze(ordner);
+    }
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& p,
                                                         plattform::FensterDelegate& d,
                                                         plattform::WebKonfig* k) override {

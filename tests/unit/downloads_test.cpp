@@ -39,6 +39,63 @@ TEST(Downloadziel, ErsterFreierNameMitZaehler) {
     }
 }
 
+TEST(Downloadziel, EinZuLangerNameWirdAufDieGrenzeDesDateisystemsGekuerzt) {
+    const std::string a300(300, 'a');
+    auto mal = [](const std::string& zeichen, std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) {
+            text += zeichen;
+        }
+        return text;
+    };
+    struct Fall {
+        const char* warum;
+        std::size_t grenze;
+        std::string vorgeschlagen;
+        std::set<std::string> vorhanden;
+        std::string erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {"fits", 255, std::string(251, 'a') + ".pdf", {}, std::string(251, 'a') + ".pdf"},
+        {"the extension stays", 255, a300 + ".pdf", {}, std::string(251, 'a') + ".pdf"},
+        {"the counter fits too",
+         255,
+         a300 + ".pdf",
+         {std::string(251, 'a') + ".pdf"},
+         std::string(247, 'a') + " (2).pdf"},
+        {"no extension", 255, a300, {}, std::string(255, 'a')},
+        {"no extension, counter", 255, a300, {std::string(255, 'a')}, std::string(251, 'a') + " (2)"},
+        {"two-byte characters stay whole", 255, mal("ä", 300) + ".txt", {}, mal("ä", 125) + ".txt"},
+        {"three-byte characters stay whole", 255, mal("€", 100) + ".txt", {}, mal("€", 83) + ".txt"},
+        {"four-byte characters stay whole",
+         255,
+         mal("🏆", 70) + ".txt",
+         {mal("🏆", 62) + ".txt"},
+         mal("🏆", 61) + " (2).txt"},
+        {"an extension of half the limit is part of the name", 255, "x." + a300, {}, "x." + std::string(253, 'a')},
+        {"a long extension of a name that fits is one",
+         255,
+         "x." + std::string(200, 'a'),
+         {"x." + std::string(200, 'a')},
+         "x (2)." + std::string(200, 'a')},
+        {"a small file system", 12, "bericht.pdf", {}, "bericht.pdf"},
+        {"a small file system, counter", 12, "bericht.pdf", {"bericht.pdf"}, "beri (2).pdf"},
+        {"a small file system, counter 10",
+         8,
+         "liste",
+         {"liste", "list (2)", "list (3)", "list (4)", "list (5)", "list (6)", "list (7)", "list (8)", "list (9)"},
+         "lis (10)"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.warum);
+        std::string ziel = downloadZielWaehlen(
+            "/dl", fall.vorgeschlagen,
+            [&](const std::string& pfad) { return fall.vorhanden.count(pfad.substr(4)) > 0; }, fall.grenze);
+        EXPECT_EQ(ziel, "/dl/" + fall.erwartet);
+        EXPECT_LE(ziel.size() - 4, fall.grenze);
+    }
+}
+
 TEST(Downloadziel, UserDirsNenntDenOrdner) {
     struct Fall {
         std::string inhalt;
