@@ -394,9 +394,16 @@ std::string eigenesNetz() {
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
         return "unshare(CLONE_NEWNET): " + alsRoot + "; unshare(CLONE_NEWUSER | CLONE_NEWNET): " + std::strerror(errno);
     }
-    test::dateiSchreiben("/proc/self/setgroups", "deny");
-    test::dateiSchreiben("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-    test::dateiSchreiben("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    // Root inside maps to the test's own user, so that the interpreter may bind and the files stay the test's.
+    auto eintragen = [](const char* datei, const std::string& text) {
+        const Fd fd(open(datei, O_WRONLY | O_CLOEXEC));
+        return fd.get() >= 0 && write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    if (!eintragen("/proc/self/setgroups", "deny") ||
+        !eintragen("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !eintragen("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        return std::string("the user namespace's id maps: ") + std::strerror(errno);
+    }
     return {};
 }
 
@@ -417,6 +424,34 @@ struct Netzlauf {
     std::vector<Antwort> antworten;
 };
 
+// The network run's child: enters the new network, starts the server and sends the requests, reporting on `aus`.
+void imKind(int aus, const fs::path& wurzel, uint16_t port, const std::vector<Anfrage>& anfragen) {
+    // Each record: a kind (N no network, F failed, A an answer), its length in decimal, a line break, the bytes.
+    auto melden = [aus](char art, const std::string& text) {
+        alleSchreiben(aus, std::string(1, art) + std::to_string(text.size()) + "\n" + text);
+    };
+    if (const std::string grund = eigenesNetz(); !grund.empty()) {
+        melden('N', grund);
+        return;
+    }
+    if (!lanAdresseEinrichten()) {
+        melden('F', std::string("the LAN address: ") + std::strerror(errno));
+        return;
+    }
+    const in_addr lan = ipv4(kLanAdresse);
+    std::optional<Kind> server;
+    serverStarten(server, wurzel, port, true, {kLanAdresse});
+    if (!test::warten([&] { return verbinden(port, lan, lan).get() >= 0 || !server->laeuft(); }) || !server->laeuft()) {
+        melden('F', "the interpreter never accepted connections on 0.0.0.0");
+        return;
+    }
+    const std::string endung = ":" + std::to_string(port);
+    for (const Anfrage& a : anfragen) {
+        const Fd s = a.vomLan ? verbinden(port, lan, lan) : verbinden(port);
+        melden('A', rohAnfragen(s, a.host.value_or((a.vomLan ? kLanAdresse : "127.0.0.1") + endung), a));
+    }
+}
+
 // Starts the interpreter on the data folder `wurzel` as with sharing on (listening on 0.0.0.0, the LAN address in
 // WH_ADRESSEN) in a network of its own, in which 192.0.2.77 is a second address of the machine, and sends the
 // requests in their order, each from the LAN address to the LAN address or from and to the loopback address. It all
@@ -433,33 +468,11 @@ Netzlauf imLan(const fs::path& wurzel, const std::vector<Anfrage>& anfragen) {
     const uint16_t port = test::freiePorts(1);
     const pid_t kind = fork();
     if (kind == 0) {
-        const int aus = schreibEnde.get();
-        // Each record: a kind (N no network, F failed, A an answer), its length in decimal, a line break, the bytes.
-        auto melden = [aus](char art, const std::string& text) {
-            alleSchreiben(aus, std::string(1, art) + std::to_string(text.size()) + "\n" + text);
-        };
-        if (const std::string grund = eigenesNetz(); !grund.empty()) {
-            melden('N', grund);
-            _exit(0);
+        // The child must never return into the test framework, not even by an exception.
+        try {
+            imKind(schreibEnde.get(), wurzel, port, anfragen);
+        } catch (...) {
         }
-        if (!lanAdresseEinrichten()) {
-            melden('F', std::string("the LAN address: ") + std::strerror(errno));
-            _exit(0);
-        }
-        const in_addr lan = ipv4(kLanAdresse);
-        std::optional<Kind> server;
-        serverStarten(server, wurzel, port, true, {kLanAdresse});
-        if (!test::warten([&] { return verbinden(port, lan, lan).get() >= 0 || !server->laeuft(); }) ||
-            !server->laeuft()) {
-            melden('F', "the interpreter never accepted connections on 0.0.0.0");
-            _exit(0);
-        }
-        const std::string endung = ":" + std::to_string(port);
-        for (const Anfrage& a : anfragen) {
-            const Fd s = a.vomLan ? verbinden(port, lan, lan) : verbinden(port);
-            melden('A', rohAnfragen(s, a.host.value_or((a.vomLan ? kLanAdresse : "127.0.0.1") + endung), a));
-        }
-        server.reset();
         _exit(0);
     }
     schreibEnde.schliessen();
