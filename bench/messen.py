@@ -224,6 +224,14 @@ def tasten(fenster, *folge):
 # ---- The candidates ----------------------------------------------------------------------------------------------
 
 
+# The test pages with the load reporter, which each candidate's data folder gets in its programm.
+TESTSEITEN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "seiten")
+
+
+def testseiten_einrichten(programm):
+    shutil.copytree(TESTSEITEN, programm, dirs_exist_ok=True)
+
+
 def sauberes_env(home):
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env["HOME"] = home
@@ -268,6 +276,7 @@ class Lauf:
         daten = os.path.join(self.ordner, "WettkampfHaus")
         for teil in ("programm", "daten", "tmp", "logs"):
             os.makedirs(os.path.join(daten, teil), exist_ok=True)
+        testseiten_einrichten(os.path.join(daten, "programm"))
         self.log = os.path.join(daten, "daten", "melden.log")
         self.port = frei_port()
         r = self.o.ressourcen
@@ -307,6 +316,7 @@ class Lauf:
         env = sauberes_env(self.home)
         if self.name == "A":
             self.log = os.path.join(self.home, ".local/share/WettkampfHaus/daten/melden.log")
+            testseiten_einrichten(os.path.join(self.home, ".local/share/WettkampfHaus/programm"))
             t0 = time.monotonic()
             shell = subprocess.Popen([self.o.programm], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)

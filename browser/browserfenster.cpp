@@ -76,6 +76,7 @@ Browserfenster::Browserfenster(std::uint16_t port, const std::string& pfad, cons
     plattform::FensterParameter parameter;
     parameter.titel = titel;
     parameter.rahmen = rahmen;
+    parameter.spurlos = spurlos(pfad);
     fenster_ = plattform::aktiv().fensterErzeugen(parameter, *this, konfig);
     if (konfig == nullptr) {
         std::string url = startUrl(port_, pfad);

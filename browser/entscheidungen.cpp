@@ -98,4 +98,8 @@ Popupurteil popupEntscheiden(const std::optional<std::string>& url) {
     return {true, false};
 }
 
+bool spurlos(const std::string& pfad) {
+    return pfad.starts_with("/_wh/");
+}
+
 }  // namespace wh

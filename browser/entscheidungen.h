@@ -32,4 +32,9 @@ struct Popupurteil {
 };
 Popupurteil popupEntscheiden(const std::optional<std::string>& url);
 
+// Whether a window on `pfad` must leave nothing on disk. The password reset page carries its one-time token in its
+// address, and WebKit keeps the addresses of the pages it loaded in the records of its disk cache (those that it
+// uses to load a page's resources ahead the next time), even of a page sent with "Cache-Control: no-store".
+bool spurlos(const std::string& pfad);
+
 }  // namespace wh

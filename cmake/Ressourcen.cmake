@@ -6,6 +6,8 @@ set(WH_CACERT /etc/ssl/certs/ca-certificates.crt CACHE FILEPATH "The CA bundle h
 
 set(WH_RESSOURCEN_QUELLE ${CMAKE_SOURCE_DIR}/resources/share)
 file(GLOB_RECURSE WH_RESSOURCEN CONFIGURE_DEPENDS RELATIVE ${WH_RESSOURCEN_QUELLE} ${WH_RESSOURCEN_QUELLE}/*)
+# Made afresh, so that a file removed from resources/share does not live on in the build tree's resource folder.
+file(REMOVE_RECURSE ${WH_SHARE_DIR})
 foreach(datei IN LISTS WH_RESSOURCEN)
   configure_file(${WH_RESSOURCEN_QUELLE}/${datei} ${WH_SHARE_DIR}/${datei} COPYONLY)
 endforeach()

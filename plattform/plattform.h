@@ -184,6 +184,8 @@ struct FensterParameter {
     double minBreite = 640;
     double minHoehe = 480;
     bool skripteOeffnenFenster = true;  // page scripts may open windows without a user gesture
+    // Nothing of the window's loads is kept on disk (cache, cookies, storage): its address carries a secret.
+    bool spurlos = false;
 };
 
 // One window whose content is its web view.

@@ -105,6 +105,10 @@ GtkPlattform::~GtkPlattform() {
     if (kontext_ != nullptr) {
         g_signal_handlers_disconnect_by_data(kontext_, this);
     }
+    if (spurlos_) {
+        g_signal_handlers_disconnect_by_data(spurlos_.get(), this);
+    }
+    spurlos_.reset();
     wurzel_.reset();
     hauptmenueEntfernen();
     g_signal_handlers_disconnect_by_data(anwendung_.get(), this);
@@ -265,13 +269,26 @@ void GtkPlattform::kontextEinrichten() {
     Text datei(g_build_filename(ordner.get(), "cookies.sqlite", nullptr));
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(websitedaten),
                                                  datei.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    kontextVorbereiten(kontext_);
+}
+
+void GtkPlattform::kontextVorbereiten(WebKitWebContext* kontext) {
     if (optionen_.proxy) {
         const char* ausnahmen[] = {"127.0.0.1", "localhost", "::1", nullptr};
         WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(optionen_.proxy->c_str(), ausnahmen);
-        webkit_website_data_manager_set_network_proxy_settings(websitedaten, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+        webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(kontext),
+                                                               WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
         webkit_network_proxy_settings_free(proxy);
     }
-    g_signal_connect(kontext_, "download-started", G_CALLBACK(beiDownload), this);
+    g_signal_connect(kontext, "download-started", G_CALLBACK(beiDownload), this);
+}
+
+WebKitWebContext* GtkPlattform::spurloserKontext() {
+    if (!spurlos_) {
+        spurlos_ = uebernehmen(webkit_web_context_new_ephemeral());
+        kontextVorbereiten(spurlos_.get());
+    }
+    return spurlos_.get();
 }
 
 WebKitWebView* GtkPlattform::prozesswurzel() {
@@ -292,12 +309,14 @@ std::unique_ptr<Fenster> GtkPlattform::fensterErzeugen(const FensterParameter& p
     WebKitWebView* verwandte = nullptr;
     if (gtkKonfig != nullptr) {
         verwandte = gtkKonfig->anfragende();
-    } else if (optionen_.einWebprozess || !wurzelVergeben_) {
+    } else if (!parameter.spurlos && (optionen_.einWebprozess || !wurzelVergeben_)) {
         verwandte = prozesswurzel();
         wurzelVergeben_ = true;
     }
     kontextEinrichten();
-    auto fenster = std::make_unique<GtkFenster>(*this, parameter, delegate, kontext_, verwandte, gtkKonfig != nullptr,
+    // A pop-up of such a window is related to it and so shares its context.
+    WebKitWebContext* kontext = parameter.spurlos && gtkKonfig == nullptr ? spurloserKontext() : kontext_;
+    auto fenster = std::make_unique<GtkFenster>(*this, parameter, delegate, kontext, verwandte, gtkKonfig != nullptr,
                                                 ++letzteFensternummer_);
     fenster_.push_back(fenster.get());
     fensterlisteGeaendert();

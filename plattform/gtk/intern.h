@@ -165,6 +165,8 @@ public:
 private:
     void registrieren();
     void kontextEinrichten();
+    void kontextVorbereiten(WebKitWebContext* kontext);
+    WebKitWebContext* spurloserKontext();
     void beendenMelden();
     void hauptmenueEntfernen();
     void fenstermenueErneuern();
@@ -187,6 +189,8 @@ private:
     std::vector<guint> signalquellen_;
     std::vector<GMainLoop*> schleifen_;
     WebKitWebContext* kontext_ = nullptr;
+    // Made at the first window that must leave nothing on disk; its own network process keeps all in memory.
+    Objekt<WebKitWebContext> spurlos_;
     Objekt<WebKitWebView> wurzel_;
     bool wurzelVergeben_ = false;
     std::vector<GtkFenster*> fenster_;

@@ -57,6 +57,7 @@ TEST_F(Passwort, ZweiMalHintereinander) {
         EXPECT_EQ(fenster[i]->adresse(), basis + tokens[i]);
         EXPECT_EQ(fenster[i]->parameter.rahmen.breite, 1320);
         EXPECT_EQ(fenster[i]->parameter.rahmen.hoehe, 880);
+        EXPECT_TRUE(fenster[i]->parameter.spurlos) << "the token in the address must not reach the disk cache";
         EXPECT_TRUE(fenster[i]->sichtbar) << "the older reset window stays open";
     }
     // Only the second window carries the token that the file now holds.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "helfer/helfer.h"
+#include "helfer/programm.h"
 #include "server/server.h"
 
 extern char** environ;
@@ -29,6 +30,7 @@ namespace {
 
 constexpr auto startGrenze = std::chrono::seconds(60);
 constexpr auto endeGrenze = std::chrono::seconds(30);
+const std::string verwaltung = "Verwaltung – WettkampfHaus";
 
 // One run of build/bin/wettkampfhaus with HOME in the test's folder and every XDG folder inside it.
 class Programm {
@@ -150,25 +152,16 @@ protected:
         return std::make_unique<Programm>(home(), zusatz, ordner / "ausgabe.log");
     }
 
-    std::size_t geladen() const {
-        std::istringstream zeilen(dateiLesen(daten() + "/daten/melden.log").value_or(""));
-        std::size_t zahl = 0;
-        for (std::string zeile; std::getline(zeilen, zeile);) {
-            zahl += zeile.rfind("load\t/admin/\t", 0) == 0 ? 1 : 0;
-        }
-        return zahl;
-    }
-
     // The program is up when the port file names the port, the port answers, every PHP process has started and
-    // the main window has loaded its page once more than `vorher` times.
-    bool bereit(std::size_t vorher) const {
+    // the program shows the administration page: a mapped window that carries the page's title.
+    bool bereit(const Programm& programm) const {
         const std::size_t erwartet = 1 + static_cast<std::size_t>(GetParam().workers);
         return warten(
             [&] {
                 return dateiLesen(portDatei()) == std::to_string(port) && portAntwortet(port) &&
-                       php().size() == erwartet && geladen() > vorher;
+                       php().size() == erwartet && !fensterMitTitel(programm.pid(), verwaltung).empty();
             },
-            startGrenze);
+            startGrenze, std::chrono::milliseconds(50));
     }
 
     bool phpWeg(const std::vector<pid_t>& prozesse) const {
@@ -188,7 +181,7 @@ TEST_P(Programmende, KeinPhpBleibtUndDerNaechsteStartGelingt) {
     const Fall& fall = GetParam();
     auto programm = starten();
     ASSERT_GT(programm->pid(), 0);
-    ASSERT_TRUE(bereit(0)) << "the program did not come up";
+    ASSERT_TRUE(bereit(*programm)) << "the program did not come up";
     const std::vector<pid_t> prozesse = php();
 
     ASSERT_TRUE(programm->signal(fall.signal));
@@ -204,9 +197,8 @@ TEST_P(Programmende, KeinPhpBleibtUndDerNaechsteStartGelingt) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
     EXPECT_TRUE(existiert(portDatei())) << "kill -9 leaves the port file; the next start must cope with it";
 
-    const std::size_t vorher = geladen();
     auto naechstes = starten();
-    ASSERT_TRUE(bereit(vorher)) << "the next start did not come up over the stale port file";
+    ASSERT_TRUE(bereit(*naechstes)) << "the next start did not come up over the stale port file";
     const std::vector<pid_t> neue = php();
     ASSERT_TRUE(naechstes->signal(SIGTERM));
     ASSERT_TRUE(naechstes->ende(endeGrenze));

@@ -42,6 +42,7 @@ void GuiTest::SetUpTestSuite() {
         s.ordner = std::make_unique<TempOrdner>("wh-gui-daten");
         Pfade::wurzelnSetzen(WH_TEST_RESSOURCEN, s.ordner->pfad() + "/daten");
         Pfade::anlegen();
+        testseitenEinrichten(Pfade::programm());
         s.server = std::make_unique<Server>();
         s.server->starten();
     }

@@ -1,5 +1,5 @@
 // The fixture of the window tests: the real PHP server with the stand-in application, an owner for the windows
-// that pages open, and the reports the fixture pages send to melden.php.
+// that pages open, and the reports that pages send to melden.php of the test pages in the data folder's programm.
 #pragma once
 
 #include <gtest/gtest.h>

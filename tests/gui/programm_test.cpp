@@ -23,8 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string verwaltung = "Verwaltung – WettkampfHaus";
-const std::string ladezeile = "load\t/admin/\t";
-
 // Every window of the program shows on a loaded machine within this bound.
 constexpr auto fensterGrenze = 60s;
 
@@ -58,10 +56,6 @@ protected:
     void einstellungen(const std::string& text) { dateiSchreiben(daten + "/einstellungen.ini", text); }
     std::vector<std::string> starterLog() const { return zeilen(daten + "/logs/starter.log"); }
     std::string portDatei() const { return daten + "/port.txt"; }
-    int ladezeilen() const {
-        const auto alle = zeilen(daten + "/daten/melden.log");
-        return static_cast<int>(std::count(alle.begin(), alle.end(), ladezeile));
-    }
     int starteZeilen() const {
         const auto alle = starterLog();
         return static_cast<int>(std::count_if(
@@ -70,13 +64,23 @@ protected:
     // The PHP server of this home folder: its arguments name the data folder.
     std::vector<pid_t> php() const { return prozesseMit(daten); }
 
-    // Waits until the program has shown the administration page: the page's load event and its window.
-    std::optional<std::string> verwaltungAbwarten(Programm& programm, int ladungen = 1) {
-        EXPECT_TRUE(warten([&] { return ladezeilen() >= ladungen || !programm.laeuft(); }, fensterGrenze))
+    // Waits until the program has shown the administration page in a window other than `frueheres`: a mapped
+    // window that carries the page's title, which the page itself sets once it has loaded. It must be the only one.
+    std::optional<std::string> verwaltungAbwarten(Programm& programm, const std::string& frueheres = "") {
+        std::optional<std::string> fenster;
+        EXPECT_TRUE(warten(
+            [&] {
+                for (const std::string& f : fensterMitTitel(programm.pid(), verwaltung)) {
+                    if (f != frueheres) {
+                        fenster = f;
+                    }
+                }
+                return fenster.has_value() || !programm.laeuft();
+            },
+            fensterGrenze, std::chrono::milliseconds(100)))
             << programm.ausgabe();
-        EXPECT_EQ(ladezeilen(), ladungen) << programm.ausgabe();
-        auto fenster = fensterAbwarten(programm.pid(), verwaltung, fensterGrenze);
         EXPECT_TRUE(fenster) << "kein Fenster „" << verwaltung << "“\n" << programm.ausgabe();
+        EXPECT_EQ(fensterMitTitel(programm.pid(), verwaltung).size(), 1u);
         return fenster;
     }
 
@@ -139,9 +143,9 @@ TEST_F(ProgrammStart, EinWeitererStartErreichtDieLaufendeUndHoltDasGeschlosseneH
     ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung)) << programm.ausgabe();
     EXPECT_TRUE(programm.laeuft());
 
-    // Now the running program opens its main window again, on a fresh load of the page.
+    // Now the running program opens its main window again: a new window, on a fresh load of the page.
     weitererStart();
-    ASSERT_TRUE(verwaltungAbwarten(programm, 2));
+    ASSERT_TRUE(verwaltungAbwarten(programm, *fenster));
     EXPECT_TRUE(programm.laeuft());
     EXPECT_EQ(starteZeilen(), 1) << ::testing::PrintToString(starterLog());
     EXPECT_EQ(php().size(), 1u);
@@ -187,7 +191,6 @@ TEST_F(ProgrammStart, OhneFreienPortZeigtEsDenStartfehlerUndEndetNachOk) {
     ASSERT_TRUE(status) << "nach „OK“ nicht beendet";
     EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status) << "\n" << programm.ausgabe();
     EXPECT_FALSE(existiert(portDatei()));
-    EXPECT_EQ(ladezeilen(), 0);
 }
 
 TEST_F(ProgrammStart, EinAngemeldeterBleibtUeberEinenNeustartAngemeldet) {

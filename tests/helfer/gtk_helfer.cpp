@@ -88,6 +88,25 @@ AufzeichnendePlattform& guiPlattform() {
     return *u.plattform;
 }
 
+std::unique_ptr<plattform::Fenster> AufzeichnendePlattform::fensterErzeugen(const plattform::FensterParameter& p,
+                                                                            plattform::FensterDelegate& d,
+                                                                            plattform::WebKonfig* k) {
+    std::unique_ptr<plattform::Fenster> fenster = innere_->fensterErzeugen(p, d, k);
+    // Views opened by a page share their opener's content manager, which has the script already.
+    WebKitUserContentManager* inhalte = webkit_web_view_get_user_content_manager(gtkFenster(*fenster).webansicht());
+    if (g_object_get_data(G_OBJECT(inhalte), "wh-melder") == nullptr) {
+        static const std::string quelle =
+            dateiLesen(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.js").value_or("");
+        WebKitUserScript* skript =
+            webkit_user_script_new(quelle.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(inhalte, skript);
+        webkit_user_script_unref(skript);
+        g_object_set_data(G_OBJECT(inhalte), "wh-melder", GINT_TO_POINTER(1));
+    }
+    return fenster;
+}
+
 void abarbeiten() {
     while (g_main_context_pending(nullptr)) {
         g_main_context_iteration(nullptr, FALSE);

@@ -57,11 +57,11 @@ public:
     std::size_t downloadNamensgrenze(const std::string& ordner) override {
         return innere_->downloadNamensgrenze(ordner);
     }
+    // Every window's pages, the stand-in's too, get the load reporter of the test pages (melden.js), so that a
+    // test can wait for a page's load event in melden.log.
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& p,
                                                         plattform::FensterDelegate& d,
-                                                        plattform::WebKonfig* k) override {
-        return innere_->fensterErzeugen(p, d, k);
-    }
+                                                        plattform::WebKonfig* k) override;
 
 private:
     std::unique_ptr<plattform::Plattform> innere_;

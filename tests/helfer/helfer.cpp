@@ -70,6 +70,12 @@ std::optional<std::string> dateiLesen(const std::string& pfad) {
     return wh::dateiLesen(pfad);
 }
 
+void testseitenEinrichten(const std::string& programm) {
+    fs::create_directories(programm);
+    fs::copy(std::string(WH_TEST_QUELLE) + "/tests/seiten", programm,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 bool existiert(const std::string& pfad) {
     std::error_code fehler;
     return fs::exists(fs::symlink_status(pfad, fehler));

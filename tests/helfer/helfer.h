@@ -38,6 +38,11 @@ bool existiert(const std::string& pfad);
 // The names in a folder, sorted; empty when it cannot be read.
 std::vector<std::string> eintraege(const std::string& ordner);
 
+// The test pages (downloads, pop-ups, dialogs) and the load reporter, which the installed program does not carry:
+// copied into a data folder's `programm`, the server's document root, where the router serves them as files of
+// the web application. Copied, not linked: the router serves no link that leads out of `programm`.
+void testseitenEinrichten(const std::string& programm);
+
 // Processes. A process counts as alive until it is a zombie.
 bool prozessLebt(pid_t pid);
 // Living processes whose command line contains `teil` in one of its arguments (the marker of a test is the

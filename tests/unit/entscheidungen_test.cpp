@@ -97,5 +97,23 @@ TEST(Popupentscheidung, NurLokaleOderHostloseAdressenBekommenEinFenster) {
     }
 }
 
+TEST(Spurlos, NurDieRuecksetzseiteHinterlaesstNichtsAufDerPlatte) {
+    const struct {
+        const char* pfad;
+        bool spurlos;
+    } faelle[] = {
+        {"/_wh/?passwort=0123456789abcdef", true},
+        {"/_wh/", true},
+        {"/admin/", false},
+        {"/", false},
+        {"/turniere.php", false},
+        {"/admin/desktop.php", false},
+        {"/x/_wh/", false},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(spurlos(fall.pfad), fall.spurlos) << fall.pfad;
+    }
+}
+
 }  // namespace
 }  // namespace wh

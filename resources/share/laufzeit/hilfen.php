@@ -27,10 +27,7 @@ function parameter(array $quelle, string $name): string
     return is_string($wert) ? $wert : '';
 }
 
-/**
- * Starts a page. Every page reports its load event to melden.php, which is how tests and the benchmark learn that a
- * window has finished loading.
- */
+/** Starts a page. */
 function kopf(string $titel, string $klasse = ''): void
 {
     header('Content-Type: text/html; charset=UTF-8');
@@ -41,7 +38,6 @@ function kopf(string $titel, string $klasse = ''): void
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>', h($titel), '</title>
 <link rel="stylesheet" href="/stil.css">
-<script src="/fixtures/melden.js" defer></script>
 </head>
 <body', $klasse === '' ? '' : ' class="' . h($klasse) . '"', '>
 ';

@@ -1,10 +1,16 @@
 <?php
 
 // The router of the built-in web server: every request passes through here first. The web application's own files
-// in the document root (programm) take precedence and are handed back to the server, which serves or runs them. A
-// path that programm does not have is answered by the small stand-in application in app/ beside this script, so that
-// the desktop shell has its pages even before the web application has been installed into the data folder. No
-// request may reach a file outside these two folders.
+// in the document root (programm) take precedence: whatever the built-in server itself would answer from there is
+// handed back to it, resolved by its own rules (PATH_INFO after a script, the index page of the nearest folder
+// above for a path that names no file). A path that programm does not serve at all is answered by the small stand-in
+// application in app/ beside this script, so that the desktop shell has its pages even before the web application
+// has been installed into the data folder. No request may reach a file outside these two folders.
+//
+// With sharing on, the server listens on every interface, and any web page in the user's own browser can make the
+// browser send requests to it. So the router answers only requests that name this computer: an address, localhost
+// or the computer's own host name. A foreign name is what a page gets whose host name an attacker re-points at
+// this computer (DNS rebinding).
 //
 // Everything here lives in a namespace and inside functions: when the router hands a request back to the server,
 // the web application's script runs in the same request, and it must find no global names or variables of the
@@ -53,6 +59,66 @@ function finden(string $wurzel, string $pfad): ?array
     return null;
 }
 
+/** Whether $host (the Host header without port) names this computer: an IP literal, localhost or its host name. */
+function eigenerName(string $host): bool
+{
+    if (str_starts_with($host, '[') && str_ends_with($host, ']')) {
+        return filter_var(substr($host, 1, -1), FILTER_VALIDATE_IP, FILTER_FLAG_IPV6) !== false;
+    }
+    if (filter_var($host, FILTER_VALIDATE_IP, FILTER_FLAG_IPV4) !== false) {
+        return true;
+    }
+    // Names compare without case and without the one trailing dot of a fully qualified name.
+    $name = strtolower(str_ends_with($host, '.') ? substr($host, 0, -1) : $host);
+    $eigene = ['localhost'];
+    $rechner = strtolower((string) gethostname());
+    if ($rechner !== '') {
+        $kurz = explode('.', $rechner, 2)[0];
+        array_push($eigene, $rechner, $rechner . '.local', $kurz, $kurz . '.local');
+    }
+    return in_array($name, $eigene, true);
+}
+
+/** Whether the request's Host header, with an optional port, names this computer. */
+function hostErlaubt(?string $kopf): bool
+{
+    if ($kopf === null || preg_match('/\A(\[[^\]]*\]|[^:\[\]]+)(?::[0-9]{1,5})?\z/', $kopf, $teile) !== 1) {
+        return false;
+    }
+    return eigenerName($teile[1]);
+}
+
+/**
+ * The file that the built-in server itself answers $pfad with from $wurzel, or null where it answers 404. It
+ * follows the server's own rules: the longest leading part of the path that exists is taken; a file there is run
+ * or sent with the rest of the path as PATH_INFO; a folder there answers with its index.php or index.html, except
+ * when the path has a dot anywhere (then the server takes it for a missing static file).
+ */
+function serverdatei(string $wurzel, string $pfad): ?string
+{
+    $statisch = str_contains($pfad, '.');
+    $teil = $pfad;
+    while (true) {
+        $kandidat = $wurzel . $teil;
+        if (file_exists($kandidat)) {
+            if (!is_dir($kandidat)) {
+                return $kandidat;
+            }
+            foreach (['index.php', 'index.html'] as $index) {
+                $datei = rtrim($kandidat, '/') . '/' . $index;
+                if (is_file($datei)) {
+                    return $statisch ? null : $datei;
+                }
+            }
+            return null;
+        }
+        if ($teil === '') {
+            return null;
+        }
+        $teil = substr($teil, 0, (int) strrpos($teil, '/'));
+    }
+}
+
 /** A request path that can never name a file of the two folders: a parent step, a NUL byte, a hidden name. */
 function verdaechtig(string $pfad): bool
 {
@@ -70,6 +136,10 @@ function verdaechtig(string $pfad): bool
 function fehlerseite(int $status, string $titel, string $text): void
 {
     http_response_code($status);
+    if ($status === 421) {
+        // The built-in server knows no reason phrase for this code and would send "Unknown Status Code".
+        header('HTTP/1.1 421 Misdirected Request');
+    }
     header('Content-Type: text/html; charset=UTF-8');
     $h = static fn (string $s): string => htmlspecialchars($s, ENT_QUOTES | ENT_SUBSTITUTE, 'UTF-8');
     echo '<!DOCTYPE html><html lang="de"><head><meta charset="utf-8"><title>', $h($titel),
@@ -104,27 +174,39 @@ function ausfuehren(string $app, string $datei): void
     require $datei;
 }
 
+/**
+ * Sends a folder addressed without its trailing slash on to the address with one. The target is built from the
+ * decoded path, one segment at a time, so it always begins with a single slash: a raw "//name" would send the
+ * browser to the host "name".
+ */
 function weiterleiten(string $pfad, string $anfrage): void
 {
+    $teile = array_map('rawurlencode', array_values(array_filter(explode('/', $pfad), 'strlen')));
     http_response_code(301);
-    header('Location: ' . $pfad . '/' . ($anfrage === '' ? '' : '?' . $anfrage));
+    header('Location: /' . implode('/', $teile) . ($teile === [] ? '' : '/') . ($anfrage === '' ? '' : '?' . $anfrage));
 }
 
 /** Answers the request; false hands it back to the built-in server for a file of programm. */
 function leiten(): bool
 {
+    if (!hostErlaubt($_SERVER['HTTP_HOST'] ?? null)) {
+        fehlerseite(421, 'Falsche Adresse', 'WettkampfHaus antwortet nur unter der Adresse oder dem Namen dieses Computers.');
+        return true;
+    }
     [$roh, $anfrage] = array_pad(explode('?', $_SERVER['REQUEST_URI'] ?? '/', 2), 2, '');
-    $pfad = rawurldecode($roh);
+    // Repeated slashes count as one, as they do for the built-in server.
+    $pfad = (string) preg_replace('#/{2,}#', '/', rawurldecode($roh));
     if (verdaechtig($pfad)) {
         fehlerseite(400, 'Ungültige Anfrage', 'Diese Adresse kann es nicht geben.');
         return true;
     }
 
     $programm = realpath($_SERVER['DOCUMENT_ROOT'] ?? '');
-    $treffer = $programm === false ? null : finden($programm, $pfad);
-    if ($treffer !== null) {
-        if ($treffer[0] === 'ordner') {
-            weiterleiten($roh, $anfrage);
+    $datei = $programm === false ? null : serverdatei($programm, $pfad);
+    if ($datei !== null) {
+        // The server would follow a link out of programm; such a file is not served at all.
+        if (innerhalb($programm, substr($datei, strlen($programm))) === null) {
+            fehlerseite(404, 'Nicht gefunden', 'Diese Seite gibt es nicht.');
             return true;
         }
         return false;
@@ -137,7 +219,7 @@ function leiten(): bool
         return true;
     }
     if ($treffer[0] === 'ordner') {
-        weiterleiten($roh, $anfrage);
+        weiterleiten($pfad, $anfrage);
         return true;
     }
     require_once __DIR__ . '/hilfen.php';

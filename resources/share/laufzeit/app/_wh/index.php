@@ -2,7 +2,9 @@
 
 // The password reset page. The desktop shell writes a fresh token with its time into passwort-token.json in the data
 // folder and opens this page with the same token in its address; whoever holds both is the user at this computer and
-// may set a new administrator password. The token file belongs to the shell and is only read here.
+// may set a new administrator password. The token file belongs to the shell and is only read here. With sharing on,
+// the server answers the whole network, so the token counts only for a client on this computer, and only once: a
+// used token's hash is kept in the application's database, where the shell never looks.
 
 declare(strict_types=1);
 
@@ -10,6 +12,19 @@ use function WettkampfHaus\Laufzeit\{fuss, h, kopf, parameter, umgebung};
 
 const GUELTIG_SEKUNDEN = 15 * 60;
 const MINDESTLAENGE = 8;
+// The shell's file is under a hundred bytes; anything much larger is not its file.
+const DATEI_GRENZE = 512;
+
+/** The token file's text, or null when it is no regular file or larger than a token file can be. */
+function tokenDateiLesen(string $pfad): ?string
+{
+    // A link to a device or a pipe must not be read: it could block or never end.
+    if (!is_file($pfad)) {
+        return null;
+    }
+    $text = @file_get_contents($pfad, false, null, 0, DATEI_GRENZE + 1);
+    return $text === false || strlen($text) > DATEI_GRENZE ? null : $text;
+}
 
 /** Whether $token is the one in the shell's token file and that file is not older than a quarter of an hour. */
 function tokenGueltig(string $token): bool
@@ -18,8 +33,8 @@ function tokenGueltig(string $token): bool
     if ($daten === '' || $token === '') {
         return false;
     }
-    $text = @file_get_contents($daten . '/passwort-token.json');
-    $inhalt = $text === false ? null : json_decode($text, true);
+    $text = tokenDateiLesen($daten . '/passwort-token.json');
+    $inhalt = $text === null ? null : json_decode($text, true);
     if (!is_array($inhalt) || !is_string($inhalt['token'] ?? null) || !is_int($inhalt['zeit'] ?? null)) {
         return false;
     }
@@ -31,19 +46,67 @@ function tokenGueltig(string $token): bool
     return $alter >= 0 && $alter <= GUELTIG_SEKUNDEN;
 }
 
-/** Stores the administrator's new password hash in the application's database; the error text, or null. */
-function passwortSpeichern(string $passwort): ?string
+/** The client is this computer: the loopback address, whichever address the server listens on. */
+function vonDiesemComputer(): bool
+{
+    return in_array($_SERVER['REMOTE_ADDR'] ?? '', ['127.0.0.1', '::1'], true);
+}
+
+/** The application's database, or null when the shell has named none. */
+function datenbank(): ?PDO
 {
     $dsn = umgebung('PDL_DSN');
     if (!str_starts_with($dsn, 'sqlite:')) {
-        return 'Die Datenbank ist nicht eingerichtet.';
+        return null;
+    }
+    $db = new PDO($dsn, null, null, [PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION]);
+    $db->exec('CREATE TABLE IF NOT EXISTS benutzer (name TEXT PRIMARY KEY, passwort_hash TEXT NOT NULL)');
+    $db->exec('CREATE TABLE IF NOT EXISTS verbrauchte_token (hash TEXT PRIMARY KEY, zeit INTEGER NOT NULL)');
+    return $db;
+}
+
+/** Whether the token has already set a password. A database that does not exist yet has seen no token. */
+function tokenVerbraucht(string $token): bool
+{
+    $dsn = umgebung('PDL_DSN');
+    if (!str_starts_with($dsn, 'sqlite:') || !is_file(substr($dsn, strlen('sqlite:')))) {
+        return false;
     }
     try {
-        $db = new PDO($dsn, null, null, [PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION]);
-        $db->exec('CREATE TABLE IF NOT EXISTS benutzer (name TEXT PRIMARY KEY, passwort_hash TEXT NOT NULL)');
+        $befehl = datenbank()->prepare('SELECT 1 FROM verbrauchte_token WHERE hash = :hash');
+        $befehl->execute([':hash' => hash('sha256', $token)]);
+        return $befehl->fetchColumn() !== false;
+    } catch (PDOException $fehler) {
+        // A database that cannot say is taken as having seen the token: it could not store a password either.
+        error_log('Passwort zurücksetzen: ' . $fehler->getMessage());
+        return true;
+    }
+}
+
+/**
+ * Uses up the token and stores the administrator's new password hash, both in one transaction: of two requests
+ * with the same token only one succeeds. Answers null on success, false when the token was used meanwhile, or the
+ * error text.
+ */
+function passwortSpeichern(string $token, string $passwort): string|false|null
+{
+    try {
+        $db = datenbank();
+        if ($db === null) {
+            return 'Die Datenbank ist nicht eingerichtet.';
+        }
+        $db->exec('BEGIN IMMEDIATE');
+        $verbrauchen = $db->prepare('INSERT INTO verbrauchte_token (hash, zeit) VALUES (:hash, :zeit)
+            ON CONFLICT(hash) DO NOTHING');
+        $verbrauchen->execute([':hash' => hash('sha256', $token), ':zeit' => time()]);
+        if ($verbrauchen->rowCount() !== 1) {
+            $db->exec('ROLLBACK');
+            return false;
+        }
         $befehl = $db->prepare('INSERT INTO benutzer (name, passwort_hash) VALUES (:name, :hash)
             ON CONFLICT(name) DO UPDATE SET passwort_hash = excluded.passwort_hash');
         $befehl->execute([':name' => 'admin', ':hash' => password_hash($passwort, PASSWORD_DEFAULT)]);
+        $db->exec('COMMIT');
     } catch (PDOException $fehler) {
         error_log('Passwort zurücksetzen: ' . $fehler->getMessage());
         return 'Das Passwort konnte nicht gespeichert werden.';
@@ -58,7 +121,7 @@ header('Referrer-Policy: no-referrer');
 $token = parameter($_GET, 'passwort');
 $fehler = null;
 $gespeichert = false;
-$gueltig = tokenGueltig($token);
+$gueltig = vonDiesemComputer() && tokenGueltig($token) && !tokenVerbraucht($token);
 if (!$gueltig) {
     http_response_code(403);
 } elseif ($_SERVER['REQUEST_METHOD'] === 'POST') {
@@ -69,10 +132,14 @@ if (!$gueltig) {
     } elseif (!hash_equals($neu, parameter($_POST, 'wiederholung'))) {
         $fehler = 'Die beiden Eingaben stimmen nicht überein.';
     } else {
-        $fehler = passwortSpeichern($neu);
-        $gespeichert = $fehler === null;
+        $ergebnis = passwortSpeichern($token, $neu);
+        $gespeichert = $ergebnis === null;
+        $gueltig = $ergebnis !== false;
+        $fehler = is_string($ergebnis) ? $ergebnis : null;
     }
-    if ($fehler !== null) {
+    if (!$gueltig) {
+        http_response_code(403);
+    } elseif ($fehler !== null) {
         http_response_code(422);
     }
 }
