@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "helfer/helfer.h"
 #include "storage/einstellung.h"
@@ -237,6 +239,60 @@ TEST_F(ServerTest, NetzwerkAusDerEinstellung) {
     EXPECT_TRUE(Server().netzwerk) << "the value is trimmed when read";
     Einstellung::setzen("netzwerk", "ja");
     EXPECT_FALSE(Server().netzwerk);
+}
+
+// A process's state letter from /proc ('T' when stopped), or 0 when it is gone.
+char zustand(pid_t pid) {
+    const std::string text = test::dateiLesen("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const std::size_t klammer = text.rfind(')');
+    return klammer == std::string::npos || klammer + 2 >= text.size() ? 0 : text[klammer + 2];
+}
+
+TEST_F(ServerTest, StoppBeendetAuchEinenAngehaltenenServer) {
+    struct Fall {
+        const char* name;
+        bool ganzeGruppe;  // the guard stopped too, not only the interpreter
+    };
+    for (const Fall& f : {Fall{"the interpreter stopped", false}, Fall{"the whole group stopped", true}}) {
+        SCOPED_TRACE(f.name);
+        Server server;
+        server.starten();
+        const auto php = prozesse();
+        ASSERT_EQ(php.size(), 1u);
+        const pid_t gruppe = ::getpgid(php[0]);
+        ASSERT_EQ(::kill(f.ganzeGruppe ? -gruppe : php[0], SIGSTOP), 0);
+        ASSERT_TRUE(test::warten([&] { return zustand(php[0]) == 'T'; }));
+
+        // The stop waits without a time limit; a test that found it hanging lets the group go on to end it.
+        auto gestoppt = std::async(std::launch::async, [&server] { server.stoppen(); });
+        const bool rechtzeitig = gestoppt.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(rechtzeitig) << "stoppen() hangs on a stopped server";
+        if (!rechtzeitig) {
+            ::kill(-gruppe, SIGCONT);
+        }
+        gestoppt.get();
+        EXPECT_TRUE(test::prozesseDerGruppe(gruppe).empty());
+        EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    }
+}
+
+TEST_F(ServerTest, SigtermAnDenWaechterBeendetAuchEinenAngehaltenenInterpreter) {
+    Server server;
+    server.starten();
+    const auto php = prozesse();
+    ASSERT_EQ(php.size(), 1u);
+    const pid_t waechter = ::getpgid(php[0]);
+    ASSERT_NE(waechter, php[0]) << "the guard leads the group";
+    ASSERT_EQ(::kill(php[0], SIGSTOP), 0);
+    ASSERT_TRUE(test::warten([&] { return zustand(php[0]) == 'T'; }));
+
+    // Only the guard hears it, as when something else than the shell asks the server to end.
+    ASSERT_EQ(::kill(waechter, SIGTERM), 0);
+    EXPECT_TRUE(test::warten([&] { return test::prozesseDerGruppe(waechter).empty(); }))
+        << "the stopped interpreter keeps its group alive";
+    ::kill(-waechter, SIGCONT);
+    EXPECT_FALSE(server.laeuft());
+    server.stoppen();
 }
 
 TEST_F(ServerTest, AbsturzDerShellBeendetPhp) {
