@@ -35,9 +35,9 @@ public:
     std::uint16_t port = 0;
     bool netzwerk;
 
-    // Stops what runs, chooses a port, launches the interpreter, writes the port file and waits (at most 20
-    // seconds) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port file
-    // are kept until the next stop.
+    // Stops what runs, chooses a port (free on loopback and, with `netzwerk`, on all interfaces too), launches the
+    // interpreter, writes the port file and waits (at most 20 seconds) until the port answers. Throws ServerFehler;
+    // after errors 3 and 4 the process and the port file are kept until the next stop.
     void starten();
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. Never fails.
@@ -50,6 +50,8 @@ private:
 
 // Whether the port cannot be bound on 127.0.0.1.
 bool portBelegt(std::uint16_t port);
+// Whether the port cannot be bound on all interfaces (0.0.0.0): it is taken on some address of the machine.
+bool portBelegtAufAllen(std::uint16_t port);
 // Whether a connection to 127.0.0.1 on the port succeeds.
 bool portAntwortet(std::uint16_t port);
 

@@ -1,8 +1,10 @@
 #include "server/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -10,11 +12,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "helfer/helfer.h"
+#include "storage/deskriptor.h"
 #include "storage/einstellung.h"
 #include "storage/pfade.h"
 
@@ -239,6 +244,74 @@ TEST_F(ServerTest, NetzwerkAusDerEinstellung) {
     EXPECT_TRUE(Server().netzwerk) << "the value is trimmed when read";
     Einstellung::setzen("netzwerk", "ja");
     EXPECT_FALSE(Server().netzwerk);
+}
+
+// Runs `pruefung` in a child process with a network of its own, where loopback also carries 192.0.2.77, a second
+// address of the machine that nothing outside the child can reach. The child's answer, "skipped: …" when
+// the system gives no private network.
+std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
+    int melder[2];
+    if (::pipe2(melder, O_CLOEXEC) != 0) {
+        return "pipe: " + std::string(std::strerror(errno));
+    }
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        ::close(melder[0]);
+        std::string antwort;
+        if (::unshare(CLONE_NEWNET) != 0) {
+            antwort = "skipped: unshare: " + std::string(std::strerror(errno));
+        } else if (std::system("ip link set lo up && ip addr add 192.0.2.77/32 dev lo") != 0) {
+            antwort = "skipped: ip addr add 192.0.2.77/32 dev lo";
+        } else {
+            antwort = pruefung();
+        }
+        [[maybe_unused]] const ssize_t n = ::write(melder[1], antwort.data(), antwort.size());
+        ::_exit(0);
+    }
+    ::close(melder[1]);
+    std::string antwort;
+    char puffer[256];
+    ssize_t n;
+    while ((n = ::read(melder[0], puffer, sizeof puffer)) > 0) {
+        antwort.append(puffer, static_cast<std::size_t>(n));
+    }
+    ::close(melder[0]);
+    ::waitpid(kind, nullptr, 0);
+    return antwort;
+}
+
+TEST_F(ServerTest, FreigabeWaehltKeinenPortDerAufEinerAnderenAdresseBelegtIst) {
+    Einstellung::setzen("netzwerk", "1");
+    const std::string antwort = imEigenenNetz([this] {
+        // Another program's server on the second address, on the start port.
+        Deskriptor fremd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_port = htons(start);
+        ::inet_pton(AF_INET, "192.0.2.77", &adresse.sin_addr);
+        if (::bind(fremd.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
+            ::listen(fremd.fd(), 1) != 0) {
+            return std::string("bind 192.0.2.77: ") + std::strerror(errno);
+        }
+        std::string befund = std::string("loopback ") + (portBelegt(start) ? "taken" : "free") + ", all " +
+                             (portBelegtAufAllen(start) ? "taken" : "free") + ", ";
+        Server server;
+        try {
+            server.starten();
+            befund +=
+                "port " + std::to_string(server.port) + ", file " + test::dateiLesen(Pfade::portDatei()).value_or("");
+        } catch (const ServerFehler& f) {
+            befund += f.what();
+        }
+        server.stoppen();
+        return befund;
+    });
+    if (antwort.rfind("skipped: ", 0) == 0) {
+        GTEST_SKIP() << antwort;
+    }
+    const std::string naechster = std::to_string(start + 1);
+    EXPECT_EQ(antwort, "loopback free, all taken, port " + naechster + ", file " + naechster);
+    EXPECT_TRUE(prozesse().empty());
 }
 
 // A process's state letter from /proc ('T' when stopped), or 0 when it is gone.
