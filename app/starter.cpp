@@ -64,6 +64,13 @@ Starter* Starter::vorhanden() {
 
 void Starter::fertigGestartet() {
     Pfade::anlegen();
+    // Another instance may run on this data folder from a second session, where this one did not reach it over the
+    // session bus. It owns the folder's server and port file; this one starts nothing, shows nothing and ends.
+    if (!server.sperren()) {
+        std::fprintf(stderr, "wettkampfhaus: %s Dieser Start wird beendet.\n", datenordnerBelegt().c_str());
+        plattform::aktiv().beenden(1);
+        return;
+    }
     menueLeiste();
     statusSymbol();
     try {

@@ -122,11 +122,23 @@ Server::~Server() {
     stoppen();
 }
 
+std::string datenordnerBelegt() {
+    return "Der Datenordner " + Pfade::daten() + " wird schon von einem anderen laufenden WettkampfHaus verwendet.";
+}
+
+bool Server::sperren() {
+    besitzer_ = besitzer_ || sperre_.nehmen(Pfade::sperrDatei());
+    return besitzer_;
+}
+
 bool Server::laeuft() const {
     return prozess && prozess->laeuft();
 }
 
 void Server::stoppen() {
+    if (!besitzer_) {
+        return;
+    }
     if (prozess) {
         prozess->beenden();
     }
@@ -135,6 +147,9 @@ void Server::stoppen() {
 }
 
 void Server::starten() {
+    if (!sperren()) {
+        throw ServerFehler("WH", 5, datenordnerBelegt());
+    }
     stoppen();
 
     // A server on all interfaces binds every address of the machine: a port that another program holds on any one

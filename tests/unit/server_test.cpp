@@ -246,6 +246,36 @@ TEST_F(ServerTest, NetzwerkAusDerEinstellung) {
     EXPECT_FALSE(Server().netzwerk);
 }
 
+TEST_F(ServerTest, NurWerDenDatenordnerHaeltBeruehrtDiePortdatei) {
+    Server erster;
+    erster.starten();
+    ASSERT_EQ(portDatei(), std::to_string(start));
+    {
+        // A launch that hands over to the running instance makes a Server too, and never starts it.
+        Server uebergabe;
+    }
+    EXPECT_EQ(portDatei(), std::to_string(start)) << "a Server that started nothing removed the port file";
+    {
+        // A second instance on the same data folder, from another session.
+        Server zweiter;
+        EXPECT_FALSE(zweiter.sperren());
+        erwarteFehler(zweiter, "WH", 5,
+                      "Der Datenordner " + daten + " wird schon von einem anderen laufenden WettkampfHaus verwendet.");
+        EXPECT_EQ(zweiter.port, 0) << "no port was chosen";
+        zweiter.stoppen();
+    }
+    EXPECT_EQ(portDatei(), std::to_string(start));
+    EXPECT_TRUE(erster.laeuft());
+    EXPECT_EQ(prozesse().size(), 1u) << "never two servers on one data folder";
+    const std::string log = test::dateiLesen(Pfade::starterLog()).value_or("");
+    EXPECT_EQ(log.find("Starte PHP"), log.rfind("Starte PHP")) << "the second launched nothing:\n" << log;
+
+    erster.stoppen();
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    Server naechster;
+    EXPECT_FALSE(naechster.sperren()) << "the first keeps the data folder until it is released";
+}
+
 // Runs `pruefung` in a child process with a network of its own, where loopback also carries 192.0.2.77, a second
 // address of the machine that nothing outside the child can reach. The child's answer, "skipped: …" when
 // the system gives no private network.
