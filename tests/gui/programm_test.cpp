@@ -211,11 +211,19 @@ TEST_F(ProgrammStart, EinZweiterAufDemselbenDatenordnerAusEinerAnderenSitzungEnd
     EXPECT_TRUE(erster.laeuft());
     EXPECT_EQ(dateiLesen(portDatei()), port);
     EXPECT_EQ(starteZeilen(), 1) << ::testing::PrintToString(starterLog());
-    EXPECT_EQ(php().size(), 1u);
+    ASSERT_EQ(php().size(), 1u);
     EXPECT_TRUE(portAntwortet(static_cast<std::uint16_t>(std::stoul(*port))));
+    // The lock stays with the program: its server, which a crash of the program would leave running for a moment,
+    // holds no descriptor of it.
+    const std::string fds = "/proc/" + std::to_string(php()[0]) + "/fd";
+    for (const std::string& fd : eintraege(fds)) {
+        std::error_code fehler;
+        EXPECT_NE(std::filesystem::read_symlink(fds + "/" + fd, fehler).string(), daten + "/instanz.lock") << fd;
+    }
 
     erster.signal(SIGTERM);
-    EXPECT_TRUE(mitCodeNull(erster.endeAbwarten(30s)));
+    const auto ende = erster.endeAbwarten(30s);
+    EXPECT_TRUE(mitCodeNull(ende)) << beschreibung(ende) << "\n" << erster.ausgabe();
     EXPECT_FALSE(existiert(portDatei()));
 }
 
