@@ -1,7 +1,5 @@
 #include "app/starter.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "firewall/firewall.h"
 #include "server/netzwerk.h"
 #include "storage/atomar.h"
+#include "storage/datei.h"
 #include "storage/einstellung.h"
 #include "storage/log.h"
 #include "storage/pfade.h"
@@ -65,6 +64,13 @@ Starter* Starter::vorhanden() {
 
 void Starter::fertigGestartet() {
     Pfade::anlegen();
+    // Another instance may run on this data folder from a second session, where this one did not reach it over the
+    // session bus. It owns the folder's server and port file; this one starts nothing, shows nothing and ends.
+    if (!server.sperren()) {
+        std::fprintf(stderr, "wettkampfhaus: %s Dieser Start wird beendet.\n", datenordnerBelegt().c_str());
+        plattform::aktiv().beenden(1);
+        return;
+    }
     menueLeiste();
     statusSymbol();
     try {
@@ -316,9 +322,10 @@ void Starter::passwortZuruecksetzen() {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string datei = Pfade::datenOrdner() + "/passwort-token.json";
     // The token is a secret: the file is created with mode 0600 from its first byte. When the write fails, an
-    // earlier file stays in place, and it too must not be readable by others.
+    // earlier file stays in place, and it too must not be readable by others. A link in its place is not
+    // followed: the mode of whatever it points to is not the reset's business.
     atomarSchreiben(datei, tokenInhalt(*token, zeit), 0600);
-    ::chmod(datei.c_str(), 0600);
+    modusSetzen(datei, 0600);
     weitereFenster.push_back(std::make_unique<Browserfenster>(server.port, "/_wh/?passwort=" + *token,
                                                               "WettkampfHaus – Passwort", nullptr, rahmen(1320, 880)));
     plattform::aktiv().aktivieren();

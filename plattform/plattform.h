@@ -227,8 +227,9 @@ public:
     // Runs the event loop until the application ends; returns the process's exit status. Closing the last
     // window never ends it.
     virtual int ausfuehren(AppDelegate& delegate) = 0;
-    // terminate: the delegate hears wirdBeendet, then the event loop ends.
-    virtual void beenden() = 0;
+    // terminate: the delegate hears wirdBeendet, then the event loop ends; ausfuehren then answers `status`
+    // (of the first call that asked for one other than 0).
+    virtual void beenden(int status = 0) = 0;
     // Bring the application to the front, taking focus from other applications.
     virtual void aktivieren() = 0;
     // The key window when it is one of the shell's browser windows, else nullptr.

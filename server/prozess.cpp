@@ -240,7 +240,10 @@ void Prozess::beenden() {
     if (pid_ < 0 || geerntet_) {
         return;
     }
-    ::kill(eigeneGruppe_ ? -pid_ : pid_, SIGTERM);
+    const pid_t ziel = eigeneGruppe_ ? -pid_ : pid_;
+    ::kill(ziel, SIGTERM);
+    // A stopped process keeps the request pending until it runs again, and the wait below would never end.
+    ::kill(ziel, SIGCONT);
     abwarten();
 }
 

@@ -41,8 +41,9 @@ public:
     // The exit code of a child that exited, the signal number of one that was killed; -1 while it runs.
     int status() const;
 
-    // Sends SIGTERM (to the whole group when it has its own) and waits, without a time limit, until the child
-    // has ended and, for a group, until no process of the group is left. Does nothing when already ended.
+    // Sends SIGTERM and then SIGCONT, so that a stopped child ends too (to the whole group when it has its own),
+    // and waits, without a time limit, until the child has ended and, for a group, until no process of the group
+    // is left. Does nothing when already ended.
     void beenden();
     // Waits without a time limit for the child's end, without asking it to end.
     void abwarten();

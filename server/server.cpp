@@ -28,12 +28,28 @@ constexpr int kandidaten = 40;
 constexpr auto bereitGrenze = std::chrono::duration<double>(20.0);
 constexpr auto bereitTakt = std::chrono::duration<double>(0.15);
 
-sockaddr_in loopback(std::uint16_t port) {
+sockaddr_in ipv4(std::uint32_t ip, std::uint16_t port) {
     sockaddr_in adresse{};
     adresse.sin_family = AF_INET;
     adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    adresse.sin_addr.s_addr = htonl(ip);
     return adresse;
+}
+
+sockaddr_in loopback(std::uint16_t port) {
+    return ipv4(INADDR_LOOPBACK, port);
+}
+
+// Whether binding the port on the address fails, with the address reuse that lets a port in TIME_WAIT count as free.
+bool bindenScheitert(std::uint32_t ip, std::uint16_t port) {
+    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!sock) {
+        return true;
+    }
+    const int eins = 1;
+    ::setsockopt(sock.fd(), SOL_SOCKET, SO_REUSEADDR, &eins, sizeof eins);
+    const sockaddr_in adresse = ipv4(ip, port);
+    return ::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0;
 }
 
 bool ausfuehrbar(const std::string& pfad) {
@@ -44,14 +60,11 @@ bool ausfuehrbar(const std::string& pfad) {
 }  // namespace
 
 bool portBelegt(std::uint16_t port) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!sock) {
-        return true;
-    }
-    const int eins = 1;
-    ::setsockopt(sock.fd(), SOL_SOCKET, SO_REUSEADDR, &eins, sizeof eins);
-    const sockaddr_in adresse = loopback(port);
-    return ::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0;
+    return bindenScheitert(INADDR_LOOPBACK, port);
+}
+
+bool portBelegtAufAllen(std::uint16_t port) {
+    return bindenScheitert(INADDR_ANY, port);
 }
 
 bool portAntwortet(std::uint16_t port) {
@@ -109,11 +122,23 @@ Server::~Server() {
     stoppen();
 }
 
+std::string datenordnerBelegt() {
+    return "Der Datenordner " + Pfade::daten() + " wird schon von einem anderen laufenden WettkampfHaus verwendet.";
+}
+
+bool Server::sperren() {
+    besitzer_ = besitzer_ || sperre_.nehmen(Pfade::sperrDatei());
+    return besitzer_;
+}
+
 bool Server::laeuft() const {
     return prozess && prozess->laeuft();
 }
 
 void Server::stoppen() {
+    if (!besitzer_) {
+        return;
+    }
     if (prozess) {
         prozess->beenden();
     }
@@ -122,10 +147,17 @@ void Server::stoppen() {
 }
 
 void Server::starten() {
+    if (!sperren()) {
+        throw ServerFehler("WH", 5, datenordnerBelegt());
+    }
     stoppen();
 
+    // A server on all interfaces binds every address of the machine: a port that another program holds on any one
+    // of them would make the interpreter's own bind fail, although the probe on loopback found it free.
+    const bool aufAllen = netzwerk;
     const std::optional<std::uint16_t> gewaehlt =
-        portWaehlen(startPort(Einstellung::lesen("port", std::to_string(vorgabePort))), portBelegt);
+        portWaehlen(startPort(Einstellung::lesen("port", std::to_string(vorgabePort))),
+                    [aufAllen](std::uint16_t p) { return portBelegt(p) || (aufAllen && portBelegtAufAllen(p)); });
     if (!gewaehlt) {
         throw ServerFehler("WH", 1, "Kein freier Port gefunden.");
     }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/sperre.h"
+
 namespace wh {
 
 inline constexpr const char* appVersion = "1.4.0";
@@ -19,7 +21,8 @@ public:
         : std::runtime_error(text), domaene(std::move(domaene)), code(code) {}
 
     std::string domaene;  // "WH" for the server's own errors, "POSIX" when the system refused the launch
-    int code;             // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer; or the errno
+    // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer, 5 data folder in use; or the errno
+    int code;
 };
 
 class Prozess;
@@ -29,27 +32,41 @@ public:
     Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
-    // Stops the server, so that no interpreter outlives its owner.
+    // Stops the server, so that no interpreter outlives its owner, and gives up the data folder.
     ~Server();
 
     std::uint16_t port = 0;
     bool netzwerk;
 
-    // Stops what runs, chooses a port, launches the interpreter, writes the port file and waits (at most 20
-    // seconds) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port file
-    // are kept until the next stop.
+    // Takes the data folder for this Server, for the rest of its life, unless it has it already: the lock that
+    // keeps a second instance of the shell on the same data folder (the same home in a second session) from
+    // running a server too. False when another process holds it; this Server then starts nothing.
+    bool sperren();
+
+    // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
+    // and, with `netzwerk`, on all interfaces too), launches the interpreter, writes the port file and waits (at most
+    // 20 seconds) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port file are
+    // kept until the next stop.
     void starten();
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
-    // file. Never fails.
+    // file. A Server that never took the data folder has started nothing and leaves the port file, which is then
+    // another instance's, alone. Never fails.
     void stoppen();
     bool laeuft() const;
 
 private:
     std::unique_ptr<Prozess> prozess;
+    Sperre sperre_;
+    bool besitzer_ = false;
 };
+
+// The text of error 5: the data folder is in use by another running instance.
+std::string datenordnerBelegt();
 
 // Whether the port cannot be bound on 127.0.0.1.
 bool portBelegt(std::uint16_t port);
+// Whether the port cannot be bound on all interfaces (0.0.0.0): it is taken on some address of the machine.
+bool portBelegtAufAllen(std::uint16_t port);
 // Whether a connection to 127.0.0.1 on the port succeeds.
 bool portAntwortet(std::uint16_t port);
 

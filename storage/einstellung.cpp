@@ -1,9 +1,11 @@
 #include "storage/einstellung.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -88,11 +90,21 @@ std::vector<std::string_view> zeilen(std::string_view inhalt) {
     return ergebnis;
 }
 
-// The whole file; an empty text when it does not exist, nothing when it exists but cannot be read.
+// Settings files are a few hundred bytes; anything larger is not one of the shell's.
+constexpr std::size_t hoechstens = 1024 * 1024;
+
+// The whole file; an empty text when it does not exist, nothing when it exists but cannot be read, is not a
+// regular file or is larger than 1 MiB. Opened without blocking, so that a FIFO in its place cannot hold the
+// start, and read up to the limit only, so that a device such as /dev/zero behind a link cannot fill the memory.
 std::optional<std::string> dateiLesen(const std::string& pfad) {
-    Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC));
+    Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!datei) {
         return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
+    }
+    struct stat angaben {};
+    if (::fstat(datei.fd(), &angaben) != 0 || !S_ISREG(angaben.st_mode) ||
+        static_cast<std::uintmax_t>(angaben.st_size) > hoechstens) {
+        return std::nullopt;
     }
     std::string inhalt;
     char puffer[4096];
@@ -108,6 +120,10 @@ std::optional<std::string> dateiLesen(const std::string& pfad) {
             return inhalt;
         }
         inhalt.append(puffer, static_cast<std::size_t>(n));
+        // The size was taken before the read; a file that grew past the limit since counts as too large.
+        if (inhalt.size() > hoechstens) {
+            return std::nullopt;
+        }
     }
 }
 

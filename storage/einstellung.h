@@ -12,11 +12,12 @@
 namespace wh::Einstellung {
 
 // The value of the first line that has two pieces and the key `key`; `vorgabe` when there is none or the file
-// cannot be read.
+// cannot be read. Only a regular file of at most 1 MiB is read; anything else in its place reads as no file.
 std::string lesen(const std::string& key, const std::string& vorgabe);
 
 // Replaces every line whose first piece is `key` by key=wert (or appends that line) and writes the file
-// atomically. Empty lines are dropped. Never reports a failure.
+// atomically. Empty lines are dropped. A file that cannot be read (see lesen) is left as it is. Never reports a
+// failure.
 void setzen(const std::string& key, const std::string& wert);
 
 // The rules of lesen and setzen on the file's content, without the file.

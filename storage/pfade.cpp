@@ -122,6 +122,9 @@ std::string logs() {
 std::string portDatei() {
     return daten() + "/port.txt";
 }
+std::string sperrDatei() {
+    return daten() + "/instanz.lock";
+}
 std::string einstellungen() {
     return daten() + "/einstellungen.ini";
 }

@@ -22,6 +22,8 @@ std::string datenOrdner();
 std::string tmp();
 std::string logs();
 std::string portDatei();
+// The lock file of the process that runs the server on this data folder.
+std::string sperrDatei();
 std::string einstellungen();
 std::string starterLog();
 

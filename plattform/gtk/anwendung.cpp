@@ -178,7 +178,7 @@ int GtkPlattform::ausfuehren(AppDelegate& delegate) {
     registrieren();
     int status = g_application_run(G_APPLICATION(anwendung_.get()), 0, nullptr);
     delegate_ = nullptr;
-    return status;
+    return status != 0 ? status : endstatus_;
 }
 
 void GtkPlattform::beendenMelden() {
@@ -191,7 +191,10 @@ void GtkPlattform::beendenMelden() {
     }
 }
 
-void GtkPlattform::beenden() {
+void GtkPlattform::beenden(int status) {
+    if (endstatus_ == 0) {
+        endstatus_ = status;
+    }
     beendenMelden();
     // A modal alert may be running its own loop; it ends unanswered so that the outer loop can end too.
     for (GMainLoop* schleife : schleifen_) {

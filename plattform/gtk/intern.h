@@ -130,7 +130,7 @@ public:
     GtkPlattform& operator=(const GtkPlattform&) = delete;
 
     int ausfuehren(AppDelegate& delegate) override;
-    void beenden() override;
+    void beenden(int status = 0) override;
     void aktivieren() override;
     Fenster* schluesselFenster() override;
     void spaeter(std::function<void()> aufgabe) override;
@@ -186,6 +186,7 @@ private:
     AppDelegate* delegate_ = nullptr;
     bool gestartet_ = false;
     bool beendet_ = false;
+    int endstatus_ = 0;
     std::vector<guint> signalquellen_;
     std::vector<GMainLoop*> schleifen_;
     WebKitWebContext* kontext_ = nullptr;

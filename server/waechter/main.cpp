@@ -3,9 +3,10 @@
 // The shell starts it as the leader of a process group of its own, with SIGTERM and SIGCHLD blocked and the
 // shell's death delivered to it as SIGTERM. It runs PROGRAMM as its child in that group. PHP's workers
 // (PHP_CLI_SERVER_WORKERS) are children of the interpreter, not of the shell, so the shell's death would reach only
-// its own child; the guard turns that death, and every SIGTERM, into a SIGTERM to the whole group. It ends as the
-// program ends and with the same status, so the shell sees the interpreter's exit. A failed exec of the program is
-// reported on MELDE_FD as the errno, as the shell's own launch reports it; a successful one closes it.
+// its own child; the guard turns that death, and every SIGTERM, into a SIGTERM to the whole group, followed by a
+// SIGCONT so that a stopped process ends too. It ends as the program ends and with the same status, so the shell
+// sees the interpreter's exit. A failed exec of the program is reported on MELDE_FD as the errno, as the shell's own
+// launch reports it; a successful one closes it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -27,6 +28,8 @@ namespace {
         if (signal == SIGTERM && !weitergegeben) {
             weitergegeben = true;
             ::kill(-::getpgrp(), SIGTERM);
+            // A stopped program would hold the request until someone continued it; the guard would wait for ever.
+            ::kill(-::getpgrp(), SIGCONT);
         }
         int status = 0;
         if (::waitpid(kind, &status, WNOHANG) != kind) {

@@ -1,7 +1,9 @@
 // The password reset: the token file and the reset window.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 
@@ -83,6 +85,47 @@ TEST_F(Passwort, OhneOrdnerOeffnetDasFensterTrotzdem) {
     ASSERT_EQ(starter().weitereFenster.size(), 1u);
     EXPECT_NE(p.fenster.back()->adresse().find("/_wh/?passwort="), std::string::npos);
     EXPECT_TRUE(p.alarme.empty());
+}
+
+// Lets every write of this process into a file fail (as on a full or read-only disk) for the scope: a file size
+// limit of zero, with the signal of its breach ignored so that the write reports the error.
+class SchreibenScheitert {
+public:
+    SchreibenScheitert() {
+        ::getrlimit(RLIMIT_FSIZE, &alt_);
+        rlimit keine = alt_;
+        keine.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &keine);
+        altesSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SchreibenScheitert() {
+        ::setrlimit(RLIMIT_FSIZE, &alt_);
+        std::signal(SIGXFSZ, altesSignal_);
+    }
+    SchreibenScheitert(const SchreibenScheitert&) = delete;
+    SchreibenScheitert& operator=(const SchreibenScheitert&) = delete;
+
+private:
+    rlimit alt_{};
+    void (*altesSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(Passwort, EinVerweisAnStelleDerTokendateiWirdNichtVerfolgt) {
+    starten();
+    const std::string anderswo = wurzel() + "/anderswo.txt";
+    dateiSchreiben(anderswo, "fremd\n", 0644);
+    std::filesystem::create_symlink(anderswo, datei());
+    {
+        // The atomic write fails, so the link stays where the token file should be.
+        SchreibenScheitert scheitert;
+        starter().passwortZuruecksetzen();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(datei()));
+    struct stat angaben {};
+    ASSERT_EQ(::stat(anderswo.c_str(), &angaben), 0);
+    EXPECT_EQ(angaben.st_mode & 07777, 0644u) << "the mode of the link's target was changed";
+    EXPECT_EQ(inhalt(anderswo), "fremd\n");
+    EXPECT_EQ(starter().weitereFenster.size(), 1u) << "the reset window opens all the same";
 }
 
 TEST(Token, ZweiUuidsVierterVersion) {

@@ -6,6 +6,7 @@
 #include "flows/umgebung.h"
 #include "server/server.h"
 #include "storage/pfade.h"
+#include "storage/sperre.h"
 
 namespace wh::test {
 namespace {
@@ -66,6 +67,37 @@ TEST_F(Start, NurGenauEinsIstFreigabe) {
         Starter eigener;
         EXPECT_FALSE(eigener.server.netzwerk) << wert;
     }
+}
+
+TEST_F(Start, EinZweiterStartAufDemselbenDatenordnerEndetOhneEtwasZuBeruehren) {
+    // The running instance, from another session: it laid out the data folder, holds it and wrote its port file.
+    Pfade::anlegen();
+    Sperre andere;
+    ASSERT_TRUE(andere.nehmen(daten() + "/instanz.lock"));
+    dateiSchreiben(daten() + "/port.txt", "4711");
+    const auto vorher = eintraege(daten());
+
+    ::testing::internal::CaptureStderr();
+    const int status = p.ausfuehren(starter());
+    const std::string fehlerausgabe = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(fehlerausgabe, "wettkampfhaus: Der Datenordner " + daten() +
+                                 " wird schon von einem anderen laufenden WettkampfHaus verwendet. Dieser Start wird "
+                                 "beendet.\n");
+    EXPECT_EQ(inhalt(daten() + "/port.txt"), "4711");
+    EXPECT_EQ(eintraege(daten()), vorher) << "nothing was made in the data folder";
+    EXPECT_EQ(inhalt(daten() + "/logs/starter.log"), "");
+    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_TRUE(p.hauptmenues.empty());
+    EXPECT_TRUE(p.statusSymbole.empty());
+    EXPECT_TRUE(p.fenster.empty());
+    EXPECT_TRUE(p.alarme.empty());
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+
+    // Its end, as the end of the process does it, leaves the other instance's file alone too.
+    starterFreigeben();
+    EXPECT_EQ(inhalt(daten() + "/port.txt"), "4711");
 }
 
 struct Startfehler {

@@ -26,6 +26,40 @@ const std::string verwaltung = "Verwaltung – WettkampfHaus";
 // Every window of the program shows on a loaded machine within this bound.
 constexpr auto fensterGrenze = 60s;
 
+// Any GLib or GTK critical ends the program at its cause.
+const std::pair<std::string, std::string> kritischFatal{"G_DEBUG", "fatal-criticals"};
+
+// A session bus of its own, as a second login of the same user has: the program on it reaches no instance that
+// runs on the test's bus. The daemon ends with the object.
+class EigenerBus {
+public:
+    EigenerBus() {
+        const auto gestartet = befehl({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"});
+        if (!gestartet || gestartet->status != 0) {
+            return;
+        }
+        std::istringstream zeilen(gestartet->ausgabe);
+        std::string pid;
+        std::getline(zeilen, adresse_);
+        std::getline(zeilen, pid);
+        pid_ = static_cast<pid_t>(std::stol(pid));
+    }
+    ~EigenerBus() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+        }
+    }
+    EigenerBus(const EigenerBus&) = delete;
+    EigenerBus& operator=(const EigenerBus&) = delete;
+
+    bool laeuft() const { return pid_ > 0 && !adresse_.empty(); }
+    const std::string& adresse() const { return adresse_; }
+
+private:
+    std::string adresse_;
+    pid_t pid_ = -1;
+};
+
 std::vector<std::string> zeilen(const std::string& pfad) {
     std::vector<std::string> ergebnis;
     std::istringstream text(dateiLesen(pfad).value_or(""));
@@ -85,11 +119,13 @@ protected:
     }
 
     // A further launch with the same home folder and session bus, which must hand over to the running one and
-    // end by itself.
+    // end by itself, leaving the running one's port file as it was.
     void weitererStart() {
-        Programm zweiter(home.pfad());
+        const auto portVorher = dateiLesen(portDatei());
+        Programm zweiter(home.pfad(), {kritischFatal});
         const auto status = zweiter.endeAbwarten(30s);
         EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status) << "\n" << zweiter.ausgabe();
+        EXPECT_EQ(dateiLesen(portDatei()), portVorher) << "the launch that handed over changed the port file";
     }
 
     TempOrdner home{"wh-programm"};
@@ -152,6 +188,67 @@ TEST_F(ProgrammStart, EinWeitererStartErreichtDieLaufendeUndHoltDasGeschlosseneH
 
     programm.signal(SIGTERM);
     EXPECT_TRUE(mitCodeNull(programm.endeAbwarten(30s)));
+}
+
+TEST_F(ProgrammStart, EinZweiterAufDemselbenDatenordnerAusEinerAnderenSitzungEndetMitCodeEins) {
+    einstellungen("port=" + std::to_string(freiePorts(40)) + "\n");
+    Programm erster(home.pfad(), {kritischFatal});
+    ASSERT_TRUE(verwaltungAbwarten(erster));
+    const auto port = dateiLesen(portDatei());
+    ASSERT_TRUE(port);
+
+    // The same home on a second session bus: the single-instance hand-over cannot reach the first.
+    EigenerBus bus;
+    ASSERT_TRUE(bus.laeuft());
+    Programm zweiter(home.pfad(), {kritischFatal, {"DBUS_SESSION_BUS_ADDRESS", bus.adresse()}});
+    const auto status = zweiter.endeAbwarten(fensterGrenze);
+    ASSERT_TRUE(status) << zweiter.ausgabe();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << beschreibung(status) << "\n" << zweiter.ausgabe();
+    EXPECT_NE(zweiter.ausgabe().find("wettkampfhaus: Der Datenordner " + daten +
+                                     " wird schon von einem anderen laufenden WettkampfHaus verwendet. Dieser Start "
+                                     "wird beendet.\n"),
+              std::string::npos)
+        << zweiter.ausgabe();
+    EXPECT_EQ(fensterMitTitel(zweiter.pid(), verwaltung, /*nurSichtbare=*/false), std::vector<std::string>{});
+
+    // The first runs on with its server and its port file.
+    EXPECT_TRUE(erster.laeuft());
+    EXPECT_EQ(dateiLesen(portDatei()), port);
+    EXPECT_EQ(starteZeilen(), 1) << ::testing::PrintToString(starterLog());
+    ASSERT_EQ(php().size(), 1u);
+    EXPECT_TRUE(portAntwortet(static_cast<std::uint16_t>(std::stoul(*port))));
+    // The lock stays with the program: its server, which a crash of the program would leave running for a moment,
+    // holds no descriptor of it.
+    const std::string fds = "/proc/" + std::to_string(php()[0]) + "/fd";
+    for (const std::string& fd : eintraege(fds)) {
+        std::error_code fehler;
+        EXPECT_NE(std::filesystem::read_symlink(fds + "/" + fd, fehler).string(), daten + "/instanz.lock") << fd;
+    }
+
+    erster.signal(SIGTERM);
+    const auto ende = erster.endeAbwarten(30s);
+    EXPECT_TRUE(mitCodeNull(ende)) << beschreibung(ende) << "\n" << erster.ausgabe();
+    EXPECT_FALSE(existiert(portDatei()));
+}
+
+TEST_F(ProgrammStart, SigtermEndetAuchBeiAngehaltenemServer) {
+    einstellungen("port=" + std::to_string(freiePorts(40)) + "\n");
+    Programm programm(home.pfad(), {kritischFatal});
+    ASSERT_TRUE(verwaltungAbwarten(programm));
+    const auto server = php();
+    ASSERT_EQ(server.size(), 1u);
+    ASSERT_EQ(::kill(server[0], SIGSTOP), 0);
+    ASSERT_TRUE(warten([&] {
+        const std::string stat = dateiLesen("/proc/" + std::to_string(server[0]) + "/stat").value_or("");
+        const std::size_t klammer = stat.rfind(')');
+        return klammer != std::string::npos && klammer + 2 < stat.size() && stat[klammer + 2] == 'T';
+    }));
+
+    programm.signal(SIGTERM);
+    const auto status = programm.endeAbwarten(30s);
+    EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status) << "\n" << programm.ausgabe();
+    EXPECT_EQ(php(), std::vector<pid_t>{});
+    EXPECT_FALSE(existiert(portDatei()));
 }
 
 TEST_F(ProgrammStart, OhneFreienPortZeigtEsDenStartfehlerUndEndetNachOk) {

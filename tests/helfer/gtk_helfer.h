@@ -30,7 +30,7 @@ public:
     std::vector<std::string> gezeigteDateien;
 
     int ausfuehren(plattform::AppDelegate& d) override { return innere_->ausfuehren(d); }
-    void beenden() override { innere_->beenden(); }
+    void beenden(int status = 0) override { innere_->beenden(status); }
     void aktivieren() override { innere_->aktivieren(); }
     plattform::Fenster* schluesselFenster() override { return innere_->schluesselFenster(); }
     void spaeter(std::function<void()> a) override { innere_->spaeter(std::move(a)); }

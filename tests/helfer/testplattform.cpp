@@ -208,11 +208,14 @@ int TestPlattform::ausfuehren(plattform::AppDelegate& delegate) {
         aufgaben_.pop_front();
         aufgabe();
     }
-    return 0;
+    return endstatus;
 }
 
-void TestPlattform::beenden() {
+void TestPlattform::beenden(int status) {
     ++beendenAufrufe;
+    if (endstatus == 0) {
+        endstatus = status;
+    }
     if (beendet_) {
         return;
     }

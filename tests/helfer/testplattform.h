@@ -132,6 +132,7 @@ public:
     std::vector<plattform::StandardAktion> standardAktionen;  // standard rows clicked through the helpers
     int aktivierungen = 0;
     int beendenAufrufe = 0;
+    int endstatus = 0;        // what ausfuehren answers
     int wirdBeendetZahl = 0;  // how often the delegate heard wirdBeendet
     std::size_t spaeterOffen() const { return aufgaben_.size(); }
 
@@ -148,8 +149,9 @@ public:
     void starten(plattform::AppDelegate& delegate);
     // starten, then the deferred tasks until the application ends or nothing is left to do.
     int ausfuehren(plattform::AppDelegate& delegate) override;
-    // Counts the call; the first one tells the delegate (when ausfuehren installed one) wirdBeendet.
-    void beenden() override;
+    // Counts the call and keeps the first status other than 0; the first call tells the delegate (when
+    // ausfuehren installed one) wirdBeendet.
+    void beenden(int status = 0) override;
     void aktivieren() override { ++aktivierungen; }
     plattform::Fenster* schluesselFenster() override;
     void spaeter(std::function<void()> aufgabe) override { aufgaben_.push_back(std::move(aufgabe)); }

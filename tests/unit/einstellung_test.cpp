@@ -1,9 +1,14 @@
 #include "storage/einstellung.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 
 #include "helfer/helfer.h"
 #include "storage/pfade.h"
@@ -116,6 +121,82 @@ TEST_F(EinstellungDatei, UnlesbareDateiBleibtUnberuehrt) {
     Einstellung::setzen("netzwerk", "1");
     EXPECT_TRUE(std::filesystem::is_directory(Pfade::einstellungen()));
     EXPECT_EQ(Einstellung::lesen("netzwerk", "0"), "0");
+}
+
+// Runs `tat` and answers whether it ended within a generous bound. If it did not, `befreien` is called until it
+// has, so that a blocked read makes the test fail instead of hanging it.
+bool binnenFrist(const std::function<void()>& tat, const std::function<void()>& befreien) {
+    auto fertig = std::async(std::launch::async, tat);
+    const bool rechtzeitig = fertig.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (fertig.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        befreien();
+    }
+    fertig.get();
+    return rechtzeitig;
+}
+
+TEST_F(EinstellungDatei, NurEineGewoehnlicheDateiBisEinMiBWirdGelesen) {
+    constexpr std::size_t mib = 1024 * 1024;
+    const std::string zeile = "port=9000\n";
+    struct Fall {
+        const char* name;
+        std::function<void(const std::string&)> anlegen;
+        std::string erwartet;  // what lesen("port", "8765") gives
+        bool umgeschrieben;    // whether setzen replaced the file
+    };
+    const std::vector<Fall> faelle = {
+        // A FIFO would block the start before any window until something wrote to it.
+        {"FIFO", [](const std::string& pfad) { ASSERT_EQ(::mkfifo(pfad.c_str(), 0644), 0); }, "8765", false},
+        // A device behind a link never ends: reading it whole would fill the memory.
+        {"Verweis auf /dev/zero", [](const std::string& pfad) { std::filesystem::create_symlink("/dev/zero", pfad); },
+         "8765", false},
+        {"1 MiB und ein Byte",
+         [&](const std::string& pfad) {
+             test::dateiSchreiben(pfad, zeile + std::string(mib + 1 - zeile.size(), '\n'));
+         },
+         "8765", false},
+        {"genau 1 MiB",
+         [&](const std::string& pfad) { test::dateiSchreiben(pfad, zeile + std::string(mib - zeile.size(), '\n')); },
+         "9000", true},
+        {"Verweis auf eine gewöhnliche Datei",
+         [&](const std::string& pfad) {
+             test::dateiSchreiben(pfad + ".ziel", zeile);
+             std::filesystem::create_symlink(pfad + ".ziel", pfad);
+         },
+         "9000", true},
+    };
+    std::filesystem::create_directories(Pfade::daten());
+    const std::string pfad = Pfade::einstellungen();
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        std::filesystem::remove(pfad);
+        f.anlegen(pfad);
+        struct stat vorher {};
+        ASSERT_EQ(::lstat(pfad.c_str(), &vorher), 0);
+        // What unblocks a reader that waits on the FIFO: a writer that comes and goes.
+        const auto befreien = [&pfad] {
+            const int fd = ::open(pfad.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        };
+        std::string gelesen;
+        EXPECT_TRUE(binnenFrist([&] { gelesen = Einstellung::lesen("port", "8765"); }, befreien));
+        EXPECT_EQ(gelesen, f.erwartet);
+
+        EXPECT_TRUE(binnenFrist([] { Einstellung::setzen("netzwerk", "1"); }, befreien));
+        struct stat nachher {};
+        ASSERT_EQ(::lstat(pfad.c_str(), &nachher), 0);
+        EXPECT_EQ(nachher.st_ino != vorher.st_ino, f.umgeschrieben);
+        if (!f.umgeschrieben) {
+            EXPECT_EQ(nachher.st_mode, vorher.st_mode);
+            EXPECT_EQ(nachher.st_size, vorher.st_size);
+            EXPECT_EQ(Einstellung::lesen("netzwerk", "0"), "0");
+        } else {
+            EXPECT_EQ(Einstellung::lesen("netzwerk", "0"), "1");
+        }
+        std::filesystem::remove(pfad + ".ziel");
+    }
 }
 
 }  // namespace

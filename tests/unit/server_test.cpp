@@ -1,18 +1,25 @@
 #include "server/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 
 #include "helfer/helfer.h"
+#include "storage/deskriptor.h"
 #include "storage/einstellung.h"
 #include "storage/pfade.h"
 
@@ -237,6 +244,158 @@ TEST_F(ServerTest, NetzwerkAusDerEinstellung) {
     EXPECT_TRUE(Server().netzwerk) << "the value is trimmed when read";
     Einstellung::setzen("netzwerk", "ja");
     EXPECT_FALSE(Server().netzwerk);
+}
+
+TEST_F(ServerTest, NurWerDenDatenordnerHaeltBeruehrtDiePortdatei) {
+    Server erster;
+    erster.starten();
+    ASSERT_EQ(portDatei(), std::to_string(start));
+    {
+        // A launch that hands over to the running instance makes a Server too, and never starts it.
+        Server uebergabe;
+    }
+    EXPECT_EQ(portDatei(), std::to_string(start)) << "a Server that started nothing removed the port file";
+    {
+        // A second instance on the same data folder, from another session.
+        Server zweiter;
+        EXPECT_FALSE(zweiter.sperren());
+        erwarteFehler(zweiter, "WH", 5,
+                      "Der Datenordner " + daten + " wird schon von einem anderen laufenden WettkampfHaus verwendet.");
+        EXPECT_EQ(zweiter.port, 0) << "no port was chosen";
+        zweiter.stoppen();
+    }
+    EXPECT_EQ(portDatei(), std::to_string(start));
+    EXPECT_TRUE(erster.laeuft());
+    EXPECT_EQ(prozesse().size(), 1u) << "never two servers on one data folder";
+    const std::string log = test::dateiLesen(Pfade::starterLog()).value_or("");
+    EXPECT_EQ(log.find("Starte PHP"), log.rfind("Starte PHP")) << "the second launched nothing:\n" << log;
+
+    erster.stoppen();
+    EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    Server naechster;
+    EXPECT_FALSE(naechster.sperren()) << "the first keeps the data folder until it is released";
+}
+
+// Runs `pruefung` in a child process with a network of its own, where loopback also carries 192.0.2.77, a second
+// address of the machine that nothing outside the child can reach. The child's answer, "skipped: …" when
+// the system gives no private network.
+std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
+    int melder[2];
+    if (::pipe2(melder, O_CLOEXEC) != 0) {
+        return "pipe: " + std::string(std::strerror(errno));
+    }
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        ::close(melder[0]);
+        std::string antwort;
+        if (::unshare(CLONE_NEWNET) != 0) {
+            antwort = "skipped: unshare: " + std::string(std::strerror(errno));
+        } else if (std::system("ip link set lo up && ip addr add 192.0.2.77/32 dev lo") != 0) {
+            antwort = "skipped: ip addr add 192.0.2.77/32 dev lo";
+        } else {
+            antwort = pruefung();
+        }
+        [[maybe_unused]] const ssize_t n = ::write(melder[1], antwort.data(), antwort.size());
+        ::_exit(0);
+    }
+    ::close(melder[1]);
+    std::string antwort;
+    char puffer[256];
+    ssize_t n;
+    while ((n = ::read(melder[0], puffer, sizeof puffer)) > 0) {
+        antwort.append(puffer, static_cast<std::size_t>(n));
+    }
+    ::close(melder[0]);
+    ::waitpid(kind, nullptr, 0);
+    return antwort;
+}
+
+TEST_F(ServerTest, FreigabeWaehltKeinenPortDerAufEinerAnderenAdresseBelegtIst) {
+    Einstellung::setzen("netzwerk", "1");
+    const std::string antwort = imEigenenNetz([this] {
+        // Another program's server on the second address, on the start port.
+        Deskriptor fremd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_port = htons(start);
+        ::inet_pton(AF_INET, "192.0.2.77", &adresse.sin_addr);
+        if (::bind(fremd.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
+            ::listen(fremd.fd(), 1) != 0) {
+            return std::string("bind 192.0.2.77: ") + std::strerror(errno);
+        }
+        std::string befund = std::string("loopback ") + (portBelegt(start) ? "taken" : "free") + ", all " +
+                             (portBelegtAufAllen(start) ? "taken" : "free") + ", ";
+        Server server;
+        try {
+            server.starten();
+            befund +=
+                "port " + std::to_string(server.port) + ", file " + test::dateiLesen(Pfade::portDatei()).value_or("");
+        } catch (const ServerFehler& f) {
+            befund += f.what();
+        }
+        server.stoppen();
+        return befund;
+    });
+    if (antwort.rfind("skipped: ", 0) == 0) {
+        GTEST_SKIP() << antwort;
+    }
+    const std::string naechster = std::to_string(start + 1);
+    EXPECT_EQ(antwort, "loopback free, all taken, port " + naechster + ", file " + naechster);
+    EXPECT_TRUE(prozesse().empty());
+}
+
+// A process's state letter from /proc ('T' when stopped), or 0 when it is gone.
+char zustand(pid_t pid) {
+    const std::string text = test::dateiLesen("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const std::size_t klammer = text.rfind(')');
+    return klammer == std::string::npos || klammer + 2 >= text.size() ? 0 : text[klammer + 2];
+}
+
+TEST_F(ServerTest, StoppBeendetAuchEinenAngehaltenenServer) {
+    struct Fall {
+        const char* name;
+        bool ganzeGruppe;  // the guard stopped too, not only the interpreter
+    };
+    for (const Fall& f : {Fall{"the interpreter stopped", false}, Fall{"the whole group stopped", true}}) {
+        SCOPED_TRACE(f.name);
+        Server server;
+        server.starten();
+        const auto php = prozesse();
+        ASSERT_EQ(php.size(), 1u);
+        const pid_t gruppe = ::getpgid(php[0]);
+        ASSERT_EQ(::kill(f.ganzeGruppe ? -gruppe : php[0], SIGSTOP), 0);
+        ASSERT_TRUE(test::warten([&] { return zustand(php[0]) == 'T'; }));
+
+        // The stop waits without a time limit; a test that found it hanging lets the group go on to end it.
+        auto gestoppt = std::async(std::launch::async, [&server] { server.stoppen(); });
+        const bool rechtzeitig = gestoppt.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(rechtzeitig) << "stoppen() hangs on a stopped server";
+        if (!rechtzeitig) {
+            ::kill(-gruppe, SIGCONT);
+        }
+        gestoppt.get();
+        EXPECT_TRUE(test::prozesseDerGruppe(gruppe).empty());
+        EXPECT_FALSE(test::existiert(Pfade::portDatei()));
+    }
+}
+
+TEST_F(ServerTest, SigtermAnDenWaechterBeendetAuchEinenAngehaltenenInterpreter) {
+    Server server;
+    server.starten();
+    const auto php = prozesse();
+    ASSERT_EQ(php.size(), 1u);
+    const pid_t waechter = ::getpgid(php[0]);
+    ASSERT_NE(waechter, php[0]) << "the guard leads the group";
+    ASSERT_EQ(::kill(php[0], SIGSTOP), 0);
+    ASSERT_TRUE(test::warten([&] { return zustand(php[0]) == 'T'; }));
+
+    // Only the guard hears it, as when something else than the shell asks the server to end.
+    ASSERT_EQ(::kill(waechter, SIGTERM), 0);
+    EXPECT_TRUE(test::warten([&] { return test::prozesseDerGruppe(waechter).empty(); }))
+        << "the stopped interpreter keeps its group alive";
+    ::kill(-waechter, SIGCONT);
+    EXPECT_FALSE(server.laeuft());
+    server.stoppen();
 }
 
 TEST_F(ServerTest, AbsturzDerShellBeendetPhp) {
