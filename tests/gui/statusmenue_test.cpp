@@ -462,6 +462,36 @@ TEST_F(Statusmenue, OhneHostTraegtDieMenueleisteDasStatusmenueMitDenHakenDesSymb
     EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
 }
 
+TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfensterZurueck) {
+    Programm programm(home.pfad());
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    ASSERT_TRUE(fenster) << programm.ausgabe();
+
+    // The close question: its buttons stand "Abbrechen", "In der Menüleiste weiterlaufen", "Ganz beenden" from
+    // left to right, and the last one has the focus.
+    ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
+    const auto frage = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);
+    ASSERT_TRUE(frage) << programm.ausgabe();
+    ASSERT_TRUE(tastenDruecken(*frage, "Left"));
+    ASSERT_TRUE(tastenDruecken(*frage, "space"));
+    ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung)) << programm.ausgabe();
+    EXPECT_TRUE(fensterZuAbwarten(programm.pid(), "WettkampfHaus"));
+    EXPECT_TRUE(programm.laeuft());
+    // Not remembered, and no window shows the menu bar now: the way back is the launcher.
+    EXPECT_EQ(dateiLesen(daten + "/einstellungen.ini").value_or("").find("schliessen"), std::string::npos);
+    EXPECT_EQ(menuesDerLeiste(), mitStatusmenue());
+
+    Programm zweiter(home.pfad());
+    const auto ende = zweiter.endeAbwarten(30s);
+    EXPECT_TRUE(ende && WIFEXITED(*ende) && WEXITSTATUS(*ende) == 0) << zweiter.ausgabe();
+    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    EXPECT_TRUE(programm.laeuft());
+
+    programm.signal(SIGTERM);
+    const auto status = programm.endeAbwarten(30s);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 }  // namespace
 
 }  // namespace wh::test
