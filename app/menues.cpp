@@ -84,6 +84,7 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
 
 plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen) {
     plattform::Menue menue;
+    menue.titel = statusTitel;
     menue.punkte = {
         befehl("WettkampfHaus öffnen", befehle.oeffnen),
         befehl("Öffentliche Seite ansehen", befehle.oeffentlich),

@@ -29,6 +29,9 @@ struct Befehle {
 // The application menu (untitled), "Bearbeiten", "Darstellung" and "Fenster", in this order.
 std::vector<plattform::Menue> hauptmenue(const Befehle& befehle);
 
+// The status item's own text where it has no image; also the title of its menu where the menu bar carries it.
+inline constexpr const char* statusTitel = "WH";
+
 // The rows of the status menu with their check marks; separators count as rows.
 inline constexpr std::size_t netzZeile = 4;
 inline constexpr std::size_t fragenZeile = 10;

@@ -130,7 +130,7 @@ void Starter::statusSymbol() {
     plattform::StatusSymbolParameter parameter;
     parameter.bild = plattform.bildSuchen("Menueleiste");
     if (!parameter.bild) {
-        parameter.titel = "WH";
+        parameter.titel = statusTitel;
     }
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";

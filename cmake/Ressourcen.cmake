@@ -18,8 +18,9 @@ add_custom_target(wh_ressourcen)
 
 install(DIRECTORY ${WH_RESSOURCEN_QUELLE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wettkampfhaus)
 install(CODE "
+  include(${CMAKE_SOURCE_DIR}/cmake/Verweis.cmake)
   set(ziel \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/wettkampfhaus/php\")
   file(MAKE_DIRECTORY \"\${ziel}\")
-  file(CREATE_LINK ${WH_PHP} \"\${ziel}/php\" SYMBOLIC)
-  file(CREATE_LINK ${WH_CACERT} \"\${ziel}/cacert.pem\" SYMBOLIC)
+  wh_verweis(${WH_PHP} \"\${ziel}/php\")
+  wh_verweis(${WH_CACERT} \"\${ziel}/cacert.pem\")
 ")

@@ -148,7 +148,11 @@ bool freigeben() {
 }
 
 std::string shellZitat(const std::string& text) {
-    return "'" + ersetzt(text, '\'', "'\\''") + "'";
+    // Appended piece by piece: GCC 12 takes `"'" + string` (an insert at the front) for an overlapping copy.
+    std::string zitat = "'";
+    zitat += ersetzt(text, '\'', "'\\''");
+    zitat += '\'';
+    return zitat;
 }
 
 std::string freigabeBefehl(const std::string& werkzeug, const std::string& php) {

@@ -107,7 +107,7 @@ public:
 };
 
 struct StatusSymbolParameter {
-    std::optional<std::string> bild;  // image file to show; without one the item shows `titel`
+    std::optional<std::string> bild;  // the image to show, as bildSuchen answered it; without one: `titel`
     std::string titel;
     std::string tooltip;
 };
@@ -239,7 +239,8 @@ public:
 
     virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
     virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) = 0;
-    // The file of a named image of the application's resources, when there is one.
+    // A named image of the application's resources, when there is one, as the status item takes it (a file, or
+    // the name under which the image is installed into the desktop's icon theme).
     virtual std::optional<std::string> bildSuchen(const std::string& name) = 0;
 
     // Application-modal: returns when the user has answered.

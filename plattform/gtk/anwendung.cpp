@@ -368,6 +368,7 @@ void GtkPlattform::hauptmenueEntfernen() {
     aktionsnamen_.clear();
     menueaktionen_.clear();
     fensterliste_ = nullptr;
+    statusEingehaengt_ = false;
     // After the loop has ended the application is no longer registered and refuses a new menu bar; the old one
     // then goes with the application itself.
     if (menueleiste_ && g_application_get_is_registered(G_APPLICATION(app))) {
@@ -433,8 +434,36 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
         std::string titel = menue.titel.empty() ? "WettkampfHaus" : menue.titel;
         g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(titel).c_str(), G_MENU_MODEL(untermenue.get()));
     }
+    statusmenueEinhaengen();
     gtk_application_set_menubar(app, G_MENU_MODEL(menueleiste_.get()));
     fenstermenueErneuern();
+}
+
+void GtkPlattform::statusmenueZeigen(GMenuModel* menue, const std::string& titel, bool zeigen) {
+    const bool getragen = statusmenue_.get() == menue;
+    if (zeigen == getragen) {
+        return;
+    }
+    if (!zeigen || statusmenue_) {
+        // The status menu is always the bar's last menu.
+        if (statusEingehaengt_ && menueleiste_) {
+            g_menu_remove(menueleiste_.get(), g_menu_model_get_n_items(G_MENU_MODEL(menueleiste_.get())) - 1);
+        }
+        statusEingehaengt_ = false;
+        statusmenue_.reset();
+    }
+    if (zeigen) {
+        statusmenue_ = halten(menue);
+        statustitel_ = titel;
+        statusmenueEinhaengen();
+    }
+}
+
+void GtkPlattform::statusmenueEinhaengen() {
+    if (menueleiste_ && statusmenue_ && !statusEingehaengt_) {
+        g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(statustitel_).c_str(), statusmenue_.get());
+        statusEingehaengt_ = true;
+    }
 }
 
 void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant*, gpointer selbst) {
@@ -586,12 +615,21 @@ std::unique_ptr<StatusSymbol> GtkPlattform::statusSymbolErzeugen(const StatusSym
     return std::make_unique<GtkStatusSymbol>(*this, optionen_.anwendungsId, parameter, menue);
 }
 
+std::string GtkPlattform::symbolordner() const {
+    Text ordner(g_canonicalize_filename((optionen_.ressourcen + "/../icons").c_str(), nullptr));
+    return ordner.get();
+}
+
+// The status image "Menueleiste" is installed into the icon theme as the application's symbolic icon (see
+// cmake/Paket.cmake; the build tree has the same folder), so that a panel draws it in its own colours. The item
+// takes the icon's name.
 std::optional<std::string> GtkPlattform::bildSuchen(const std::string& name) {
-    std::string pfad = optionen_.ressourcen + "/" + name + ".svg";
-    if (optionen_.ressourcen.empty() || !istDatei(pfad)) {
+    constexpr const char* statusbild = "de.wettkampfhaus.WettkampfHaus-symbolic";
+    if (name != "Menueleiste" || optionen_.ressourcen.empty() ||
+        !istDatei(symbolordner() + "/hicolor/symbolic/apps/" + statusbild + ".svg")) {
         return std::nullopt;
     }
-    return pfad;
+    return std::string(statusbild);
 }
 
 // ---- Workspace -----------------------------------------------------------------------------------------------------

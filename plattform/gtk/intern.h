@@ -161,6 +161,12 @@ public:
     // The height the menu bar adds above a window's content.
     // The height of the menu bar that each window shows above its web view; measured once per main menu.
     int menueleistenHoehe();
+    // `zeigen`: the menu bar carries `menue` as a menu of its own at its end, titled `titel`, in place of any
+    // other status menu; else it drops `menue` when it carries it.
+    void statusmenueZeigen(GMenuModel* menue, const std::string& titel, bool zeigen);
+    std::uint64_t naechsteStatusnummer() { return ++letzteStatusnummer_; }
+    // The icon-theme folder beside the resource folder (PREFIX/share/icons, in the build tree too).
+    std::string symbolordner() const;
 
 private:
     void registrieren();
@@ -170,6 +176,7 @@ private:
     void beendenMelden();
     void hauptmenueEntfernen();
     void fenstermenueErneuern();
+    void statusmenueEinhaengen();
     void ueberZeigen();
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
 
@@ -204,15 +211,22 @@ private:
     GMenu* fensterliste_ = nullptr;
     std::vector<std::variant<StandardAktion, std::function<void()>>> menueaktionen_;
     std::vector<std::string> aktionsnamen_;
+    // The status menu while the menu bar carries it, as its last menu.
+    Objekt<GMenuModel> statusmenue_;
+    std::string statustitel_;
+    bool statusEingehaengt_ = false;
+    std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
     Objekt<GCancellable> abbruch_;
 };
 
-// One row of the status item's menu. A row with a check mark shows only the state the shell set: a click runs
-// the command and leaves the mark as it was.
+// One row of the status item's menu, shown twice: in the indicator's GtkMenu and, through an action of the
+// application, in the menu bar while no status-notifier host shows the item. A row with a check mark shows only
+// the state the shell set, in both places: a click runs the command and leaves the mark as it was.
 class GtkMenuepunkt final : public Menuepunkt {
 public:
-    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt);
+    // `aktionsname`: the name of the row's action in the application's action map.
+    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, std::string aktionsname);
     ~GtkMenuepunkt() override;
     GtkMenuepunkt(const GtkMenuepunkt&) = delete;
     GtkMenuepunkt& operator=(const GtkMenuepunkt&) = delete;
@@ -220,19 +234,26 @@ public:
     void zustandSetzen(bool an) override;
     bool zustand() const override { return zustand_; }
     GtkWidget* widget() const { return widget_.get(); }
+    // "app." and the action's name; empty for a separator.
+    std::string aktion() const;
 
 private:
     static void beiAktivierung(GtkMenuItem*, gpointer selbst);
+    static void beiAktion(GSimpleAction*, GVariant*, gpointer selbst);
     void anzeigen();
+    void ausfuehren();
 
     GtkPlattform& plattform_;
     Objekt<GtkWidget> widget_;
+    Objekt<GSimpleAction> gaktion_;
     std::variant<std::monostate, StandardAktion, std::function<void()>> aktion_;
     bool pruefbar_;
     bool zustand_;
     gulong handler_ = 0;
 };
 
+// The status item. While no status-notifier host shows it (plain GNOME has none), the menu bar carries its menu
+// as a menu of its own, so that every command of the shell stays reachable.
 class GtkStatusSymbol final : public StatusSymbol {
 public:
     GtkStatusSymbol(GtkPlattform& plattform, const std::string& kennung, const StatusSymbolParameter& parameter,
@@ -244,16 +265,35 @@ public:
     Menuepunkt& punkt(std::size_t index) override { return *punkte_.at(index); }
     GtkMenuepunkt& gtkPunkt(std::size_t index) { return *punkte_.at(index); }
     AppIndicator* indikator() const { return indikator_.get(); }
-    // Whether a status-notifier host shows the item (false until one answers).
-    bool verbunden() const { return verbunden_; }
+    // The menu that the menu bar carries while no host shows the item.
+    GMenuModel* leistenmenue() const { return G_MENU_MODEL(leistenmenue_.get()); }
+    // Whether a status-notifier host shows the item: the indicator is registered with a watcher, and the
+    // watcher has a host. The indicator library looks at the watcher only, which runs without a host too.
+    bool verbunden() const { return verbunden_ && host_; }
 
 private:
-    static void beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst);
+    void hostErfragen();
+    void leisteAnpassen();
 
+    static void beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst);
+    static void beiWaechter(GDBusConnection*, const gchar*, const gchar*, gpointer selbst);
+    static void ohneWaechter(GDBusConnection*, const gchar*, gpointer selbst);
+    static void beiWaechtersignal(GDBusConnection*, const gchar*, const gchar*, const gchar* schnittstelle,
+                                  const gchar* signal, GVariant*, gpointer selbst);
+    static void beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst);
+
+    GtkPlattform& plattform_;
+    std::string titel_;
     Objekt<AppIndicator> indikator_;
     Objekt<GtkWidget> menue_;
+    Objekt<GMenu> leistenmenue_;
     std::vector<std::unique_ptr<GtkMenuepunkt>> punkte_;
+    Objekt<GDBusConnection> bus_;
+    Objekt<GCancellable> abbruch_;
+    guint beobachtung_ = 0;
+    guint signale_ = 0;
     bool verbunden_ = false;
+    bool host_ = false;
 };
 
 // Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.

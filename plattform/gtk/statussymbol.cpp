@@ -1,36 +1,82 @@
-// The status item: an AppIndicator (StatusNotifierItem) with a GtkMenu of the shell's rows.
+// The status item: an AppIndicator (StatusNotifierItem) with a GtkMenu of the shell's rows, and the same rows as
+// a menu of the menu bar for the desktops where no status-notifier host shows the item.
 //
-// Where no status-notifier host runs, the indicator stays registered and appears as soon as a host starts;
-// libayatana-appindicator meanwhile falls back to an XEmbed tray icon when a legacy tray is present. The
-// application keeps running either way, and its windows and main menu stay usable.
+// Where no host runs, the indicator stays registered and appears as soon as a host starts; libayatana-appindicator
+// meanwhile falls back to an XEmbed tray icon when a legacy tray is present. The menu bar carries the status menu
+// until a host shows the item, and again once the host is gone.
 #include <utility>
 
 #include "plattform/gtk/intern.h"
 
 namespace wh::plattform::gtk {
 
-GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt)
+namespace {
+
+// The StatusNotifierWatcher that panels run; it knows whether a host (the panel's tray) has registered.
+constexpr const char* waechterName = "org.kde.StatusNotifierWatcher";
+constexpr const char* waechterPfad = "/StatusNotifierWatcher";
+constexpr const char* waechterSchnittstelle = "org.kde.StatusNotifierWatcher";
+constexpr const char* hostEigenschaft = "IsStatusNotifierHostRegistered";
+
+// GTK's icon theme learns the item's theme folder too: the fallback tray icon of libayatana-appindicator 0.5
+// draws from it, and the library reads past the end of the theme's search path when the folder is not in it.
+void themenordnerAnmelden(const std::string& ordner) {
+    GtkIconTheme* thema = gtk_icon_theme_get_default();
+    gchar** pfade = nullptr;
+    gint anzahl = 0;
+    gtk_icon_theme_get_search_path(thema, &pfade, &anzahl);
+    bool bekannt = false;
+    for (gint i = 0; i < anzahl; ++i) {
+        bekannt = bekannt || ordner == pfade[i];
+    }
+    g_strfreev(pfade);
+    if (!bekannt) {
+        gtk_icon_theme_append_search_path(thema, ordner.c_str());
+    }
+}
+
+}  // namespace
+
+GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, std::string aktionsname)
     : plattform_(plattform),
       aktion_(punkt.aktion),
       pruefbar_(punkt.zustand.has_value()),
       zustand_(punkt.zustand.value_or(false)) {
     if (punkt.trenner) {
         widget_ = halten(gtk_separator_menu_item_new());
-    } else if (pruefbar_) {
+        return;
+    }
+    if (pruefbar_) {
         widget_ = halten(gtk_check_menu_item_new_with_label(punkt.titel.c_str()));
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand_);
+        gaktion_ =
+            uebernehmen(g_simple_action_new_stateful(aktionsname.c_str(), nullptr, g_variant_new_boolean(zustand_)));
     } else {
         widget_ = halten(gtk_menu_item_new_with_label(punkt.titel.c_str()));
+        gaktion_ = uebernehmen(g_simple_action_new(aktionsname.c_str(), nullptr));
     }
-    if (!punkt.trenner) {
-        handler_ = g_signal_connect(widget_.get(), "activate", G_CALLBACK(beiAktivierung), this);
-    }
+    handler_ = g_signal_connect(widget_.get(), "activate", G_CALLBACK(beiAktivierung), this);
+    // With a handler of its own the action keeps its state when activated; only zustandSetzen changes it.
+    g_signal_connect(gaktion_.get(), "activate", G_CALLBACK(beiAktion), this);
+    g_action_map_add_action(G_ACTION_MAP(plattform_.anwendung()), G_ACTION(gaktion_.get()));
 }
 
 GtkMenuepunkt::~GtkMenuepunkt() {
     if (handler_ != 0) {
         g_signal_handler_disconnect(widget_.get(), handler_);
     }
+    if (gaktion_) {
+        g_signal_handlers_disconnect_by_data(gaktion_.get(), this);
+        GActionMap* aktionen = G_ACTION_MAP(plattform_.anwendung());
+        const char* name = g_action_get_name(G_ACTION(gaktion_.get()));
+        if (g_action_map_lookup_action(aktionen, name) == G_ACTION(gaktion_.get())) {
+            g_action_map_remove_action(aktionen, name);
+        }
+    }
+}
+
+std::string GtkMenuepunkt::aktion() const {
+    return gaktion_ ? std::string("app.") + g_action_get_name(G_ACTION(gaktion_.get())) : std::string();
 }
 
 void GtkMenuepunkt::zustandSetzen(bool an) {
@@ -47,14 +93,24 @@ void GtkMenuepunkt::anzeigen() {
     g_signal_handler_block(widget_.get(), handler_);
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand_);
     g_signal_handler_unblock(widget_.get(), handler_);
+    g_simple_action_set_state(gaktion_.get(), g_variant_new_boolean(zustand_));
 }
 
 void GtkMenuepunkt::beiAktivierung(GtkMenuItem*, gpointer selbst) {
     auto* punkt = static_cast<GtkMenuepunkt*>(selbst);
     // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
     punkt->anzeigen();
-    auto aktion = punkt->aktion_;
-    GtkPlattform& plattform = punkt->plattform_;
+    punkt->ausfuehren();
+}
+
+void GtkMenuepunkt::beiAktion(GSimpleAction*, GVariant*, gpointer selbst) {
+    static_cast<GtkMenuepunkt*>(selbst)->ausfuehren();
+}
+
+void GtkMenuepunkt::ausfuehren() {
+    // Copies, because the command may release this row.
+    auto aktion = aktion_;
+    GtkPlattform& plattform = plattform_;
     if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
         plattform.standardAusfuehren(*standard);
     } else if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
@@ -63,30 +119,72 @@ void GtkMenuepunkt::beiAktivierung(GtkMenuItem*, gpointer selbst) {
 }
 
 GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& kennung,
-                                 const StatusSymbolParameter& parameter, const Menue& menue) {
+                                 const StatusSymbolParameter& parameter, const Menue& menue)
+    : plattform_(plattform), titel_(menue.titel) {
     std::string bild = parameter.bild.value_or("");
     indikator_ =
         uebernehmen(app_indicator_new(kennung.c_str(), bild.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
     AppIndicator* indikator = indikator_.get();
     if (bild.empty()) {
         app_indicator_set_label(indikator, parameter.titel.c_str(), parameter.titel.c_str());
+    } else {
+        // A theme icon's name: the host looks it up in the theme folder the item names, so that it finds the
+        // icon when the program runs from its build tree, and draws a symbolic icon in the panel's colours.
+        const std::string themenordner = plattform.symbolordner();
+        themenordnerAnmelden(themenordner);
+        app_indicator_set_icon_theme_path(indikator, themenordner.c_str());
+        app_indicator_set_icon_full(indikator, bild.c_str(), parameter.tooltip.c_str());
     }
     // The StatusNotifierItem protocol has no tool tip of its own; hosts show the title there.
     app_indicator_set_title(indikator, parameter.tooltip.c_str());
     g_signal_connect(indikator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(beiVerbindung), this);
 
     menue_ = halten(gtk_menu_new());
+    leistenmenue_ = uebernehmen(g_menu_new());
+    Objekt<GMenu> abschnitt = uebernehmen(g_menu_new());
+    auto abschnittSchliessen = [&] {
+        if (g_menu_model_get_n_items(G_MENU_MODEL(abschnitt.get())) > 0) {
+            g_menu_append_section(leistenmenue_.get(), nullptr, G_MENU_MODEL(abschnitt.get()));
+            abschnitt = uebernehmen(g_menu_new());
+        }
+    };
+    const std::string praefix = "status" + std::to_string(plattform.naechsteStatusnummer()) + "-";
     for (const MenuePunkt& punkt : menue.punkte) {
-        auto zeile = std::make_unique<GtkMenuepunkt>(plattform, punkt);
+        auto zeile = std::make_unique<GtkMenuepunkt>(plattform, punkt, praefix + std::to_string(punkte_.size()));
         gtk_menu_shell_append(GTK_MENU_SHELL(menue_.get()), zeile->widget());
+        if (punkt.trenner) {
+            abschnittSchliessen();
+        } else {
+            g_menu_append(abschnitt.get(), ohneMnemonik(punkt.titel).c_str(), zeile->aktion().c_str());
+        }
         punkte_.push_back(std::move(zeile));
     }
+    abschnittSchliessen();
     gtk_widget_show_all(menue_.get());
     app_indicator_set_menu(indikator, GTK_MENU(menue_.get()));
     app_indicator_set_status(indikator, APP_INDICATOR_STATUS_ACTIVE);
+
+    // The same session bus as the indicator's.
+    abbruch_ = uebernehmen(g_cancellable_new());
+    bus_ = uebernehmen(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (bus_) {
+        signale_ = g_dbus_connection_signal_subscribe(bus_.get(), waechterName, nullptr, nullptr, waechterPfad, nullptr,
+                                                      G_DBUS_SIGNAL_FLAGS_NONE, beiWaechtersignal, this, nullptr);
+        beobachtung_ = g_bus_watch_name_on_connection(bus_.get(), waechterName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                      beiWaechter, ohneWaechter, this, nullptr);
+    }
+    leisteAnpassen();
 }
 
 GtkStatusSymbol::~GtkStatusSymbol() {
+    g_cancellable_cancel(abbruch_.get());
+    if (beobachtung_ != 0) {
+        g_bus_unwatch_name(beobachtung_);
+    }
+    if (signale_ != 0) {
+        g_dbus_connection_signal_unsubscribe(bus_.get(), signale_);
+    }
+    plattform_.statusmenueZeigen(leistenmenue(), titel_, false);
     g_signal_handlers_disconnect_by_data(indikator_.get(), this);
     app_indicator_set_status(indikator_.get(), APP_INDICATOR_STATUS_PASSIVE);
     indikator_.reset();
@@ -94,8 +192,62 @@ GtkStatusSymbol::~GtkStatusSymbol() {
     gtk_widget_destroy(menue_.get());
 }
 
+void GtkStatusSymbol::leisteAnpassen() {
+    plattform_.statusmenueZeigen(leistenmenue(), titel_, !verbunden());
+}
+
+// The watcher answers whether a host has registered; it is asked again whenever it says that this changed.
+void GtkStatusSymbol::hostErfragen() {
+    g_dbus_connection_call(bus_.get(), waechterName, waechterPfad, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", waechterSchnittstelle, hostEigenschaft), G_VARIANT_TYPE("(v)"),
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, abbruch_.get(), beiHostantwort, this);
+}
+
+void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) {
+    Fehler fehler;
+    GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
+    if (antwort == nullptr && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;  // the item is gone
+    }
+    bool host = false;
+    if (antwort != nullptr) {
+        GVariant* wert = nullptr;
+        g_variant_get(antwort, "(v)", &wert);
+        host = g_variant_is_of_type(wert, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert);
+        g_variant_unref(wert);
+        g_variant_unref(antwort);
+    }
+    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+    symbol->host_ = host;
+    symbol->leisteAnpassen();
+}
+
+void GtkStatusSymbol::beiWaechter(GDBusConnection*, const gchar*, const gchar*, gpointer selbst) {
+    static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
+}
+
+void GtkStatusSymbol::ohneWaechter(GDBusConnection*, const gchar*, gpointer selbst) {
+    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+    symbol->host_ = false;
+    symbol->leisteAnpassen();
+}
+
+void GtkStatusSymbol::beiWaechtersignal(GDBusConnection*, const gchar*, const gchar*, const gchar* schnittstelle,
+                                        const gchar* signal, GVariant*, gpointer selbst) {
+    const std::string was = signal;
+    const bool hostGeaendert =
+        (g_strcmp0(schnittstelle, waechterSchnittstelle) == 0 &&
+         (was == "StatusNotifierHostRegistered" || was == "StatusNotifierHostUnregistered")) ||
+        (g_strcmp0(schnittstelle, "org.freedesktop.DBus.Properties") == 0 && was == "PropertiesChanged");
+    if (hostGeaendert) {
+        static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
+    }
+}
+
 void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst) {
-    static_cast<GtkStatusSymbol*>(selbst)->verbunden_ = verbunden;
+    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+    symbol->verbunden_ = verbunden;
+    symbol->leisteAnpassen();
 }
 
 }  // namespace wh::plattform::gtk

@@ -268,6 +268,8 @@ TEST_F(Start, StatusmenueHatDreizehnZeilen) {
     EXPECT_EQ(starter().netzMenue, &starter().statusItem->punkt(4));
     EXPECT_EQ(starter().fragenMenue, &starter().statusItem->punkt(10));
     EXPECT_EQ(symbol.parameter.tooltip, "WettkampfHaus");
+    // The title under which the menu bar carries the menu where no status-notifier host shows the item.
+    EXPECT_EQ(symbol.menue.titel, "WH");
 }
 
 TEST_F(Start, StatusbildOderTitel) {

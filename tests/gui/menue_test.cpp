@@ -1,6 +1,7 @@
 // The main menu as GMenu and GActions with their keys, the window list, the key window, and the status item's
 // menu with rows whose check mark only the shell changes.
 #include <algorithm>
+#include <filesystem>
 
 #include "gui/gui_umgebung.h"
 
@@ -183,14 +184,29 @@ TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     EXPECT_EQ(befehle, 2);
     EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(gtkSymbol.gtkPunkt(1).widget()));
 
-    // With the image of the resources the item shows it.
+    // With the image of the resources the item names the symbolic icon of the theme folder beside them, which
+    // GTK's icon theme resolves to the build tree's file, and describes it for screen readers.
     std::optional<std::string> bild = plattform().bildSuchen("Menueleiste");
     ASSERT_TRUE(bild);
-    EXPECT_EQ(*bild, std::string(WH_TEST_RESSOURCEN) + "/Menueleiste.svg");
+    EXPECT_EQ(*bild, "de.wettkampfhaus.WettkampfHaus-symbolic");
     EXPECT_FALSE(plattform().bildSuchen("Gibtsnicht"));
     parameter.bild = bild;
     std::unique_ptr<plattform::StatusSymbol> mitBild = plattform().statusSymbolErzeugen(parameter, menue);
-    EXPECT_EQ(app_indicator_get_icon(dynamic_cast<plattform::gtk::GtkStatusSymbol&>(*mitBild).indikator()), *bild);
+    AppIndicator* indikator = dynamic_cast<plattform::gtk::GtkStatusSymbol&>(*mitBild).indikator();
+    EXPECT_EQ(app_indicator_get_icon(indikator), *bild);
+    EXPECT_STREQ(app_indicator_get_icon_desc(indikator), "WettkampfHaus");
+    const std::string themenordner = std::filesystem::canonical(std::string(WH_TEST_RESSOURCEN) + "/../icons").string();
+    EXPECT_EQ(app_indicator_get_icon_theme_path(indikator), themenordner);
+    // The theme "hicolor" itself, its index, comes from the system's folder; the build tree's goes first.
+    GtkIconTheme* thema = gtk_icon_theme_new();
+    const gchar* pfade[] = {themenordner.c_str(), "/usr/share/icons"};
+    gtk_icon_theme_set_search_path(thema, pfade, 2);
+    GtkIconInfo* info = gtk_icon_theme_lookup_icon(thema, bild->c_str(), 18, GTK_ICON_LOOKUP_FORCE_SVG);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::string(gtk_icon_info_get_filename(info)),
+              themenordner + "/hicolor/symbolic/apps/de.wettkampfhaus.WettkampfHaus-symbolic.svg");
+    g_object_unref(info);
+    g_object_unref(thema);
 }
 
 }  // namespace

@@ -205,7 +205,10 @@ TEST_F(ServerTest, StartVomSystemVerweigert) {
 
 TEST_F(ServerTest, Fehler1AlleKandidatenBelegt) {
     const std::uint16_t basis = test::freiePorts(40);
-    Einstellung::setzen("port", "+" + std::to_string(basis));
+    // Appended rather than written `"+" + …`, which GCC 12 takes for an overlapping copy.
+    std::string wert = "+";
+    wert += std::to_string(basis);
+    Einstellung::setzen("port", wert);
     std::vector<test::Lauscher> besetzt;
     for (int i = 0; i < 40; ++i) {
         besetzt.emplace_back(static_cast<std::uint16_t>(basis + i));

@@ -1,0 +1,497 @@
+// The real program on a desktop without a status-notifier host, as plain GNOME is: its menu bar, read over the
+// session bus as a desktop's global menu reads it (org.gtk.Menus, org.gtk.Actions), carries the status menu as a
+// menu of its own until a host shows the item. The host is a stand-in StatusNotifierWatcher of the test, the
+// service that panels run and that libayatana-appindicator registers its items with.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "helfer/helfer.h"
+#include "helfer/programm.h"
+
+namespace wh::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* anwendung = "de.wettkampfhaus.WettkampfHaus";
+constexpr const char* anwendungsPfad = "/de/wettkampfhaus/WettkampfHaus";
+constexpr const char* leistenPfad = "/de/wettkampfhaus/WettkampfHaus/menus/menubar";
+constexpr const char* verwaltung = "Verwaltung – WettkampfHaus";
+constexpr auto grenze = 60s;
+
+const char* const trenner = "—";
+const std::vector<std::string> statuszeilen = {
+    "WettkampfHaus öffnen",
+    "Öffentliche Seite ansehen",
+    "Zweites Fenster (Beamer/Fernseher)",
+    trenner,
+    "Im Netzwerk freigeben (Tablets & Handys)",
+    "Firewall-Freigabe einrichten …",
+    "Adressen für andere Geräte",
+    "Im Browser öffnen",
+    "Datenordner im Finder",
+    "Passwort zurücksetzen …",
+    "Beim Schließen des Fensters fragen",
+    trenner,
+    "WettkampfHaus beenden",
+};
+
+// A StatusNotifierWatcher on a connection of its own, answered from a thread of its own, so that it answers while
+// the test waits. Its end closes the connection: the watcher is gone from the bus, as when a panel ends.
+class Statuswaechter {
+public:
+    explicit Statuswaechter(bool host) : host_(host), faden_([this] { laufen(); }) {
+        std::unique_lock<std::mutex> sperre(m_);
+        bereitMeldung_.wait_for(sperre, 30s, [&] { return bereit_; });
+    }
+    Statuswaechter(const Statuswaechter&) = delete;
+    Statuswaechter& operator=(const Statuswaechter&) = delete;
+    ~Statuswaechter() {
+        g_main_context_invoke(
+            kontext_,
+            [](gpointer schleife) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(schleife));
+                return G_SOURCE_REMOVE;
+            },
+            schleife_);
+        faden_.join();
+        g_main_loop_unref(schleife_);
+        g_main_context_unref(kontext_);
+    }
+
+    bool besitztNamen() const { return besitzt_; }
+    // Items registered, and the times a client read whether a host is there.
+    int anmeldungen() const { return anmeldungen_; }
+    int hostFragen() const { return hostFragen_; }
+
+    // A host registers: the property turns true and the watcher says so.
+    void hostMelden() {
+        g_main_context_invoke(
+            kontext_,
+            [](gpointer selbst) -> gboolean {
+                auto* w = static_cast<Statuswaechter*>(selbst);
+                w->host_ = true;
+                g_dbus_connection_emit_signal(w->bus_, nullptr, "/StatusNotifierWatcher",
+                                              "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered", nullptr,
+                                              nullptr);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+private:
+    void laufen() {
+        g_main_context_push_thread_default(kontext_);
+        GDBusNodeInfo* knoten = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.kde.StatusNotifierWatcher'>"
+            "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+            "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
+            "<property name='ProtocolVersion' type='i' access='read'/>"
+            "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+            "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
+            "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
+            "<signal name='StatusNotifierItemUnregistered'><arg type='s'/></signal>"
+            "<signal name='StatusNotifierHostRegistered'/>"
+            "</interface></node>",
+            nullptr);
+        gchar* adresse = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        bus_ = g_dbus_connection_new_for_address_sync(
+            adresse,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        g_free(adresse);
+        static const GDBusInterfaceVTable tabelle = {aufruf, eigenschaft, nullptr, {}};
+        const guint objekt = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", knoten->interfaces[0],
+                                                               &tabelle, this, nullptr, nullptr);
+        const guint name = g_bus_own_name_on_connection(
+            bus_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, gpointer selbst) {
+                auto* w = static_cast<Statuswaechter*>(selbst);
+                w->besitzt_ = true;
+                w->bereitMelden();
+            },
+            [](GDBusConnection*, const gchar*, gpointer selbst) {
+                static_cast<Statuswaechter*>(selbst)->bereitMelden();
+            },
+            this, nullptr);
+        g_main_loop_run(schleife_);
+        g_bus_unown_name(name);
+        g_dbus_connection_unregister_object(bus_, objekt);
+        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+        g_object_unref(bus_);
+        g_dbus_node_info_unref(knoten);
+        g_main_context_pop_thread_default(kontext_);
+    }
+
+    void bereitMelden() {
+        std::lock_guard<std::mutex> sperre(m_);
+        bereit_ = true;
+        bereitMeldung_.notify_all();
+    }
+
+    static void aufruf(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methode, GVariant*,
+                       GDBusMethodInvocation* aufruf, gpointer selbst) {
+        if (g_strcmp0(methode, "RegisterStatusNotifierItem") == 0) {
+            ++static_cast<Statuswaechter*>(selbst)->anmeldungen_;
+        }
+        g_dbus_method_invocation_return_value(aufruf, nullptr);
+    }
+
+    static GVariant* eigenschaft(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                                 GError**, gpointer selbst) {
+        auto* w = static_cast<Statuswaechter*>(selbst);
+        if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) {
+            ++w->hostFragen_;
+            return g_variant_new_boolean(w->host_);
+        }
+        if (g_strcmp0(name, "ProtocolVersion") == 0) {
+            return g_variant_new_int32(0);
+        }
+        return g_variant_new_strv(nullptr, 0);
+    }
+
+    bool host_;
+    GMainContext* kontext_ = g_main_context_new();
+    GMainLoop* schleife_ = g_main_loop_new(kontext_, FALSE);
+    GDBusConnection* bus_ = nullptr;
+    std::atomic<bool> besitzt_{false};
+    std::atomic<int> anmeldungen_{0};
+    std::atomic<int> hostFragen_{0};
+    std::mutex m_;
+    std::condition_variable bereitMeldung_;
+    bool bereit_ = false;
+    std::thread faden_;
+};
+
+// The test process's own connection to the session bus.
+GDBusConnection* sitzungsbus() {
+    static GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    return bus;
+}
+
+// A call to the program; the answer (to be released), or nullptr.
+GVariant* rufen(const char* name, const char* pfad, const char* schnittstelle, const char* methode, GVariant* argumente,
+                const char* antworttyp) {
+    return g_dbus_connection_call_sync(sitzungsbus(), name, pfad, schnittstelle, methode, argumente,
+                                       G_VARIANT_TYPE(antworttyp), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+}
+
+// The menu bar as org.gtk.Menus exports it: the menus' titles, and the rows of the menu "WH" with the action of
+// each, a separator between two sections.
+struct Leiste {
+    std::vector<std::string> menues;
+    std::vector<std::string> statusZeilen;
+    std::map<std::string, std::string> aktionen;  // row → action without "app."
+};
+
+struct Eintrag {
+    std::string titel;
+    std::string aktion;
+    std::optional<std::pair<guint32, guint32>> abschnitt;
+    std::optional<std::pair<guint32, guint32>> untermenue;
+};
+using Menues = std::map<std::pair<guint32, guint32>, std::vector<Eintrag>>;
+
+std::optional<Leiste> leisteLesen() {
+    Menues menues;
+    std::set<guint32> gruppen;
+    std::vector<guint32> offen = {0};
+    while (!offen.empty()) {
+        GVariantBuilder liste;
+        g_variant_builder_init(&liste, G_VARIANT_TYPE("au"));
+        for (guint32 g : offen) {
+            g_variant_builder_add(&liste, "u", g);
+            gruppen.insert(g);
+        }
+        offen.clear();
+        GVariant* antwort =
+            rufen(anwendung, leistenPfad, "org.gtk.Menus", "Start", g_variant_new("(au)", &liste), "(a(uuaa{sv}))");
+        if (antwort == nullptr) {
+            return std::nullopt;
+        }
+        GVariantIter* teile = nullptr;
+        g_variant_get(antwort, "(a(uuaa{sv}))", &teile);
+        guint32 gruppe = 0;
+        guint32 menue = 0;
+        GVariantIter* eintraege = nullptr;
+        while (g_variant_iter_next(teile, "(uuaa{sv})", &gruppe, &menue, &eintraege)) {
+            GVariant* felder = nullptr;
+            auto& zeilen = menues[{gruppe, menue}];
+            zeilen.clear();
+            while ((felder = g_variant_iter_next_value(eintraege)) != nullptr) {
+                Eintrag e;
+                const gchar* text = nullptr;
+                if (g_variant_lookup(felder, "label", "&s", &text)) {
+                    e.titel = text;
+                }
+                if (g_variant_lookup(felder, "action", "&s", &text)) {
+                    e.aktion = text;
+                }
+                guint32 a = 0;
+                guint32 b = 0;
+                if (g_variant_lookup(felder, ":section", "(uu)", &a, &b)) {
+                    e.abschnitt = std::make_pair(a, b);
+                }
+                if (g_variant_lookup(felder, ":submenu", "(uu)", &a, &b)) {
+                    e.untermenue = std::make_pair(a, b);
+                }
+                for (const auto& verweis : {e.abschnitt, e.untermenue}) {
+                    if (verweis && !gruppen.count(verweis->first)) {
+                        gruppen.insert(verweis->first);
+                        offen.push_back(verweis->first);
+                    }
+                }
+                zeilen.push_back(std::move(e));
+                g_variant_unref(felder);
+            }
+            g_variant_iter_free(eintraege);
+        }
+        g_variant_iter_free(teile);
+        g_variant_unref(antwort);
+    }
+    GVariantBuilder alle;
+    g_variant_builder_init(&alle, G_VARIANT_TYPE("au"));
+    for (guint32 g : gruppen) {
+        g_variant_builder_add(&alle, "u", g);
+    }
+    if (GVariant* ende = rufen(anwendung, leistenPfad, "org.gtk.Menus", "End", g_variant_new("(au)", &alle), "()")) {
+        g_variant_unref(ende);
+    }
+
+    Leiste leiste;
+    for (const Eintrag& oben : menues[{0, 0}]) {
+        leiste.menues.push_back(oben.titel);
+        if (oben.titel != "WH" || !oben.untermenue) {
+            continue;
+        }
+        for (const Eintrag& abschnitt : menues[*oben.untermenue]) {
+            if (!abschnitt.abschnitt) {
+                continue;
+            }
+            if (!leiste.statusZeilen.empty()) {
+                leiste.statusZeilen.emplace_back(trenner);
+            }
+            for (const Eintrag& zeile : menues[*abschnitt.abschnitt]) {
+                leiste.statusZeilen.push_back(zeile.titel);
+                leiste.aktionen[zeile.titel] = zeile.aktion.substr(zeile.aktion.find('.') + 1);
+            }
+        }
+    }
+    return leiste;
+}
+
+const std::vector<std::string> hauptmenues = {"WettkampfHaus", "Bearbeiten", "Darstellung", "Fenster"};
+
+std::vector<std::string> mitStatusmenue() {
+    std::vector<std::string> alle = hauptmenues;
+    alle.emplace_back("WH");
+    return alle;
+}
+
+std::vector<std::string> menuesDerLeiste() {
+    const auto leiste = leisteLesen();
+    return leiste ? leiste->menues : std::vector<std::string>{};
+}
+
+// The state of an application action (org.gtk.Actions.Describe): nullopt when it has none or is not there.
+std::optional<bool> aktionszustand(const std::string& aktion) {
+    GVariant* antwort = rufen(anwendung, anwendungsPfad, "org.gtk.Actions", "Describe",
+                              g_variant_new("(s)", aktion.c_str()), "((bgav))");
+    if (antwort == nullptr) {
+        return std::nullopt;
+    }
+    gboolean aktiv = FALSE;
+    const gchar* typ = nullptr;
+    GVariantIter* zustand = nullptr;
+    g_variant_get(antwort, "((b&gav))", &aktiv, &typ, &zustand);
+    std::optional<bool> ergebnis;
+    if (GVariant* wert = g_variant_iter_next_value(zustand)) {
+        GVariant* innen = g_variant_get_variant(wert);
+        if (g_variant_is_of_type(innen, G_VARIANT_TYPE_BOOLEAN)) {
+            ergebnis = g_variant_get_boolean(innen);
+        }
+        g_variant_unref(innen);
+        g_variant_unref(wert);
+    }
+    g_variant_iter_free(zustand);
+    g_variant_unref(antwort);
+    return ergebnis;
+}
+
+bool aktivieren(const std::string& aktion) {
+    GVariant* antwort =
+        rufen(anwendung, anwendungsPfad, "org.gtk.Actions", "Activate",
+              g_variant_new("(s@av@a{sv})", aktion.c_str(), g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
+                            g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+              "()");
+    if (antwort != nullptr) {
+        g_variant_unref(antwort);
+    }
+    return antwort != nullptr;
+}
+
+// The check marks of the indicator's own menu (com.canonical.dbusmenu), by row title.
+std::map<std::string, int> indikatorHaken() {
+    std::map<std::string, int> haken;
+    GVariant* besitzer = rufen("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+                               g_variant_new("(s)", anwendung), "(s)");
+    if (besitzer == nullptr) {
+        return haken;
+    }
+    const gchar* eindeutig = nullptr;
+    g_variant_get(besitzer, "(&s)", &eindeutig);
+    const std::string pfad = "/org/ayatana/NotificationItem/de_wettkampfhaus_WettkampfHaus/Menu";
+    const char* keine[] = {nullptr};
+    GVariant* antwort = rufen(eindeutig, pfad.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                              g_variant_new("(ii^as)", 0, -1, keine), "(u(ia{sv}av))");
+    g_variant_unref(besitzer);
+    if (antwort == nullptr) {
+        return haken;
+    }
+    GVariant* wurzel = g_variant_get_child_value(antwort, 1);
+    GVariant* kinder = g_variant_get_child_value(wurzel, 2);
+    for (gsize i = 0; i < g_variant_n_children(kinder); ++i) {
+        GVariant* huelle = g_variant_get_child_value(kinder, i);
+        GVariant* kind = g_variant_get_variant(huelle);
+        GVariant* felder = g_variant_get_child_value(kind, 1);
+        const gchar* titel = nullptr;
+        gint32 zustand = 0;
+        if (g_variant_lookup(felder, "label", "&s", &titel) &&
+            g_variant_lookup(felder, "toggle-state", "i", &zustand)) {
+            haken[titel] = zustand;
+        }
+        g_variant_unref(felder);
+        g_variant_unref(kind);
+        g_variant_unref(huelle);
+    }
+    g_variant_unref(kinder);
+    g_variant_unref(wurzel);
+    g_variant_unref(antwort);
+    return haken;
+}
+
+class Statusmenue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(daten);
+        dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
+    }
+
+    TempOrdner home{"wh-statusmenue"};
+    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+};
+
+TEST_F(Statusmenue, OhneHostTraegtDieMenueleisteDasStatusmenueMitDenHakenDesSymbols) {
+    Programm programm(home.pfad());
+    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+
+    std::optional<Leiste> leiste;
+    ASSERT_TRUE(warten([&] { return (leiste = leisteLesen()) && leiste->menues == mitStatusmenue(); }, grenze))
+        << ::testing::PrintToString(leiste ? leiste->menues : std::vector<std::string>{}) << programm.ausgabe();
+    EXPECT_EQ(leiste->statusZeilen, statuszeilen);
+
+    // The two rows with a check mark carry it in the menu bar as in the indicator's menu: sharing off, the
+    // close question on, as without a settings file. The other rows have no state.
+    const std::string netz = leiste->aktionen["Im Netzwerk freigeben (Tablets & Handys)"];
+    const std::string fragen = leiste->aktionen["Beim Schließen des Fensters fragen"];
+    EXPECT_EQ(aktionszustand(netz), false);
+    EXPECT_EQ(aktionszustand(fragen), true);
+    EXPECT_EQ(aktionszustand(leiste->aktionen["Im Browser öffnen"]), std::nullopt);
+    EXPECT_EQ(indikatorHaken(), (std::map<std::string, int>{{"Im Netzwerk freigeben (Tablets & Handys)", 0},
+                                                            {"Beim Schließen des Fensters fragen", 1}}));
+
+    // A row of the menu bar runs the shell's command, and the mark follows in both menus.
+    ASSERT_TRUE(aktivieren(fragen));
+    EXPECT_TRUE(warten(
+        [&] { return aktionszustand(fragen) == false && indikatorHaken()["Beim Schließen des Fensters fragen"] == 0; },
+        grenze));
+    EXPECT_NE(dateiLesen(daten + "/einstellungen.ini").value_or("").find("schliessen=leiste"), std::string::npos);
+    ASSERT_TRUE(aktivieren(leiste->aktionen["Öffentliche Seite ansehen"]));
+    // The public page's window: its own title until the page has loaded, the page's title afterwards.
+    EXPECT_TRUE(warten(
+        [&] {
+            return !fensterMitTitel(programm.pid(), "WettkampfHaus – Website").empty() ||
+                   !fensterMitTitel(programm.pid(), "WettkampfHaus").empty();
+        },
+        grenze))
+        << programm.ausgabe();
+
+    {
+        // A panel with a tray: the item shows there, so the menu bar drops the status menu.
+        Statuswaechter panel(/*host=*/true);
+        ASSERT_TRUE(panel.besitztNamen());
+        EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, grenze))
+            << ::testing::PrintToString(menuesDerLeiste());
+        EXPECT_GE(panel.anmeldungen(), 1);
+    }
+    // The panel ended: the menu comes back.
+    EXPECT_TRUE(warten([&] { return menuesDerLeiste() == mitStatusmenue(); }, grenze))
+        << ::testing::PrintToString(menuesDerLeiste());
+
+    {
+        // A watcher without a host shows nothing: the menu stays until a host registers.
+        Statuswaechter waechter(/*host=*/false);
+        ASSERT_TRUE(waechter.besitztNamen());
+        ASSERT_TRUE(warten([&] { return waechter.anmeldungen() >= 1 && waechter.hostFragen() >= 1; }, grenze));
+        EXPECT_EQ(menuesDerLeiste(), mitStatusmenue());
+        waechter.hostMelden();
+        EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, grenze))
+            << ::testing::PrintToString(menuesDerLeiste());
+    }
+
+    programm.signal(SIGTERM);
+    const auto status = programm.endeAbwarten(30s);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
+}
+
+TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfensterZurueck) {
+    Programm programm(home.pfad());
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    ASSERT_TRUE(fenster) << programm.ausgabe();
+
+    // The close question: its buttons stand "Abbrechen", "In der Menüleiste weiterlaufen", "Ganz beenden" from
+    // left to right, and the last one has the focus.
+    ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
+    const auto frage = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);
+    ASSERT_TRUE(frage) << programm.ausgabe();
+    ASSERT_TRUE(tastenDruecken(*frage, "Left"));
+    ASSERT_TRUE(tastenDruecken(*frage, "space"));
+    ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung)) << programm.ausgabe();
+    EXPECT_TRUE(fensterZuAbwarten(programm.pid(), "WettkampfHaus"));
+    EXPECT_TRUE(programm.laeuft());
+    // Not remembered, and no window shows the menu bar now: the way back is the launcher.
+    EXPECT_EQ(dateiLesen(daten + "/einstellungen.ini").value_or("").find("schliessen"), std::string::npos);
+    EXPECT_EQ(menuesDerLeiste(), mitStatusmenue());
+
+    Programm zweiter(home.pfad());
+    const auto ende = zweiter.endeAbwarten(30s);
+    EXPECT_TRUE(ende && WIFEXITED(*ende) && WEXITSTATUS(*ende) == 0) << zweiter.ausgabe();
+    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    EXPECT_TRUE(programm.laeuft());
+
+    programm.signal(SIGTERM);
+    const auto status = programm.endeAbwarten(30s);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace
+
+}  // namespace wh::test
