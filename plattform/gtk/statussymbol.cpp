@@ -55,11 +55,13 @@ void GtkMenuepunkt::beiAktivierung(GtkMenuItem*, gpointer selbst) {
     punkt->anzeigen();
     auto aktion = punkt->aktion_;
     GtkPlattform& plattform = punkt->plattform_;
-    if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
-        plattform.standardAusfuehren(*standard);
-    } else if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
-        plattform.befehlAusfuehren(*befehl);
-    }
+    plattform.ausloesen([&] {
+        if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
+            plattform.standardAusfuehren(*standard);
+        } else if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
+            plattform.befehlAusfuehren(*befehl);
+        }
+    });
 }
 
 GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& kennung,
