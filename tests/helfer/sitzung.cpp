@@ -352,7 +352,10 @@ Dienst::Dienst(std::vector<std::string> argumente, int meldeFd) {
         ::setpgid(0, 0);
         const int leer = ::open("/dev/null", O_RDWR);
         ::dup2(leer, STDIN_FILENO);
+        // What the services tell on their own (the bus about its descriptor limit, the X server about its
+        // fonts) is not the test's; a failure shows in what they report, or do not.
         ::dup2(leer, STDOUT_FILENO);
+        ::dup2(leer, STDERR_FILENO);
         if (meldeFd >= 0) {
             if (rohr[1] == meldeFd) {
                 ::fcntl(meldeFd, F_SETFD, 0);
