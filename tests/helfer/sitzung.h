@@ -37,9 +37,8 @@ public:
     std::vector<Statuseintrag> eintraege() const;
     std::optional<Statuseintrag> eintragAbwarten(std::chrono::milliseconds grenze = std::chrono::seconds(60)) const;
 
-    struct Zustand;
-
 private:
+    struct Zustand;
     std::shared_ptr<Zustand> zustand_;
 };
 
@@ -101,8 +100,8 @@ private:
     std::unique_ptr<Statusbeobachter> beobachter_;
 };
 
-// What of a program's standard error tells of a fault: GLib and GTK criticals and warnings of the toolkit's
-// checks, sanitizer reports. Empty when there is none.
+// The lines of a program's standard error that tell of a fault: GLib and GTK criticals, sanitizer reports. Empty
+// when there is none.
 std::string fehlerAusgaben(const std::string& ausgabe);
 
 }  // namespace wh::test
