@@ -334,7 +334,7 @@ std::optional<Statuseintrag> Statusbeobachter::eintragAbwarten(std::chrono::mill
 
 // ---- Child processes ---------------------------------------------------------------------------------------------
 
-Dienst::Dienst(std::vector<std::string> argumente, int meldeFd) {
+Dienst::Dienst(std::vector<std::string> argumente, int meldeFd, const std::string& protokoll) {
     int rohr[2] = {-1, -1};
     if (meldeFd >= 0 && ::pipe2(rohr, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -351,11 +351,12 @@ Dienst::Dienst(std::vector<std::string> argumente, int meldeFd) {
     if (pid_ == 0) {
         ::setpgid(0, 0);
         const int leer = ::open("/dev/null", O_RDWR);
-        ::dup2(leer, STDIN_FILENO);
         // What the services tell on their own (the bus about its descriptor limit, the X server about its
-        // fonts) is not the test's; a failure shows in what they report, or do not.
+        // fonts) is not the test's output; it goes to their log, where one is asked for.
+        const int fehler = protokoll.empty() ? leer : ::open(protokoll.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(leer, STDIN_FILENO);
         ::dup2(leer, STDOUT_FILENO);
-        ::dup2(leer, STDERR_FILENO);
+        ::dup2(fehler >= 0 ? fehler : leer, STDERR_FILENO);
         if (meldeFd >= 0) {
             if (rohr[1] == meldeFd) {
                 ::fcntl(meldeFd, F_SETFD, 0);
@@ -415,11 +416,13 @@ std::optional<std::string> Dienst::meldung(std::chrono::milliseconds grenze) {
 
 Sitzung::Sitzung() {
     // Xvfb takes the first free display number and reports it; the bus reports its address.
+    const std::string xLog = protokolle_ / "xvfb.log";
     x_ = std::make_unique<Dienst>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, 3);
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, 3,
+        xLog);
     const auto nummer = x_->meldung(60s);
     if (!nummer) {
-        fehler_ = "Xvfb meldet kein Display";
+        fehler_ = "Xvfb meldet kein Display" + befund(*x_, xLog);
         return;
     }
     anzeige_ = ":" + *nummer;
@@ -434,7 +437,8 @@ Sitzung::Sitzung() {
     anzeigeVariable_ = std::make_unique<Umgebung>("DISPLAY", anzeige_);
     busVariable_ = std::make_unique<Umgebung>("DBUS_SESSION_BUS_ADDRESS", bus_);
 
-    fensterverwaltung_ = std::make_unique<Dienst>(std::vector<std::string>{"openbox", "--sm-disable"});
+    const std::string wmLog = protokolle_ / "openbox.log";
+    fensterverwaltung_ = std::make_unique<Dienst>(std::vector<std::string>{"openbox", "--sm-disable"}, -1, wmLog);
     // A window manager announces itself with the EWMH properties of the root window, desktops among them.
     const bool wmBereit = warten(
         [&] {
@@ -443,7 +447,7 @@ Sitzung::Sitzung() {
         },
         60s, 50ms);
     if (!wmBereit) {
-        fehler_ = "openbox läuft nicht";
+        fehler_ = "openbox meldet sich nicht" + befund(*fensterverwaltung_, wmLog) + "; Xvfb" + befund(*x_, xLog);
         return;
     }
     beobachter_ = std::make_unique<Statusbeobachter>(bus_);
@@ -459,6 +463,10 @@ Sitzung::~Sitzung() {
     anzeigeVariable_.reset();
     busDienst_.reset();
     x_.reset();
+}
+
+std::string Sitzung::befund(const Dienst& dienst, const std::string& protokoll) const {
+    return std::string(dienst.laeuft() ? " (läuft)" : " (beendet)") + ": " + dateiLesen(protokoll).value_or("");
 }
 
 std::vector<std::string> Sitzung::statusmenue(const Statuseintrag& eintrag) {

@@ -46,8 +46,8 @@ private:
 class Dienst {
 public:
     // `meldeFd`: the number under which the child finds the write end of a pipe, on which it reports one line (its
-    // display number, its bus address); -1 for none.
-    Dienst(std::vector<std::string> argumente, int meldeFd = -1);
+    // display number, its bus address); -1 for none. `protokoll`: a file for its standard error; empty: none.
+    Dienst(std::vector<std::string> argumente, int meldeFd = -1, const std::string& protokoll = {});
     Dienst(const Dienst&) = delete;
     Dienst& operator=(const Dienst&) = delete;
     ~Dienst();
@@ -89,6 +89,10 @@ public:
     bool menueleisteKlicken(const std::string& anwendung, const std::string& menue, const std::string& zeile);
 
 private:
+    // Why a service failed, for the message: whether it still runs, and what it wrote.
+    std::string befund(const Dienst& dienst, const std::string& protokoll) const;
+
+    TempOrdner protokolle_{"wh-sitzung"};
     std::string fehler_;
     std::string anzeige_;
     std::string bus_;

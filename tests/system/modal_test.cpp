@@ -169,6 +169,19 @@ TEST_F(Systemtest, DasNetzwerkBleibtWieEsIstWennSeinSchalterWaehrendDerSchliessf
     beenden();
 }
 
+TEST_F(Systemtest, GanzBeendenNachDemNetzschalterInDerSchliessfrageEndetSauber) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    const auto frage = schliessenFragen();
+    ASSERT_TRUE(frage);
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, netzZeile));
+    // "Ganz beenden" is the default button.
+    ASSERT_TRUE(tastenDruecken(*frage, "Return"));
+    EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+    EXPECT_EQ(starteZeilen(), 1);
+    EXPECT_EQ(dateiLesen(daten + "/einstellungen.ini").value_or("").find("netzwerk"), std::string::npos);
+    EXPECT_FALSE(existiert(daten + "/port.txt"));
+}
+
 // A command from the status menu or the menu bar during the question does not run, neither then nor later; the same
 // command after the answer runs once.
 struct Weg {
