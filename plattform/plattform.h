@@ -243,8 +243,18 @@ public:
     // the name under which the image is installed into the desktop's icon theme).
     virtual std::optional<std::string> bildSuchen(const std::string& name) = 0;
 
-    // Application-modal: returns when the user has answered.
-    virtual AlarmAntwort alarmModal(const Alarm& alarm) = 0;
+    // Application-modal: returns when the user has answered. While it waits, no command reaches the shell
+    // (see ausloesen).
+    AlarmAntwort alarmModal(const Alarm& alarm);
+    // Whether an application-modal alert is waiting for its answer.
+    bool modalOffen() const { return modaleAlarme_ > 0; }
+    // Everything the user starts from outside the windows' content passes here: a row of the main menu or of the
+    // status item (clicked, by its key, or through the menus the application exports on the session bus) and a
+    // further launch of the application. While an application-modal alert waits, none of it runs, as the modal
+    // session of macOS delivers none of it either: the alert is answered before anything else happens, and the
+    // code that asked it finds, when it returns, the windows and the server as it left them. Answers whether
+    // `befehl` ran.
+    bool ausloesen(const std::function<void()>& befehl);
     // A sheet on `fenster`: returns at once; `fertig` (may be empty) runs once when the sheet ends.
     virtual void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) = 0;
     virtual void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) = 0;
@@ -261,6 +271,13 @@ public:
     // until nachVorne.
     virtual std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                                      WebKonfig* konfig) = 0;
+
+protected:
+    // Shows the application-modal alert and runs until it is answered; alarmModal keeps the rules around it.
+    virtual AlarmAntwort modalZeigen(const Alarm& alarm) = 0;
+
+private:
+    int modaleAlarme_ = 0;
 };
 
 // The platform of this process: set once by the process entry (or by a test), used by the shell's parts.

@@ -159,7 +159,7 @@ void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) {
         }
         bool sichtbar =
             std::any_of(p->fenster_.begin(), p->fenster_.end(), [](GtkFenster* f) { return f->sichtbar(); });
-        p->delegate_->wiedereroeffnet(sichtbar);
+        p->ausloesen([&] { p->delegate_->wiedereroeffnet(sichtbar); });
     });
 }
 
@@ -475,11 +475,13 @@ void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant*, gpointer sel
     }
     // A copy, because the command may set a new main menu while it runs.
     auto was = p->menueaktionen_[index];
-    if (const auto* standard = std::get_if<StandardAktion>(&was)) {
-        p->standardAusfuehren(*standard);
-    } else {
-        p->befehlAusfuehren(std::get<std::function<void()>>(was));
-    }
+    p->ausloesen([&] {
+        if (const auto* standard = std::get_if<StandardAktion>(&was)) {
+            p->standardAusfuehren(*standard);
+        } else {
+            p->befehlAusfuehren(std::get<std::function<void()>>(was));
+        }
+    });
 }
 
 void GtkPlattform::fensterlisteGeaendert() {
@@ -505,12 +507,14 @@ void GtkPlattform::fenstermenueErneuern() {
 void GtkPlattform::beiFensterwahl(GSimpleAction*, GVariant* parameter, gpointer selbst) {
     auto* p = static_cast<GtkPlattform*>(selbst);
     std::uint64_t nummer = g_variant_get_uint64(parameter);
-    for (GtkFenster* f : p->fenster_) {
-        if (f->nummer() == nummer) {
-            f->nachVorne();
-            return;
+    p->ausloesen([&] {
+        for (GtkFenster* f : p->fenster_) {
+            if (f->nummer() == nummer) {
+                f->nachVorne();
+                return;
+            }
         }
-    }
+    });
 }
 
 void GtkPlattform::standardAusfuehren(StandardAktion aktion) {

@@ -6,6 +6,68 @@
 
 namespace wh::plattform::gtk {
 
+namespace {
+
+// The user's input and the window manager's close requests; focus, drawing and the rest go on as usual.
+bool istEingabe(GdkEventType typ) {
+    switch (typ) {
+        case GDK_KEY_PRESS:
+        case GDK_KEY_RELEASE:
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+        case GDK_BUTTON_RELEASE:
+        case GDK_MOTION_NOTIFY:
+        case GDK_SCROLL:
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+        case GDK_TOUCH_CANCEL:
+        case GDK_TOUCHPAD_SWIPE:
+        case GDK_TOUCHPAD_PINCH:
+        case GDK_DELETE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// While an application-modal alert waits, a window that shows a sheet takes no input either. GTK's modal grab
+// holds only the windows of the alert's own, the default, window group; a window with a sheet is in a group of
+// its own (so that its sheet blocks only it), where the sheet's grab rules instead. The sperre drops input and
+// close requests for every window of such a group, the sheets included, before GTK sees them. Its event
+// handler is installed at the first alert and stays; it passes everything on while no alert waits.
+class Eingabesperre {
+public:
+    Eingabesperre() {
+        static const bool eingerichtet = [] {
+            gdk_event_handler_set(weiterreichen, nullptr, nullptr);
+            return true;
+        }();
+        static_cast<void>(eingerichtet);
+        ++tiefe;
+    }
+    ~Eingabesperre() { --tiefe; }
+    Eingabesperre(const Eingabesperre&) = delete;
+    Eingabesperre& operator=(const Eingabesperre&) = delete;
+
+private:
+    static void weiterreichen(GdkEvent* ereignis, gpointer) {
+        if (tiefe > 0 && istEingabe(ereignis->type)) {
+            GtkWidget* ziel = gtk_get_event_widget(ereignis);
+            GtkWidget* oben = ziel != nullptr ? gtk_widget_get_toplevel(ziel) : nullptr;
+            if (oben != nullptr && GTK_IS_WINDOW(oben) && gtk_window_has_group(GTK_WINDOW(oben))) {
+                return;
+            }
+        }
+        gtk_main_do_event(ereignis);
+    }
+
+    static inline int tiefe = 0;
+};
+
+}  // namespace
+
 Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern) {
     Alarmdialog teile;
     teile.dialog = gtk_message_dialog_new(eltern, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, nullptr);
@@ -73,13 +135,15 @@ AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort) {
     return ergebnis;
 }
 
-AlarmAntwort GtkPlattform::alarmModal(const Alarm& alarm) {
+AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     if (beendet_) {
         return {};
     }
     registrieren();
-    // No parent and the default window group: the alert blocks every window of the application.
+    // No parent and the default window group: the alert blocks every window of the application; the windows
+    // that show a sheet are in groups of their own and are held by the sperre.
     Alarmdialog teile = alarmdialogBauen(alarm, nullptr);
+    Eingabesperre sperre;
     struct Warten {
         GMainLoop* schleife;
         int antwort = GTK_RESPONSE_NONE;
@@ -89,13 +153,23 @@ AlarmAntwort GtkPlattform::alarmModal(const Alarm& alarm) {
         w->antwort = antwort;
         g_main_loop_quit(w->schleife);
     };
-    gulong handler = g_signal_connect(teile.dialog, "response", G_CALLBACK(beiAntwort), &warten);
+    // Escape and the window's close button end the alert with a delete event. Left to GTK, the dialog would then
+    // be destroyed before this loop returns and its answer is read; it is answered as cancelled and kept.
+    auto beiLoeschen = +[](GtkWidget*, GdkEvent*, gpointer daten) -> gboolean {
+        auto* w = static_cast<Warten*>(daten);
+        w->antwort = GTK_RESPONSE_DELETE_EVENT;
+        g_main_loop_quit(w->schleife);
+        return TRUE;
+    };
+    gulong antwortHandler = g_signal_connect(teile.dialog, "response", G_CALLBACK(beiAntwort), &warten);
+    gulong loeschHandler = g_signal_connect(teile.dialog, "delete-event", G_CALLBACK(beiLoeschen), &warten);
     gtk_window_present(GTK_WINDOW(teile.dialog));
     schleifen_.push_back(warten.schleife);
     g_main_loop_run(warten.schleife);
     schleifen_.erase(std::remove(schleifen_.begin(), schleifen_.end(), warten.schleife), schleifen_.end());
     g_main_loop_unref(warten.schleife);
-    g_signal_handler_disconnect(teile.dialog, handler);
+    g_signal_handler_disconnect(teile.dialog, antwortHandler);
+    g_signal_handler_disconnect(teile.dialog, loeschHandler);
     AlarmAntwort ergebnis = alarmAntwortLesen(teile, warten.antwort);
     gtk_widget_destroy(teile.dialog);
     return ergebnis;

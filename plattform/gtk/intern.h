@@ -137,7 +137,6 @@ public:
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    AlarmAntwort alarmModal(const Alarm& alarm) override;
     void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
     void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     bool urlOeffnen(const std::string& url) override;
@@ -169,6 +168,7 @@ public:
     std::string symbolordner() const;
 
 private:
+    AlarmAntwort modalZeigen(const Alarm& alarm) override;
     void registrieren();
     void kontextEinrichten();
     void kontextVorbereiten(WebKitWebContext* kontext);

@@ -111,11 +111,13 @@ void GtkMenuepunkt::ausfuehren() {
     // Copies, because the command may release this row.
     auto aktion = aktion_;
     GtkPlattform& plattform = plattform_;
-    if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
-        plattform.standardAusfuehren(*standard);
-    } else if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
-        plattform.befehlAusfuehren(*befehl);
-    }
+    plattform.ausloesen([&] {
+        if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
+            plattform.standardAusfuehren(*standard);
+        } else if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
+            plattform.befehlAusfuehren(*befehl);
+        }
+    });
 }
 
 GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& kennung,

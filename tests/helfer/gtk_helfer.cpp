@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -27,6 +29,21 @@ Prozessumgebung& umgebung() {
 // Releases the platform after the last test, while GTK and the loop still work, rather than at exit.
 class GuiUmgebung final : public ::testing::Environment {
 public:
+    // Without a display GTK ends the process from inside the application's start, in the middle of a test and
+    // past every fixture. The display is opened here, before any test, so that a missing one ends the run with its
+    // cause; the platform is made first because it names the program, which GTK takes over when it starts. A
+    // failure of gtest's own would only mark every test as skipped. Of GTK nothing can be torn down then, so
+    // only the temporary home folder is removed before the process ends.
+    void SetUp() override {
+        guiPlattform();
+        if (!gtk_init_check(nullptr, nullptr)) {
+            std::fputs("Kein Display: die Fenstertests brauchen einen X-Server (DISPLAY), etwa unter xvfb-run -a.\n",
+                       stderr);
+            umgebung().home.reset();
+            std::_Exit(1);
+        }
+    }
+
     void TearDown() override {
         if (umgebung().plattform) {
             abarbeiten();

@@ -40,7 +40,6 @@ public:
         return innere_->statusSymbolErzeugen(p, std::move(m));
     }
     std::optional<std::string> bildSuchen(const std::string& n) override { return innere_->bildSuchen(n); }
-    plattform::AlarmAntwort alarmModal(const plattform::Alarm& a) override { return innere_->alarmModal(a); }
     void alarmAlsBlatt(plattform::Fenster& f, const plattform::Alarm& a,
                        std::function<void(plattform::AlarmAntwort)> fertig) override {
         innere_->alarmAlsBlatt(f, a, std::move(fertig));
@@ -64,6 +63,8 @@ public:
                                                         plattform::WebKonfig* k) override;
 
 private:
+    plattform::AlarmAntwort modalZeigen(const plattform::Alarm& a) override { return innere_->alarmModal(a); }
+
     std::unique_ptr<plattform::Plattform> innere_;
 };
 

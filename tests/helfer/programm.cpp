@@ -24,7 +24,7 @@ namespace wh::test {
 namespace {
 
 // What the program needs from the test process's environment: the display and its key, the session bus, the
-// search path for the tools WebKit starts, the sanitizers' settings and the language.
+// search path for the tools WebKit starts, the sanitizers' and GLib's debug settings and the language.
 constexpr const char* durchgereicht[] = {
     "PATH",
     "DISPLAY",
@@ -35,6 +35,7 @@ constexpr const char* durchgereicht[] = {
     "ASAN_OPTIONS",
     "UBSAN_OPTIONS",
     "LSAN_OPTIONS",
+    "G_DEBUG",
     "LANG",
     "LC_ALL",
 };

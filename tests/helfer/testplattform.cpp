@@ -71,21 +71,19 @@ private:
     std::shared_ptr<StatusProtokoll> protokoll_;
 };
 
-// Runs the command of a menu row as a click would: a command of the shell, or the platform's own action.
+// Runs the command of a menu row as a click would, through the platform's rule for commands: a command of the
+// shell, or the platform's own action.
 bool klicken(TestPlattform& plattform, const plattform::MenuePunkt& zeile) {
     if (const auto* befehl = std::get_if<std::function<void()>>(&zeile.aktion)) {
-        if (*befehl) {
-            (*befehl)();
-            return true;
-        }
-        return false;
+        return plattform.ausloesen(*befehl);
     }
     if (const auto* aktion = std::get_if<plattform::StandardAktion>(&zeile.aktion)) {
-        plattform.standardAktionen.push_back(*aktion);
-        if (*aktion == plattform::StandardAktion::Beenden) {
-            plattform.beenden();
-        }
-        return true;
+        return plattform.ausloesen([&] {
+            plattform.standardAktionen.push_back(*aktion);
+            if (*aktion == plattform::StandardAktion::Beenden) {
+                plattform.beenden();
+            }
+        });
     }
     return false;
 }
@@ -271,7 +269,7 @@ std::optional<std::string> TestPlattform::bildSuchen(const std::string& name) {
     return it->second;
 }
 
-plattform::AlarmAntwort TestPlattform::alarmModal(const plattform::Alarm& alarm) {
+plattform::AlarmAntwort TestPlattform::modalZeigen(const plattform::Alarm& alarm) {
     alarme.push_back({alarm, nullptr, std::nullopt, nullptr});
     const std::size_t index = alarme.size() - 1;
     if (beimAlarm) {

@@ -114,7 +114,8 @@ public:
 
     // Runs the deferred tasks, including those that they queue, until none is left. Returns how many ran.
     std::size_t spaeterAusfuehren();
-    // Clicks a row of the status menu by its title; false when there is no such row or it has no command.
+    // Clicks a row of the status menu by its title; false when there is no such row or nothing ran (the row has no
+    // command, or an application-modal alert holds the commands back).
     bool statusKlick(const std::string& titel);
     // Clicks a row of the main menu, found by menu title and row title.
     bool menueKlick(const std::string& menue, const std::string& titel);
@@ -159,7 +160,6 @@ public:
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    plattform::AlarmAntwort alarmModal(const plattform::Alarm& alarm) override;
     void alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
                        std::function<void(plattform::AlarmAntwort)> fertig) override;
     void dateiauswahlAlsBlatt(plattform::Fenster& fenster, bool mehrere,
@@ -174,6 +174,7 @@ public:
     void nachVorneGebracht(const std::shared_ptr<FensterProtokoll>& protokoll);
 
 private:
+    plattform::AlarmAntwort modalZeigen(const plattform::Alarm& alarm) override;
     plattform::AlarmAntwort naechsteAntwort();
 
     std::deque<std::function<void()>> aufgaben_;

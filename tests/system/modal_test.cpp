@@ -1,0 +1,269 @@
+// Application-modal alerts of the running program, met as a user meets them: on a desktop session of its own with a
+// window manager, keys from xdotool, the status menu and the menu bar through the session bus. While an alert waits,
+// nothing of the menus, the status item or a further launch may run, and the alert ends cleanly however it is
+// ended.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "helfer/helfer.h"
+#include "helfer/programm.h"
+#include "helfer/sitzung.h"
+
+namespace wh::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string anwendung = "de.wettkampfhaus.WettkampfHaus";
+const std::string verwaltung = "Verwaltung – WettkampfHaus";
+const std::string beamer = "Turniere – WettkampfHaus";
+// Alerts and sheets carry the application's name as their title.
+const std::string alarmtitel = "WettkampfHaus";
+const std::string netzZeile = "Im Netzwerk freigeben (Tablets & Handys)";
+const std::string zweitesFenster = "Zweites Fenster (Beamer/Fernseher)";
+
+// Every window of the program shows on a loaded machine within this bound.
+constexpr auto grenze = 60s;
+
+bool mitCodeNull(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+class Systemtest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sitzung.fehler(), "");
+        std::filesystem::create_directories(daten);
+    }
+
+    // The program's standard error holds no critical and no sanitizer report.
+    void TearDown() override {
+        if (programm) {
+            EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
+        }
+    }
+
+    void einstellungen(const std::string& text) { dateiSchreiben(daten + "/einstellungen.ini", text); }
+
+    // Starts the program on a free port range; waits for its main window and its status item.
+    void starten() {
+        einstellungen("port=" + std::to_string(freiePorts(40)) + "\n");
+        programm = std::make_unique<Programm>(home.pfad());
+        hauptfenster = fensterAbwarten(programm->pid(), verwaltung, grenze);
+        ASSERT_TRUE(hauptfenster) << programm->ausgabe();
+        status = sitzung.beobachter().eintragAbwarten(grenze);
+        ASSERT_TRUE(status) << "kein Statussymbol angemeldet\n" << programm->ausgabe();
+    }
+
+    // Waits for a window with the alerts' title that is not among `bekannte`; answers its id.
+    std::optional<std::string> neuerAlarm(const std::vector<std::string>& bekannte = {}) {
+        std::optional<std::string> gefunden;
+        warten(
+            [&] {
+                for (const std::string& f : fensterMitTitel(programm->pid(), alarmtitel)) {
+                    if (std::find(bekannte.begin(), bekannte.end(), f) == bekannte.end()) {
+                        gefunden = f;
+                    }
+                }
+                return gefunden.has_value() || !programm->laeuft();
+            },
+            grenze, 50ms);
+        return gefunden;
+    }
+
+    // Ctrl+W on the main window: the close question opens.
+    std::optional<std::string> schliessenFragen(const std::vector<std::string>& bekannte = {}) {
+        EXPECT_TRUE(tastenDruecken(*hauptfenster, "ctrl+w"));
+        auto frage = neuerAlarm(bekannte);
+        EXPECT_TRUE(frage) << "keine Frage beim Schließen\n" << programm->ausgabe();
+        return frage;
+    }
+
+    // Escape ends the close question without a choice: the question goes, the main window stays.
+    void abbrechen(const std::string& frage) {
+        ASSERT_TRUE(tastenDruecken(frage, "Escape"));
+        ASSERT_TRUE(warten(
+            [&] {
+                return !programm->laeuft() ||
+                       fensterMitTitel(programm->pid(), alarmtitel) == std::vector<std::string>{};
+            },
+            grenze, 50ms))
+            << programm->ausgabe();
+        ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
+        EXPECT_EQ(fensterMitTitel(programm->pid(), verwaltung).size(), 1u);
+    }
+
+    int starteZeilen() const {
+        std::istringstream text(dateiLesen(daten + "/logs/starter.log").value_or(""));
+        int n = 0;
+        for (std::string zeile; std::getline(text, zeile);) {
+            n += zeile.find("Starte PHP") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
+    void beenden() {
+        programm->signal(SIGTERM);
+        EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+    }
+
+    Sitzung sitzung;
+    TempOrdner home{"wh-system"};
+    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+    std::unique_ptr<Programm> programm;
+    std::optional<std::string> hauptfenster;
+    std::optional<Statuseintrag> status;
+};
+
+// ---- An alert ended otherwise than by a button -------------------------------------------------------------------
+
+class AlarmEnde : public Systemtest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AlarmEnde, DieSchliessfrageEndetOhneWahlUndDasProgrammBleibtHeil) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    const auto frage = schliessenFragen();
+    ASSERT_TRUE(frage);
+    ASSERT_TRUE(tastenDruecken(*frage, GetParam()));
+    ASSERT_TRUE(warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).empty(); },
+                       grenze, 50ms));
+    ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
+    EXPECT_EQ(fensterMitTitel(programm->pid(), verwaltung).size(), 1u);
+
+    // The question comes again and is answered as before: nothing of the first one was left behind.
+    const auto wieder = schliessenFragen();
+    ASSERT_TRUE(wieder);
+    ASSERT_NO_FATAL_FAILURE(abbrechen(*wieder));
+    beenden();
+}
+
+// Escape is the dialog's own key; Alt+F4 is the window manager's close, which reaches the alert as a delete event.
+INSTANTIATE_TEST_SUITE_P(Wege, AlarmEnde, ::testing::Values("Escape", "alt+F4"),
+                         [](const auto& info) { return std::string(info.param[0] == 'E' ? "Escape" : "AltF4"); });
+
+// ---- Commands while the close question waits ---------------------------------------------------------------------
+
+TEST_F(Systemtest, DasNetzwerkBleibtWieEsIstWennSeinSchalterWaehrendDerSchliessfrageKommt) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    const auto frage = schliessenFragen();
+    ASSERT_TRUE(frage);
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, netzZeile))
+        << ::testing::PrintToString(sitzung.statusmenue(*status));
+    // Every answer must leave the program whole; "Abbrechen" (Escape) keeps the main window.
+    ASSERT_NO_FATAL_FAILURE(abbrechen(*frage));
+    EXPECT_EQ(starteZeilen(), 1);
+    EXPECT_EQ(dateiLesen(daten + "/einstellungen.ini").value_or("").find("netzwerk"), std::string::npos);
+
+    // The switch works again once the question is answered: the server restarts shared, the main window goes.
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, netzZeile));
+    ASSERT_TRUE(warten([&] { return starteZeilen() == 2 || !programm->laeuft(); }, grenze, 50ms))
+        << programm->ausgabe();
+    EXPECT_TRUE(programm->laeuft());
+    beenden();
+}
+
+TEST_F(Systemtest, GanzBeendenNachDemNetzschalterInDerSchliessfrageEndetSauber) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    const auto frage = schliessenFragen();
+    ASSERT_TRUE(frage);
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, netzZeile));
+    // "Ganz beenden" is the default button.
+    ASSERT_TRUE(tastenDruecken(*frage, "Return"));
+    EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+    EXPECT_EQ(starteZeilen(), 1);
+    EXPECT_EQ(dateiLesen(daten + "/einstellungen.ini").value_or("").find("netzwerk"), std::string::npos);
+    EXPECT_FALSE(existiert(daten + "/port.txt"));
+}
+
+// A command from the status menu or the menu bar during the question does not run, neither then nor later; the same
+// command after the answer runs once.
+struct Weg {
+    const char* name;
+    bool statusmenue;
+};
+
+class BefehlImAlarm : public Systemtest, public ::testing::WithParamInterface<Weg> {
+protected:
+    bool klicken() {
+        return GetParam().statusmenue ? sitzung.statusmenueKlicken(*status, zweitesFenster)
+                                      : sitzung.menueleisteKlicken(anwendung, "Fenster", zweitesFenster);
+    }
+};
+
+TEST_P(BefehlImAlarm, LaeuftNichtUndDanachGenauEinmal) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    const auto frage = schliessenFragen();
+    ASSERT_TRUE(frage);
+    ASSERT_TRUE(klicken());
+    ASSERT_NO_FATAL_FAILURE(abbrechen(*frage));
+
+    ASSERT_TRUE(klicken());
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), beamer, grenze)) << programm->ausgabe();
+    // Its notice comes as a sheet; by then every earlier command would have shown its window too.
+    ASSERT_TRUE(neuerAlarm());
+    EXPECT_EQ(fensterMitTitel(programm->pid(), beamer).size(), 1u);
+    beenden();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wege, BefehlImAlarm, ::testing::Values(Weg{"Statusmenue", true}, Weg{"Menueleiste", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Systemtest, EinWeitererStartWaehrendDesStartfehlersOeffnetKeinFenster) {
+    // Near the top of the port range fewer than 40 candidates exist; all of them are taken, so the start fails.
+    constexpr unsigned start = 65500;
+    std::vector<Lauscher> belegt;
+    for (unsigned port = start; port <= 65535; ++port) {
+        belegt.emplace_back(static_cast<std::uint16_t>(port));
+    }
+    einstellungen("port=" + std::to_string(start) + "\n");
+    programm = std::make_unique<Programm>(home.pfad());
+    const auto alarm = neuerAlarm();
+    ASSERT_TRUE(alarm) << programm->ausgabe();
+
+    Programm zweiter(home.pfad());
+    EXPECT_TRUE(mitCodeNull(zweiter.endeAbwarten(30s))) << zweiter.ausgabe();
+    // A main window would carry the alerts' title too, as its page never loads; none comes beside the alert.
+    EXPECT_FALSE(warten([&] { return fensterMitTitel(programm->pid(), alarmtitel).size() > 1; }, 5s, 50ms));
+
+    ASSERT_TRUE(tastenDruecken(*alarm, "Escape"));
+    EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+}
+
+// ---- A window with a sheet -----------------------------------------------------------------------------------------
+
+TEST_F(Systemtest, DieSchliessfrageSperrtAuchEinFensterMitBlatt) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    // The second window opens with its notice as a sheet.
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), beamer, grenze)) << programm->ausgabe();
+    const auto blatt = neuerAlarm();
+    ASSERT_TRUE(blatt) << programm->ausgabe();
+
+    const auto frage = schliessenFragen({*blatt});
+    ASSERT_TRUE(frage);
+    // While the question waits, the sheet's "OK" does not answer.
+    ASSERT_TRUE(tastenDruecken(*blatt, "Return"));
+    ASSERT_TRUE(tastenDruecken(*blatt, "Escape"));
+    // The question still takes its key: after it, both were seen in order.
+    ASSERT_TRUE(tastenDruecken(*frage, "Escape"));
+    ASSERT_TRUE(warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).size() < 2; },
+                       grenze, 50ms));
+    ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
+    EXPECT_EQ(fensterMitTitel(programm->pid(), alarmtitel), std::vector<std::string>{*blatt});
+
+    // Now the sheet answers.
+    ASSERT_TRUE(tastenDruecken(*blatt, "Return"));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    beenden();
+}
+
+}  // namespace
+
+}  // namespace wh::test
