@@ -37,8 +37,9 @@ public:
 
     // Stops what runs, chooses a port, launches the interpreter, writes the port file and waits (at most 20
     // seconds) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port file
-    // are kept until the next stop.
-    void starten();
+    // are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before the
+    // first look at the port: work done there overlaps the interpreter's own start.
+    void starten(const std::function<void()>& waehrenddessen = {});
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. Never fails.
     void stoppen();

@@ -59,6 +59,7 @@ public:
                                                         plattform::WebKonfig* k) override {
         return innere_->fensterErzeugen(p, d, k);
     }
+    void fensterVorbereiten(const plattform::FensterParameter& p) override { innere_->fensterVorbereiten(p); }
 
 private:
     std::unique_ptr<plattform::Plattform> innere_;
