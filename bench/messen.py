@@ -424,15 +424,21 @@ def runde(optionen, name):
         for was in vorher:
             w[f"leerlauf_{was}"] = (nachher[was] - vorher[was]) / TAKT / optionen.leerlauf * 100
         w["leerlauf"] = sum(w[f"leerlauf_{was}"] for was in vorher)
+        # The growth is counted from the settled tree just before the first further window.
+        baum = nachkommen()
+        w["pss_davor"] = pss_kib(baum) / 1024
+        teile, _ = pss_nach_art(baum, lauf.haupt[0])
+        w["pss_davor_ui"] = teile["ui"]
+        w["pss_davor_web"] = teile["web"]
         zeiten = lauf.weitere_fenster(optionen.fenster)
         w["fenster_zeit"] = statistics.median(zeiten)
         time.sleep(optionen.ruhe)
         baum = nachkommen()
         w["pss_fenster"] = pss_kib(baum) / 1024
         teile, w["webprozesse_fenster"] = pss_nach_art(baum, lauf.haupt[0])
-        w["zuwachs_web"] = teile["web"] - w["pss_web"]
-        w["zuwachs_ui"] = teile["ui"] - w["pss_ui"]
-        w["zuwachs"] = w["pss_fenster"] - w["pss"]
+        w["zuwachs_web"] = teile["web"] - w["pss_davor_web"]
+        w["zuwachs_ui"] = teile["ui"] - w["pss_davor_ui"]
+        w["zuwachs"] = w["pss_fenster"] - w["pss_davor"]
         w["je_fenster"] = w["zuwachs"] / optionen.fenster
         lauf.weitere_fenster(optionen.offen, schliessen=False)
         time.sleep(optionen.ruhe)
@@ -515,6 +521,7 @@ ZEILEN = [
     ("leerlauf_web", "  davon Web-/Renderer-Prozesse", "% eines Kerns", 1),
     ("leerlauf_rest", "  davon übrige", "% eines Kerns", 1),
     ("leerlauf_php", "  davon PHP", "% eines Kerns", 1),
+    ("pss_davor", "PSS des Baums vor dem ersten weiteren Fenster (nach dem Leerlauf)", "MiB", 1),
     ("je_fenster", "PSS je geöffnetem und geschlossenem Fenster", "MiB", 1),
     ("zuwachs", "PSS-Zuwachs nach {fenster} Fenstern, geöffnet und geschlossen", "MiB", 1),
     ("zuwachs_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
@@ -573,7 +580,7 @@ def zielzeilen(ergebnisse, optionen):
             wert = a
             vergleich = ""
             vorgabe = f"≤ +{grenze} MiB"
-            anzeige = f"+{zahl(a)} MiB" if a is not None else "–"
+            anzeige = f"{a:+.1f} MiB" if a is not None else "–"
         else:
             b = median(ergebnisse, bezug, schluessel) if bezug in ergebnisse else None
             wert = a / b if a is not None and b else None
@@ -674,7 +681,7 @@ def main():
             roh.append((r, name, werte))
             print(f"Runde {r} {name}: Start {werte['start'] * 1000:.0f} ms, PSS {werte['pss']:.0f} MiB, "
                   f"Leerlauf {werte['leerlauf']:.2f} %, nach {optionen.fenster} Fenstern "
-                  f"+{werte['zuwachs']:.1f} MiB (UI +{werte['zuwachs_ui']:.1f}), "
+                  f"{werte['zuwachs']:+.1f} MiB (UI {werte['zuwachs_ui']:+.1f}), "
                   f"{optionen.offen} offen {werte['pss_offen']:.0f} MiB",
                   file=sys.stderr, flush=True)
     neu = neustart(optionen)

@@ -234,7 +234,8 @@ void GtkFenster::schliessenAnfragen() {
 }
 
 gboolean GtkFenster::beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) {
-    // The window is hidden, never destroyed: its owner keeps it, and the delegate may veto.
+    // The window is only hidden here, inside its own signal: the delegate may veto, and the owner releases the
+    // window later from the event loop.
     static_cast<GtkFenster*>(selbst)->schliessenAnfragen();
     return TRUE;
 }
@@ -380,13 +381,16 @@ std::string GtkFenster::adresse() const {
 
 void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer selbst) {
     auto* f = static_cast<GtkFenster*>(selbst);
+    // Once the first page has been committed (or its load has ended otherwise) it lives in the web process that
+    // the root view started.
+    if ((ereignis == WEBKIT_LOAD_COMMITTED || ereignis == WEBKIT_LOAD_FINISHED) &&
+        std::exchange(f->aufWurzel_, false)) {
+        f->plattform_.wurzelAbgeloest();
+    }
     if (ereignis == WEBKIT_LOAD_COMMITTED) {
         f->zeitlimitAufheben();
     } else if (ereignis == WEBKIT_LOAD_FINISHED) {
         f->zeitlimitAufheben();
-        if (std::exchange(f->aufWurzel_, false)) {
-            f->plattform_.wurzelAbgeloest();
-        }
         const char* titel = webkit_web_view_get_title(ansicht);
         geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel != nullptr ? titel : ""); });
     }

@@ -114,7 +114,7 @@ private:
     // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
     // process, and a closed window must not come back then.
     bool bereit_;
-    // Until its first load has ended, the view of the first window still needs the root view's process.
+    // Until its first page has been committed, the first window's view still needs the root view.
     bool aufWurzel_;
     bool gewuenscht_ = false;
     bool geschlossen_ = false;
