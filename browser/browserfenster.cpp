@@ -182,10 +182,7 @@ void Browserfenster::navigationBeendet(const std::string& seitentitel) {
 }
 
 void Browserfenster::webProzessBeendet() {
-    // A closed window's page is not brought back.
-    if (!geschlossen_) {
-        fenster_->neuLaden();
-    }
+    fenster_->neuLaden();
 }
 
 plattform::Navigationsentscheidung Browserfenster::navigationEntscheiden(const plattform::Navigationsaktion& aktion) {
