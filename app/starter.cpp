@@ -26,6 +26,9 @@ plattform::Rahmen rahmen(double breite, double hoehe) {
     return {0, 0, breite, hoehe};
 }
 
+constexpr const char* haupttitel = "WettkampfHaus";
+const plattform::Rahmen hauptrahmen = rahmen(1320, 880);
+
 plattform::Alarm mitOk(std::string nachricht, std::string information) {
     plattform::Alarm alarm;
     alarm.nachricht = std::move(nachricht);
@@ -74,7 +77,9 @@ void Starter::fertigGestartet() {
     menueLeiste();
     statusSymbol();
     try {
-        server.starten();
+        // While the interpreter comes up, the main window is built hidden; it loads and shows once the server
+        // answers.
+        server.starten([] { Browserfenster::vorbereiten(haupttitel, hauptrahmen); });
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
         // may leave.
@@ -148,10 +153,12 @@ void Starter::oeffnen() {
         plattform.aktivieren();
         return;
     }
-    auto fenster =
-        std::make_unique<Browserfenster>(server.port, "/admin/", "WettkampfHaus", nullptr, rahmen(1320, 880));
+    auto fenster = std::make_unique<Browserfenster>(server.port, "/admin/", haupttitel, nullptr, hauptrahmen);
     std::weak_ptr<bool> lebt = lebt_;
     fenster->vorSchliessen = [this, lebt] { return lebt.expired() ? true : schliessenFragen(); };
+    if (hauptfenster) {
+        fruehereHauptfenster_.push_back(std::move(hauptfenster));
+    }
     hauptfenster = std::move(fenster);
     plattform.aktivieren();
 }
@@ -254,7 +261,7 @@ void Starter::netzwerkUmschalten() {
     }
     if (hauptfenster) {
         hauptfenster->fenster().schliessen();
-        hauptfenster.reset();
+        fruehereHauptfenster_.push_back(std::move(hauptfenster));
     }
     if (neu) {
         const std::vector<std::string> liste = adressenLesen();

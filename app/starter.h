@@ -32,7 +32,8 @@ public:
 
     Server server;
     std::unique_ptr<Browserfenster> hauptfenster;
-    // Every further window of the run; entries are never removed, so each window lives as long as the shell.
+    // Every further window of the run; entries are never removed, so each object lives as long as the shell. A
+    // closed window releases its platform window and web view by itself.
     std::vector<std::unique_ptr<Browserfenster>> weitereFenster;
     std::unique_ptr<plattform::StatusSymbol> statusItem;
     plattform::Menuepunkt* netzMenue = nullptr;
@@ -80,6 +81,10 @@ public:
 
 private:
     void weiteresFenster(const std::string& pfad, const std::string& titel, double breite, double hoehe);
+
+    // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
+    // download that runs in one keeps its window; once released each is only its small object.
+    std::vector<std::unique_ptr<Browserfenster>> fruehereHauptfenster_;
 
     // Expires with this object, before its windows are released: the main window's close hook holds it
     // weakly and answers "may close" once the Starter is gone.

@@ -3,8 +3,8 @@
 //
 // For the memory figure it can also open further windows the cheapest way the stack allows: on SIGUSR1 a window
 // whose view is related to the first one (so it shares the first view's web process) loads the second argument;
-// on SIGUSR2 the most recent visible further window is hidden, and stays alive, as the shell keeps its closed
-// windows. SIGTERM ends the program.
+// on SIGUSR2 the most recent further window is destroyed with its view, as a browser closes a window. SIGTERM
+// ends the program.
 //
 // Two options make variants for the analysis of a further window's cost: --eigene gives each further window a view
 // of its own (a web process of its own, as the shell does), --ohne-gl sets the hardware acceleration policy of
@@ -26,7 +26,6 @@ static GtkWidget* fensterMit(WebKitWebView* ansicht, int breite, int hoehe) {
     gtk_window_set_title(GTK_WINDOW(fenster), "Boden");
     gtk_window_set_default_size(GTK_WINDOW(fenster), breite, hoehe);
     gtk_container_add(GTK_CONTAINER(fenster), GTK_WIDGET(ansicht));
-    g_signal_connect(fenster, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     gtk_widget_show_all(fenster);
     return fenster;
 }
@@ -50,12 +49,8 @@ static gboolean beiOeffnen(gpointer daten) {
 
 static gboolean beiSchliessen(gpointer daten) {
     Boden* boden = daten;
-    for (guint i = boden->weitere->len; i > 0; --i) {
-        GtkWidget* fenster = g_ptr_array_index(boden->weitere, i - 1);
-        if (gtk_widget_get_visible(fenster)) {
-            gtk_widget_hide(fenster);
-            break;
-        }
+    if (boden->weitere->len > 0) {
+        gtk_widget_destroy(g_ptr_array_steal_index(boden->weitere, boden->weitere->len - 1));
     }
     return G_SOURCE_CONTINUE;
 }
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
     }
     boden.erste = WEBKIT_WEB_VIEW(webkit_web_view_new());
     einstellen(&boden, GTK_WIDGET(boden.erste));
-    fensterMit(boden.erste, 1320, 880);
+    g_signal_connect(fensterMit(boden.erste, 1320, 880), "destroy", G_CALLBACK(gtk_main_quit), NULL);
     webkit_web_view_load_uri(boden.erste, argv[1]);
     g_unix_signal_add(SIGUSR1, beiOeffnen, &boden);
     g_unix_signal_add(SIGUSR2, beiSchliessen, &boden);

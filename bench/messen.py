@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Runs the three candidates side by side and prints the table of medians.
+"""Runs the candidates side by side and prints the table of medians and the goals read off it.
 
 A  the shell (build/bench/bin/wettkampfhaus) with a fresh HOME,
 B  the floor (boden): one GTK window with one WebKitGTK view, the PHP server already running,
-C  Debian's chromium --app, started by a script together with the same PHP server.
+C  Debian's chromium --app, started by a script together with the same PHP server,
+E  the floor with the shell's settings: a web process of its own per window, hardware acceleration NEVER.
 
-Each round runs A, B and C one after the other (A B C A B C ...). For each candidate and round: the time from exec
-until the page's load line for /admin/ appears in melden.log, the PSS of the whole process tree, the CPU of the
-tree over the idle interval, and the PSS growth after opening and closing ten further windows. Afterwards the
-restart program measures Server::starten() against the bare interpreter.
+Each round runs the candidates one after the other (A B C E A B C E ...). For each candidate and round: the time
+from exec until the page's load line for /admin/ appears in melden.log, the PSS of the whole process tree, the CPU
+of the tree (and of each kind of process) over the idle interval, the PSS growth after opening and closing ten
+further windows, and the PSS with five further windows open. Afterwards the restart program measures
+Server::starten() against the bare interpreter.
 
 It expects DISPLAY and DBUS_SESSION_BUS_ADDRESS to name a display and a session bus of its own (bench/run starts
 both) and makes itself the subreaper of every process it starts, so that the process tree of a candidate is the
@@ -121,6 +123,15 @@ def art(pid, haupt):
     if name == "php" or name.startswith("php"):
         return "php"
     return "rest"
+
+
+def cpu_nach_art(pids, haupt):
+    ergebnis = {"ui": 0, "web": 0, "php": 0, "rest": 0}
+    for pid in pids:
+        was = art(pid, haupt)
+        if was is not None:
+            ergebnis[was] += cpu_takte([pid])
+    return ergebnis
 
 
 def pss_nach_art(pids, haupt):
@@ -342,14 +353,17 @@ class Lauf:
 
     # -- Further windows
 
-    def weitere_fenster(self, anzahl):
-        """Opens and closes `anzahl` further windows on /turniere.php; returns the open-to-load times."""
+    def weitere_fenster(self, anzahl, schliessen=True):
+        """Opens `anzahl` further windows on /turniere.php, each focused as a user's click would, and closes each
+        again after its load unless `schliessen` is false; returns the open-to-load times."""
         zeiten = []
         haupt = self.haupt[0]
-        if self.name == "A":
-            hauptfenster = warten(lambda: sichtbare_fenster(pid=haupt), "Hauptfenster")[0]
-        elif self.name == "C":
-            vorher = set(warten(lambda: sichtbare_fenster(klasse="chromium"), "Browserfenster"))
+        geladen = ladezeilen(self.log, "/turniere.php")
+        if self.name == "C":
+            bekannt = set(warten(lambda: sichtbare_fenster(klasse="chromium"), "Browserfenster"))
+        else:
+            bekannt = set(warten(lambda: sichtbare_fenster(pid=haupt), "Hauptfenster"))
+            hauptfenster = min(bekannt, key=int)
         for i in range(anzahl):
             t0 = time.monotonic()
             if self.name == "A":
@@ -359,25 +373,35 @@ class Lauf:
             else:
                 subprocess.run(self.chromium_argumente("/turniere.php"), env=sauberes_env(self.home),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            warten(lambda: ladezeilen(self.log, "/turniere.php") >= i + 1, "load-Zeile für /turniere.php")
+            warten(lambda: ladezeilen(self.log, "/turniere.php") >= geladen + i + 1, "load-Zeile für /turniere.php")
             zeiten.append(time.monotonic() - t0)
             if self.name == "A":
-                self.shell_fenster_schliessen(haupt, hauptfenster)
+                fenster = self.shell_hinweis_schliessen(haupt, bekannt)
             elif self.boden is not None:
-                os.kill(haupt, signal.SIGUSR2)
+                fenster = next(iter(warten(lambda: set(sichtbare_fenster(pid=haupt)) - bekannt, "weiteres Fenster",
+                                           takt=0.02)))
+                # The floor's window gets the focus as the shell's does from its keys.
+                xdotool("windowfocus", "--sync", fenster)
             else:
-                neu = warten(lambda: set(sichtbare_fenster(klasse="chromium")) - vorher, "neues Browserfenster")
-                fenster = next(iter(neu))
+                fenster = next(iter(warten(lambda: set(sichtbare_fenster(klasse="chromium")) - bekannt,
+                                           "neues Browserfenster")))
+            if not schliessen:
+                bekannt.add(fenster)
+                continue
+            if self.name == "A" or self.boden is None:
                 tasten(fenster, "ctrl+w")
-                warten(lambda: fenster not in sichtbare_fenster(klasse="chromium"), "geschlossenes Fenster",
-                       takt=0.02)
+            else:
+                os.kill(haupt, signal.SIGUSR2)
+            sichtbar = (lambda: sichtbare_fenster(klasse="chromium")) if self.name == "C" else \
+                (lambda: sichtbare_fenster(pid=haupt))
+            warten(lambda: fenster not in sichtbar(), "geschlossenes Fenster", takt=0.02)
         return zeiten
 
-    def shell_fenster_schliessen(self, haupt, hauptfenster):
-        # Ctrl+N shows the notice sheet "Zweites Fenster geöffnet" on the new window: Return dismisses it, then
-        # Ctrl+W closes the new window, which stays alive hidden.
+    def shell_hinweis_schliessen(self, haupt, bekannt):
+        # Ctrl+N shows the notice sheet "Zweites Fenster geöffnet" on the new window: Return dismisses it. Answers
+        # the new window, which has the focus then, as a click on it would give it.
         def andere():
-            return [f for f in sichtbare_fenster(pid=haupt) if f != hauptfenster]
+            return [f for f in sichtbare_fenster(pid=haupt) if f not in bekannt]
 
         def blatt():
             for f in andere():
@@ -388,8 +412,8 @@ class Lauf:
         tasten(warten(blatt, "Hinweisblatt", takt=0.02), "Return")
         warten(lambda: blatt() is None, "geschlossenes Hinweisblatt", takt=0.02)
         neu = warten(andere, "zweites Fenster", takt=0.02)[0]
-        tasten(neu, "ctrl+w")
-        warten(lambda: not andere(), "geschlossenes zweites Fenster", takt=0.02)
+        xdotool("windowfocus", "--sync", neu)
+        return neu
 
 
 def runde(optionen, name):
@@ -404,19 +428,35 @@ def runde(optionen, name):
         teile, w["webprozesse"] = pss_nach_art(baum, lauf.haupt[0])
         for was, wert in teile.items():
             w[f"pss_{was}"] = wert
-        vorher = cpu_takte(baum)
+        vorher = cpu_nach_art(baum, lauf.haupt[0])
         time.sleep(optionen.leerlauf)
-        w["leerlauf"] = (cpu_takte(nachkommen()) - vorher) / TAKT / optionen.leerlauf * 100
+        nachher = cpu_nach_art(nachkommen(), lauf.haupt[0])
+        for was in vorher:
+            w[f"leerlauf_{was}"] = (nachher[was] - vorher[was]) / TAKT / optionen.leerlauf * 100
+        w["leerlauf"] = sum(w[f"leerlauf_{was}"] for was in vorher)
+        # The growth is counted from the settled tree just before the first further window.
+        baum = nachkommen()
+        w["pss_davor"] = pss_kib(baum) / 1024
+        teile, _ = pss_nach_art(baum, lauf.haupt[0])
+        w["pss_davor_ui"] = teile["ui"]
+        w["pss_davor_web"] = teile["web"]
         zeiten = lauf.weitere_fenster(optionen.fenster)
         w["fenster_zeit"] = statistics.median(zeiten)
         time.sleep(optionen.ruhe)
         baum = nachkommen()
         w["pss_fenster"] = pss_kib(baum) / 1024
         teile, w["webprozesse_fenster"] = pss_nach_art(baum, lauf.haupt[0])
-        w["zuwachs_web"] = teile["web"] - w["pss_web"]
-        w["zuwachs_ui"] = teile["ui"] - w["pss_ui"]
-        w["zuwachs"] = w["pss_fenster"] - w["pss"]
+        w["zuwachs_web"] = teile["web"] - w["pss_davor_web"]
+        w["zuwachs_ui"] = teile["ui"] - w["pss_davor_ui"]
+        w["zuwachs"] = w["pss_fenster"] - w["pss_davor"]
         w["je_fenster"] = w["zuwachs"] / optionen.fenster
+        lauf.weitere_fenster(optionen.offen, schliessen=False)
+        time.sleep(optionen.ruhe)
+        baum = nachkommen()
+        w["pss_offen"] = pss_kib(baum) / 1024
+        teile, w["webprozesse_offen"] = pss_nach_art(baum, lauf.haupt[0])
+        w["pss_offen_ui"] = teile["ui"]
+        w["pss_offen_web"] = teile["web"]
         return w
     finally:
         lauf.aufraeumen()
@@ -487,15 +527,36 @@ ZEILEN = [
     ("pss_rest", "  davon übrige (Netzwerk, GPU, Zygote …)", "MiB", 1),
     ("pss_php", "  davon PHP", "MiB", 1),
     ("leerlauf", "CPU im Leerlauf, {leerlauf:.0f} s (Baum)", "% eines Kerns", 1),
-    ("je_fenster", "PSS je weiterem Fenster", "MiB", 1),
-    ("zuwachs", "PSS-Zuwachs nach {fenster} weiteren Fenstern", "MiB", 1),
+    ("leerlauf_ui", "  davon UI-Prozess", "% eines Kerns", 1),
+    ("leerlauf_web", "  davon Web-/Renderer-Prozesse", "% eines Kerns", 1),
+    ("leerlauf_rest", "  davon übrige", "% eines Kerns", 1),
+    ("leerlauf_php", "  davon PHP", "% eines Kerns", 1),
+    ("pss_davor", "PSS des Baums vor dem ersten weiteren Fenster (nach dem Leerlauf)", "MiB", 1),
+    ("je_fenster", "PSS je geöffnetem und geschlossenem Fenster", "MiB", 1),
+    ("zuwachs", "PSS-Zuwachs nach {fenster} Fenstern, geöffnet und geschlossen", "MiB", 1),
     ("zuwachs_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
     ("zuwachs_ui", "  davon UI-Prozess", "MiB", 1),
+    ("pss_offen", "PSS des Baums mit {offen} offenen weiteren Fenstern", "MiB", 1),
+    ("pss_offen_ui", "  davon UI-Prozess", "MiB", 1),
+    ("pss_offen_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
     ("fenster_zeit", "weiteres Fenster: Befehl → load", "ms", 1000),
     ("prozesse", "Prozesse im Baum nach dem Laden", "", 1),
     ("webprozesse", "Web-/Renderer-Prozesse nach dem Laden", "", 1),
-    ("webprozesse_fenster", "Web-/Renderer-Prozesse nach {fenster} Fenstern", "", 1),
+    ("webprozesse_fenster", "Web-/Renderer-Prozesse nach {fenster} geschlossenen Fenstern", "", 1),
+    ("webprozesse_offen", "Web-/Renderer-Prozesse mit {offen} offenen Fenstern", "", 1),
 ]
+
+# The goals for the shell, each read off the medians: key, label, what it is compared with, the bound.
+ZIELE = [
+    ("start", "Start → /admin/ geladen", "E", 1.25),
+    ("leerlauf", "CPU im Leerlauf", "E", 1.0),
+    ("zuwachs", "PSS-Zuwachs nach {fenster} geschlossenen Fenstern", "MiB", 15),
+    ("zuwachs_ui", "Zuwachs des UI-Prozesses über diese Fenster", "MiB", 8),
+    ("pss_offen", "PSS des Baums mit {offen} offenen Fenstern", "C", 0.75),
+]
+
+# The ratio columns, where both candidates ran.
+VERHAELTNISSE = [("A", "B"), ("A", "E"), ("A", "C")]
 
 
 def median(ergebnisse, name, schluessel):
@@ -518,26 +579,52 @@ def verhaeltnis(a, b):
     return f"{a / b:.2f}×"
 
 
+def zielzeilen(ergebnisse, optionen):
+    zeilen = ["", "Ziele der Shell (A), aus den Medianen:", "",
+              "| Ziel | A | Vergleich | Vorgabe | erreicht |", "|---|---|---|---|---|"]
+    for schluessel, text, bezug, grenze in ZIELE:
+        text = text.format(fenster=optionen.fenster, offen=optionen.offen)
+        faktor = 1000 if schluessel == "start" else 1
+        a = median(ergebnisse, "A", schluessel) if "A" in ergebnisse else None
+        if bezug == "MiB":
+            wert = a
+            vergleich = ""
+            vorgabe = f"≤ +{grenze} MiB"
+            anzeige = f"{a:+.1f} MiB" if a is not None else "–"
+        else:
+            b = median(ergebnisse, bezug, schluessel) if bezug in ergebnisse else None
+            wert = a / b if a is not None and b else None
+            vergleich = f"{bezug}: {zahl(b, faktor)}" if b is not None else f"{bezug}: –"
+            vorgabe = f"≤ {grenze:.2f}× {bezug}"
+            anzeige = f"{zahl(a, faktor)} ({verhaeltnis(a, b)})" if a is not None else "–"
+        erreicht = "–" if wert is None else ("ja" if wert <= grenze else "nein")
+        zeilen.append(f"| {text} | {anzeige} | {vergleich} | {vorgabe} | {erreicht} |")
+    return zeilen
+
+
 def tabelle(ergebnisse, neu, optionen):
     namen = list(ergebnisse)
     folge = " ".join(namen)
+    paare = [(x, y) for x, y in VERHAELTNISSE if x in namen and y in namen]
     zeilen = [
         f"Runden: {optionen.runden} ({folge} abwechselnd), Leerlauf {optionen.leerlauf:.0f} s, "
-        f"{optionen.fenster} weitere Fenster; Mediane.",
+        f"{optionen.fenster} weitere Fenster geöffnet und geschlossen, dann {optionen.offen} offen; Mediane.",
         "",
-        "| Größe | Einheit | " + " | ".join(KANDIDATEN[n][0] for n in namen) + " | A/B | A/C |",
-        "|---|---|" + "---|" * len(namen) + "---|---|",
+        "| Größe | Einheit | " + " | ".join(KANDIDATEN[n][0] for n in namen) + " | "
+        + " | ".join(f"{x}/{y}" for x, y in paare) + " |",
+        "|---|---|" + "---|" * (len(namen) + len(paare)),
     ]
     for schluessel, text, einheit, faktor in ZEILEN:
         werte = {n: median(ergebnisse, n, schluessel) for n in namen}
-        zeilen.append(f"| {text.format(fenster=optionen.fenster, leerlauf=optionen.leerlauf)} | {einheit} | "
-                      + " | ".join(zahl(werte[n], faktor) for n in namen)
-                      + f" | {verhaeltnis(werte.get('A'), werte.get('B'))} | "
-                        f"{verhaeltnis(werte.get('A'), werte.get('C'))} |")
+        zeilen.append(f"| {text.format(fenster=optionen.fenster, leerlauf=optionen.leerlauf, offen=optionen.offen)} "
+                      f"| {einheit} | "
+                      + " | ".join(zahl(werte[n], faktor) for n in namen) + " | "
+                      + " | ".join(verhaeltnis(werte[x], werte[y]) for x, y in paare) + " |")
     if "C" in namen:
-        zellen = ["" for _ in namen]
+        zellen = ["" for _ in namen + paare]
         zellen[namen.index("C")] = zahl(median(ergebnisse, "C", "php_bereit"), 1000)
-        zeilen.append("| in C enthalten: PHP-Server bis Annahme | ms | " + " | ".join(zellen) + " | | |")
+        zeilen.append("| in C enthalten: PHP-Server bis Annahme | ms | " + " | ".join(zellen) + " |")
+    zeilen += zielzeilen(ergebnisse, optionen)
     zeilen += [
         "",
         f"Neustart des Servers ({optionen.neustart_runden} Runden, Mediane):",
@@ -563,10 +650,11 @@ def main():
     parser.add_argument("--runden", type=int, default=5)
     parser.add_argument("--leerlauf", type=float, default=30.0, help="seconds of the idle interval")
     parser.add_argument("--fenster", type=int, default=10, help="further windows to open and close")
+    parser.add_argument("--offen", type=int, default=5, help="further windows open for the last PSS reading")
     parser.add_argument("--ruhe", type=float, default=1.0, help="seconds to settle before a PSS reading")
     parser.add_argument("--neustart-runden", type=int, default=15)
     parser.add_argument("--roh", help="file for the figures of every round (TSV)")
-    parser.add_argument("--kandidaten", default="ABC",
+    parser.add_argument("--kandidaten", default="ABCE",
                         help="which candidates, in their order in a round; D, E and F are variants of the floor")
     parser.add_argument("--bau", default=bau)
     parser.add_argument("--spur", type=int, default=0, metavar="N",
@@ -577,8 +665,8 @@ def main():
     optionen.boden = os.path.join(optionen.bau, "werkzeuge", "boden")
     optionen.neustart = os.path.join(optionen.bau, "werkzeuge", "neustart")
     optionen.spur_bibliothek = os.path.join(optionen.bau, "werkzeuge", "libspur.so")
-    if optionen.runden < 5:
-        parser.error("mindestens 5 Runden")
+    if optionen.runden < 1:
+        parser.error("mindestens eine Runde")
     if not optionen.kandidaten or any(n not in KANDIDATEN for n in optionen.kandidaten):
         parser.error("Kandidaten: Buchstaben aus " + "".join(KANDIDATEN))
 
@@ -602,7 +690,9 @@ def main():
             ergebnisse[name].append(werte)
             roh.append((r, name, werte))
             print(f"Runde {r} {name}: Start {werte['start'] * 1000:.0f} ms, PSS {werte['pss']:.0f} MiB, "
-                  f"Leerlauf {werte['leerlauf']:.2f} %, je Fenster {werte['je_fenster']:.1f} MiB",
+                  f"Leerlauf {werte['leerlauf']:.2f} %, nach {optionen.fenster} Fenstern "
+                  f"{werte['zuwachs']:+.1f} MiB (UI {werte['zuwachs_ui']:+.1f}), "
+                  f"{optionen.offen} offen {werte['pss_offen']:.0f} MiB",
                   file=sys.stderr, flush=True)
     neu = neustart(optionen)
 

@@ -60,6 +60,33 @@ std::function<void(Args...)> einmal(std::function<void(Args...)> antwort) {
     };
 }
 
+// What stays of a window whose platform window and web view were released: its title. It shows nothing, and
+// every call that would change or load something does nothing.
+class GeschlossenesFenster final : public plattform::Fenster {
+public:
+    explicit GeschlossenesFenster(std::string titel) : titel_(std::move(titel)) {}
+    void titelSetzen(const std::string&) override {}
+    std::string titel() const override { return titel_; }
+    bool sichtbar() const override { return false; }
+    void nachVorne() override {}
+    void schliessen() override {}
+    void schliessenAnfragen() override {}
+    void laden(const std::string&, double) override {}
+    void neuLaden() override {}
+    std::string seitentitel() const override { return {}; }
+    std::string adresse() const override { return {}; }
+
+private:
+    std::string titel_;
+};
+
+plattform::FensterParameter parameterFuer(const std::string& titel, plattform::Rahmen rahmen) {
+    plattform::FensterParameter parameter;
+    parameter.titel = titel;
+    parameter.rahmen = rahmen;
+    return parameter;
+}
+
 }  // namespace
 
 void fensterbesitzerSetzen(Fensterbesitzer* neuer) {
@@ -73,9 +100,7 @@ std::string startUrl(std::uint16_t port, const std::string& pfad) {
 Browserfenster::Browserfenster(std::uint16_t port, const std::string& pfad, const std::string& titel,
                                plattform::WebKonfig* konfig, plattform::Rahmen rahmen)
     : port_(port) {
-    plattform::FensterParameter parameter;
-    parameter.titel = titel;
-    parameter.rahmen = rahmen;
+    plattform::FensterParameter parameter = parameterFuer(titel, rahmen);
     parameter.spurlos = spurlos(pfad);
     fenster_ = plattform::aktiv().fensterErzeugen(parameter, *this, konfig);
     if (konfig == nullptr) {
@@ -87,6 +112,10 @@ Browserfenster::Browserfenster(std::uint16_t port, const std::string& pfad, cons
     fenster_->nachVorne();
 }
 
+void Browserfenster::vorbereiten(const std::string& titel, plattform::Rahmen rahmen) {
+    plattform::aktiv().fensterVorbereiten(parameterFuer(titel, rahmen));
+}
+
 Browserfenster::~Browserfenster() {
     for (const auto& [download, ziel] : downloadZiele_) {
         laufendeZiele().erase(ziel);
@@ -94,13 +123,58 @@ Browserfenster::~Browserfenster() {
 }
 
 bool Browserfenster::sollSchliessen() {
-    return vorSchliessen ? vorSchliessen() : true;
+    if (!vorSchliessen) {
+        return true;
+    }
+    // The question may run a loop of its own, in which anything can close this window; its release waits for
+    // the answer, because the platform's close is still under way.
+    ++offeneFragen_;
+    bool antwort = vorSchliessen();
+    --offeneFragen_;
+    freigabeVormerken();
+    return antwort;
 }
 
 void Browserfenster::wirdGeschlossen() {
+    geschlossen_ = true;
     if (geschlossen) {
         geschlossen();
     }
+    if (!laufendeDownloads_.empty()) {
+        // The page stops as in any browser's closed window; the view itself stays until its downloads have
+        // ended, because they run in it.
+        fenster_->laden("about:blank", 0);
+    }
+    freigabeVormerken();
+}
+
+void Browserfenster::freigabeVormerken() {
+    if (!geschlossen_ || vorgemerkt_ || freigegeben_ || offeneFragen_ > 0 || !laufendeDownloads_.empty()) {
+        return;
+    }
+    vorgemerkt_ = true;
+    std::weak_ptr<bool> lebt = lebt_;
+    plattform::aktiv().spaeter([this, lebt] {
+        if (!lebt.expired()) {
+            freigeben();
+        }
+    });
+}
+
+void Browserfenster::freigeben() {
+    vorgemerkt_ = false;
+    if (fenster_->sichtbar()) {
+        // Shown again before the release came: it is an open window once more.
+        geschlossen_ = false;
+        return;
+    }
+    if (offeneFragen_ > 0 || !laufendeDownloads_.empty()) {
+        return;
+    }
+    // Releasing the platform window ends its web view, the view's buffers and, unless a related view still uses
+    // it, its web process.
+    fenster_ = std::make_unique<GeschlossenesFenster>(fenster_->titel());
+    freigegeben_ = true;
 }
 
 void Browserfenster::navigationBeendet(const std::string& seitentitel) {
@@ -139,6 +213,15 @@ plattform::Fenster* Browserfenster::neuesFenster(plattform::WebKonfig& konfig, c
     return web;
 }
 
+void Browserfenster::downloadBegonnen(plattform::DownloadKennung download) {
+    laufendeDownloads_.insert(download);
+}
+
+void Browserfenster::downloadBeendet(plattform::DownloadKennung download) {
+    laufendeDownloads_.erase(download);
+    freigabeVormerken();
+}
+
 std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, const std::string& vorgeschlagenerName) {
     std::string ordner = downloadsOrdner();
     // Without the folder the web view could not write anything; a user expects it to be made.
@@ -158,12 +241,14 @@ std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, co
 void Browserfenster::downloadFertig(plattform::DownloadKennung download) {
     auto eintrag = downloadZiele_.find(download);
     if (eintrag == downloadZiele_.end()) {
+        downloadBeendet(download);
         return;
     }
     std::string ziel = eintrag->second;
     downloadZiele_.erase(eintrag);
     laufendeZiele().erase(ziel);
     plattform::aktiv().dateiZeigen(ziel);
+    downloadBeendet(download);
 }
 
 void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download, const std::string& fehlertext) {
@@ -172,6 +257,7 @@ void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download,
         downloadZiele_.erase(eintrag);
     }
     meldung("Download fehlgeschlagen", fehlertext);
+    downloadBeendet(download);
 }
 
 void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "plattform/plattform.h"
@@ -36,9 +37,17 @@ public:
     Browserfenster(const Browserfenster&) = delete;
     Browserfenster& operator=(const Browserfenster&) = delete;
 
+    // Has the platform build, ahead of need, the window that a later Browserfenster with this title and size
+    // takes over: that one then only loads its page and shows.
+    static void vorbereiten(const std::string& titel, plattform::Rahmen rahmen = {});
+
+    // Once the window has closed (and its downloads have ended) the platform window and its web view are
+    // released; from then on this is a closed window that keeps its title, shows nothing and ignores every call.
     plattform::Fenster& fenster() { return *fenster_; }
     // The web view is the window's content; on this seam both are the same object.
     plattform::Fenster& web() { return *fenster_; }
+    // Whether the platform window and its web view have been released.
+    bool freigegeben() const { return freigegeben_; }
     std::uint16_t port() const { return port_; }
 
     std::function<void()> geschlossen;
@@ -55,6 +64,7 @@ public:
     plattform::Navigationsentscheidung navigationEntscheiden(const plattform::Navigationsaktion& aktion) override;
     plattform::Antwortentscheidung antwortEntscheiden(const plattform::Antwort& antwort) override;
     plattform::Fenster* neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) override;
+    void downloadBegonnen(plattform::DownloadKennung download) override;
     std::string downloadZiel(plattform::DownloadKennung download, const std::string& vorgeschlagenerName) override;
     void downloadFertig(plattform::DownloadKennung download) override;
     void downloadFehlgeschlagen(plattform::DownloadKennung download, const std::string& fehlertext) override;
@@ -65,9 +75,21 @@ public:
     void seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) override;
 
 private:
+    void downloadBeendet(plattform::DownloadKennung download);
+    void freigabeVormerken();
+    void freigeben();
+
     std::unique_ptr<plattform::Fenster> fenster_;
     std::uint16_t port_;
     std::map<plattform::DownloadKennung, std::string> downloadZiele_;
+    std::set<plattform::DownloadKennung> laufendeDownloads_;
+    bool geschlossen_ = false;
+    bool vorgemerkt_ = false;
+    bool freigegeben_ = false;
+    int offeneFragen_ = 0;  // close questions under way (each may run a loop of its own)
+    // The release runs later from the event loop, never inside the platform's call that closed the window;
+    // by then this object may be gone.
+    std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
 };
 
 // A global application-modal alert with one "OK" button.

@@ -153,7 +153,7 @@ public:
 
     // The user asked the window to close; false keeps it open.
     virtual bool sollSchliessen() = 0;
-    // The window is closing (hidden, not destroyed).
+    // The window is closing: it is hidden now; its owner may release it afterwards, never from inside this call.
     virtual void wirdGeschlossen() = 0;
     // A navigation finished; `seitentitel` is the page title at that moment, possibly empty.
     virtual void navigationBeendet(const std::string& seitentitel) = 0;
@@ -165,7 +165,9 @@ public:
     // A page asks for a new window; answer the new window, whose web view then receives the page, or nullptr.
     virtual Fenster* neuesFenster(WebKonfig& konfig, const std::optional<std::string>& url) = 0;
 
-    // Downloads: the destination (an absolute path) is asked once, before data is written.
+    // Downloads: each is announced as it begins; the destination (an absolute path) is asked once, before data
+    // is written; then it either finishes or fails.
+    virtual void downloadBegonnen(DownloadKennung download) = 0;
     virtual std::string downloadZiel(DownloadKennung download, const std::string& vorgeschlagenerName) = 0;
     virtual void downloadFertig(DownloadKennung download) = 0;
     virtual void downloadFehlgeschlagen(DownloadKennung download, const std::string& fehlertext) = 0;
@@ -271,6 +273,10 @@ public:
     // until nachVorne.
     virtual std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                                      WebKonfig* konfig) = 0;
+    // Builds a window and its web view ahead of need, hidden and with no page, so that the next fensterErzeugen
+    // with equal parameters and no `konfig` takes it over instead of building one. The shell calls it while it
+    // waits for something else; a platform that gains nothing by it does nothing.
+    virtual void fensterVorbereiten(const FensterParameter& parameter) = 0;
 
 protected:
     // Shows the application-modal alert and runs until it is answered; alarmModal keeps the rules around it.

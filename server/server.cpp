@@ -146,7 +146,7 @@ void Server::stoppen() {
     ::unlink(Pfade::portDatei().c_str());
 }
 
-void Server::starten() {
+void Server::starten(const std::function<void()>& waehrenddessen) {
     if (!sperren()) {
         throw ServerFehler("WH", 5, datenordnerBelegt());
     }
@@ -187,6 +187,9 @@ void Server::starten() {
     prozess = std::make_unique<Prozess>(std::move(*gestartet));
 
     atomarSchreiben(Pfade::portDatei(), std::to_string(port));
+    if (waehrenddessen) {
+        waehrenddessen();
+    }
 
     const auto frist = std::chrono::steady_clock::now() + bereitGrenze;
     while (std::chrono::steady_clock::now() < frist) {

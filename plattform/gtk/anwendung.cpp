@@ -105,6 +105,13 @@ GtkPlattform::~GtkPlattform() {
     if (kontext_ != nullptr) {
         g_signal_handlers_disconnect_by_data(kontext_, this);
     }
+    if (wurzelFreigabe_ != 0) {
+        g_source_remove(wurzelFreigabe_);
+    }
+    if (vorrat_) {
+        gtk_widget_destroy(vorrat_->rohbau.fenster.get());
+        vorrat_.reset();
+    }
     if (spurlos_) {
         g_signal_handlers_disconnect_by_data(spurlos_.get(), this);
     }
@@ -130,6 +137,9 @@ void GtkPlattform::registrieren() {
 void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
     auto* p = static_cast<GtkPlattform*>(selbst);
     geschuetzt("startup", [&] {
+        // WebKit starts its processes at the first load; the hidden root view lets that happen first thing, while
+        // the shell still builds its menus and waits for its server.
+        p->prozesswurzel();
         // Closing the last window must never end the application.
         g_application_hold(app);
         std::string symbol = p->optionen_.ressourcen + "/icons/wettkampfhaus.svg";
@@ -140,9 +150,6 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
         g_signal_connect(wahl, "activate", G_CALLBACK(beiFensterwahl), p);
         g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(wahl));
         g_object_unref(wahl);
-        // WebKit starts its processes at the first load; the hidden root view lets that happen while the shell
-        // still waits for its server.
-        p->prozesswurzel();
     });
 }
 
@@ -303,24 +310,80 @@ WebKitWebView* GtkPlattform::prozesswurzel() {
     return wurzel_.get();
 }
 
+void GtkPlattform::wurzelAbgeloest() {
+    // With one process for all windows every new view still joins the root; otherwise no later view needs it.
+    // The view goes from the idle loop, not from inside the signal of the view that took over.
+    if (optionen_.einWebprozess || !wurzel_ || wurzelFreigabe_ != 0) {
+        return;
+    }
+    wurzelFreigabe_ = g_idle_add(
+        [](gpointer selbst) -> gboolean {
+            auto* p = static_cast<GtkPlattform*>(selbst);
+            p->wurzelFreigabe_ = 0;
+            if (!p->optionen_.einWebprozess) {
+                p->wurzel_.reset();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+WebKitWebView* GtkPlattform::verwandteFuerNeues() {
+    // The first window takes over the process that the root view started early; later windows get one of their
+    // own unless all windows are to share one.
+    if (optionen_.einWebprozess || !wurzelVergeben_) {
+        wurzelVergeben_ = true;
+        return prozesswurzel();
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool gleich(const FensterParameter& a, const FensterParameter& b) {
+    return a.titel == b.titel && a.rahmen.breite == b.rahmen.breite && a.rahmen.hoehe == b.rahmen.hoehe &&
+           a.minBreite == b.minBreite && a.minHoehe == b.minHoehe && a.skripteOeffnenFenster == b.skripteOeffnenFenster &&
+           a.spurlos == b.spurlos;
+}
+
+}  // namespace
+
+void GtkPlattform::fensterVorbereiten(const FensterParameter& parameter) {
+    registrieren();
+    kontextEinrichten();
+    if (vorrat_) {
+        return;
+    }
+    WebKitWebView* verwandte = verwandteFuerNeues();
+    GtkFenster::Rohbau rohbau = GtkFenster::bauen(*this, parameter, kontext_, verwandte);
+    rohbau.aufWurzel = verwandte != nullptr && verwandte == wurzel_.get();
+    vorrat_ = Vorrat{parameter, std::move(rohbau)};
+}
+
 std::unique_ptr<Fenster> GtkPlattform::fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                                        WebKonfig* konfig) {
     registrieren();
-    auto* gtkKonfig = dynamic_cast<GtkWebKonfig*>(konfig);
-    // A pop-up must share its opener's process. The first window takes over the process that the root view
-    // started early; later windows get one of their own unless all windows are to share one.
-    WebKitWebView* verwandte = nullptr;
-    if (gtkKonfig != nullptr) {
-        verwandte = gtkKonfig->anfragende();
-    } else if (!parameter.spurlos && (optionen_.einWebprozess || !wurzelVergeben_)) {
-        verwandte = prozesswurzel();
-        wurzelVergeben_ = true;
-    }
     kontextEinrichten();
-    // A pop-up of such a window is related to it and so shares its context.
-    WebKitWebContext* kontext = parameter.spurlos && gtkKonfig == nullptr ? spurloserKontext() : kontext_;
-    auto fenster = std::make_unique<GtkFenster>(*this, parameter, delegate, kontext, verwandte, gtkKonfig != nullptr,
-                                                ++letzteFensternummer_);
+    auto* gtkKonfig = dynamic_cast<GtkWebKonfig*>(konfig);
+    GtkFenster::Rohbau rohbau;
+    if (gtkKonfig == nullptr && vorrat_ && gleich(vorrat_->parameter, parameter)) {
+        rohbau = std::move(vorrat_->rohbau);
+        vorrat_.reset();
+    } else {
+        // A pop-up must share its opener's process. A window that must leave nothing on disk has a context and so
+        // a process of its own; its pop-ups are related to it and so share that context.
+        WebKitWebView* verwandte = nullptr;
+        if (gtkKonfig != nullptr) {
+            verwandte = gtkKonfig->anfragende();
+        } else if (!parameter.spurlos) {
+            verwandte = verwandteFuerNeues();
+        }
+        WebKitWebContext* kontext = parameter.spurlos && gtkKonfig == nullptr ? spurloserKontext() : kontext_;
+        rohbau = GtkFenster::bauen(*this, parameter, kontext, verwandte);
+        rohbau.aufWurzel = verwandte != nullptr && verwandte == wurzel_.get();
+    }
+    auto fenster =
+        std::make_unique<GtkFenster>(*this, std::move(rohbau), delegate, gtkKonfig != nullptr, ++letzteFensternummer_);
     fenster_.push_back(fenster.get());
     fensterlisteGeaendert();
     return fenster;

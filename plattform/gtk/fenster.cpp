@@ -132,11 +132,11 @@ struct GtkFenster::Zustand {
     };
 };
 
-GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& parameter, FensterDelegate& delegate,
-                       WebKitWebContext* kontext, WebKitWebView* verwandte, bool aufAnfrage, std::uint64_t nummer)
-    : plattform_(plattform), delegate_(delegate), nummer_(nummer), bereit_(!aufAnfrage) {
-    fenster_ = halten(gtk_application_window_new(plattform_.anwendung()));
-    GtkWindow* fenster = GTK_WINDOW(fenster_.get());
+GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParameter& parameter,
+                                     WebKitWebContext* kontext, WebKitWebView* verwandte) {
+    Rohbau rohbau;
+    rohbau.fenster = halten(gtk_application_window_new(plattform.anwendung()));
+    GtkWindow* fenster = GTK_WINDOW(rohbau.fenster.get());
     gtk_window_set_title(fenster, parameter.titel.c_str());
     gtk_window_set_resizable(fenster, TRUE);
     gtk_window_set_position(fenster, GTK_WIN_POS_CENTER);
@@ -151,21 +151,36 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, const FensterParameter& paramete
     // buffers (in software, without a GPU) for nothing these pages need, and it makes each further window dear.
     webkit_settings_set_hardware_acceleration_policy(einstellungen.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (verwandte != nullptr) {
-        web_ = halten(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", verwandte, "settings",
-                                                   einstellungen.get(), "user-content-manager",
-                                                   webkit_web_view_get_user_content_manager(verwandte), nullptr)));
+        rohbau.web = halten(WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", verwandte, "settings", einstellungen.get(),
+                         "user-content-manager", webkit_web_view_get_user_content_manager(verwandte), nullptr)));
     } else {
-        web_ = halten(WEBKIT_WEB_VIEW(
+        rohbau.web = halten(WEBKIT_WEB_VIEW(
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", kontext, "settings", einstellungen.get(), nullptr)));
     }
-    GtkWidget* ansicht = GTK_WIDGET(web_.get());
+    GtkWidget* ansicht = GTK_WIDGET(rohbau.web.get());
     // The content, not the frame, has the minimum and the default size; the menu bar comes on top.
     gtk_widget_set_size_request(ansicht, static_cast<int>(parameter.minBreite), static_cast<int>(parameter.minHoehe));
     gtk_window_set_default_size(fenster, static_cast<int>(parameter.rahmen.breite),
-                                static_cast<int>(parameter.rahmen.hoehe) + plattform_.menueleistenHoehe());
+                                static_cast<int>(parameter.rahmen.hoehe) + plattform.menueleistenHoehe());
     gtk_container_add(GTK_CONTAINER(fenster), ansicht);
     gtk_widget_show(ansicht);
+    // Realizing builds the window's menu bar and its resources now, not when the window is first shown.
+    gtk_widget_realize(rohbau.fenster.get());
+    return rohbau;
+}
 
+GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& delegate, bool aufAnfrage,
+                       std::uint64_t nummer)
+    : plattform_(plattform),
+      delegate_(delegate),
+      nummer_(nummer),
+      fenster_(std::move(rohbau.fenster)),
+      web_(std::move(rohbau.web)),
+      bereit_(!aufAnfrage),
+      aufWurzel_(rohbau.aufWurzel) {
+    GtkWindow* fenster = GTK_WINDOW(fenster_.get());
+    GtkWidget* ansicht = GTK_WIDGET(web_.get());
     g_signal_connect(fenster, "delete-event", G_CALLBACK(beiLoeschen), this);
     g_signal_connect(fenster, "focus-in-event", G_CALLBACK(beiFokus), this);
     g_signal_connect(fenster, "notify::is-active", G_CALLBACK(beiAktiv), this);
@@ -261,7 +276,8 @@ void GtkFenster::schliessenAnfragen() {
 }
 
 gboolean GtkFenster::beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) {
-    // The window is hidden, never destroyed: its owner keeps it, and the delegate may veto.
+    // The window is only hidden here, inside its own signal: the delegate may veto, and the owner releases the
+    // window later from the event loop.
     static_cast<GtkFenster*>(selbst)->schliessenAnfragen();
     return TRUE;
 }
@@ -407,6 +423,12 @@ std::string GtkFenster::adresse() const {
 
 void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer selbst) {
     auto* f = static_cast<GtkFenster*>(selbst);
+    // Once the first page has been committed (or its load has ended otherwise) it lives in the web process that
+    // the root view started.
+    if ((ereignis == WEBKIT_LOAD_COMMITTED || ereignis == WEBKIT_LOAD_FINISHED) &&
+        std::exchange(f->aufWurzel_, false)) {
+        f->plattform_.wurzelAbgeloest();
+    }
     if (ereignis == WEBKIT_LOAD_COMMITTED) {
         f->zeitlimitAufheben();
         ++f->dokument_;
@@ -609,7 +631,9 @@ void GtkFenster::downloadBegonnen(WebKitDownload* download) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(Download::beiZiel), eintrag.get());
     g_signal_connect(download, "failed", G_CALLBACK(Download::beiFehler), eintrag.get());
     g_signal_connect(download, "finished", G_CALLBACK(Download::beiFertig), eintrag.get());
+    DownloadKennung kennung = eintrag->kennung;
     downloads_.push_back(std::move(eintrag));
+    geschuetzt("download started", [&] { delegate_.downloadBegonnen(kennung); });
 }
 
 void GtkFenster::downloadsAufraeumen() {

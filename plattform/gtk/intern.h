@@ -42,9 +42,18 @@ struct Blatt {
 
 class GtkFenster final : public Fenster {
 public:
+    // The toolkit's part of a window: the window with its menu bar and the web view in it, hidden, no page.
+    struct Rohbau {
+        Objekt<GtkWidget> fenster;
+        Objekt<WebKitWebView> web;
+        bool aufWurzel = false;  // the view joined the process of the platform's root view
+    };
     // `verwandte`: the view whose web process the new view joins; nullptr for a process of its own.
-    GtkFenster(GtkPlattform& plattform, const FensterParameter& parameter, FensterDelegate& delegate,
-               WebKitWebContext* kontext, WebKitWebView* verwandte, bool aufAnfrage, std::uint64_t nummer);
+    static Rohbau bauen(GtkPlattform& plattform, const FensterParameter& parameter, WebKitWebContext* kontext,
+                        WebKitWebView* verwandte);
+
+    GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& delegate, bool aufAnfrage,
+               std::uint64_t nummer);
     ~GtkFenster() override;
     GtkFenster(const GtkFenster&) = delete;
     GtkFenster& operator=(const GtkFenster&) = delete;
@@ -106,6 +115,8 @@ private:
     // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
     // process, and a closed window must not come back then.
     bool bereit_;
+    // Until its first page has been committed, the first window's view still needs the root view.
+    bool aufWurzel_;
     bool gewuenscht_ = false;
     bool geschlossen_ = false;
     bool vollbild_ = false;
@@ -144,11 +155,17 @@ public:
     std::size_t downloadNamensgrenze(const std::string& ordner) override;
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                              WebKonfig* konfig) override;
+    void fensterVorbereiten(const FensterParameter& parameter) override;
 
     // For the windows and the tests.
     GtkApplication* anwendung() const { return anwendung_.get(); }
-    // The hidden view that every window's view is related to, so that all of them share one web process.
+    // The hidden view that starts WebKit's processes before any window exists. The first window's view joins
+    // its process (every window's, when all share one).
     WebKitWebView* prozesswurzel();
+    bool hatProzesswurzel() const { return static_cast<bool>(wurzel_); }
+    // The first window's page has taken over the root view's process: the root view goes, because left alive
+    // it keeps its process painting frames for nothing.
+    void wurzelAbgeloest();
     const std::vector<GtkFenster*>& alleFenster() const { return fenster_; }
     void webprozesseTeilen(bool teilen) { optionen_.einWebprozess = teilen; }
     void fensterAktiviert(GtkFenster* fenster);
@@ -173,6 +190,8 @@ private:
     void kontextEinrichten();
     void kontextVorbereiten(WebKitWebContext* kontext);
     WebKitWebContext* spurloserKontext();
+    // The view a new window's view is related to: the root for the first window, or for all when they share.
+    WebKitWebView* verwandteFuerNeues();
     void beendenMelden();
     void hauptmenueEntfernen();
     void fenstermenueErneuern();
@@ -201,6 +220,13 @@ private:
     Objekt<WebKitWebContext> spurlos_;
     Objekt<WebKitWebView> wurzel_;
     bool wurzelVergeben_ = false;
+    guint wurzelFreigabe_ = 0;
+    // A window built ahead of need, and the parameters it was built with.
+    struct Vorrat {
+        FensterParameter parameter;
+        GtkFenster::Rohbau rohbau;
+    };
+    std::optional<Vorrat> vorrat_;
     std::vector<GtkFenster*> fenster_;
     std::vector<GtkFenster*> zuletztAktiv_;  // most recent first
     std::uint64_t letzteFensternummer_ = 0;

@@ -97,6 +97,8 @@ TEST_F(Fehler, VieleNeustarteLassenNichtsLiegen) {
     EXPECT_EQ(serverStarts(), 1 + 2 + umschaltungen);
     // Each switch-on keeps its addresses window; each switch-off replaces the main window.
     EXPECT_EQ(starter().weitereFenster.size(), weitere + umschaltungen / 2);
+    // The replaced main windows are released from the event loop.
+    p.spaeterAusfuehren();
     EXPECT_EQ(gehalteneFenster(), starter().weitereFenster.size() + (starter().hauptfenster ? 1u : 0u));
     EXPECT_TRUE(starter().hauptfenster);
 }

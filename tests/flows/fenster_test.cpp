@@ -32,14 +32,17 @@ TEST_F(Fensterbefehle, OeffnenHebtDasSichtbareHauptfensterNurHervor) {
 TEST_F(Fensterbefehle, OeffnenNachDemSchliessenMachtEinNeuesMitFrischemHaken) {
     einstellen("schliessen", "leiste");
     auto altes = hauptfensterProtokoll();
+    Browserfenster* altesObjekt = starter().hauptfenster.get();
     schliessenAnfragen(altes);
     ASSERT_TRUE(altes->geschlossen);
-    ASSERT_FALSE(altes->freigegeben) << "a closed main window stays held until the next oeffnen";
+    ASSERT_FALSE(altes->freigegeben) << "released from the event loop, not inside the close";
+    p.spaeterAusfuehren();
+    EXPECT_TRUE(altes->freigegeben);
+    EXPECT_EQ(starter().hauptfenster.get(), altesObjekt) << "the object stays held until the next oeffnen";
 
     ASSERT_TRUE(p.statusKlick("WettkampfHaus öffnen"));
     ASSERT_EQ(p.fenster.size(), 2u);
     auto neues = p.fenster[1];
-    EXPECT_TRUE(altes->freigegeben);
     EXPECT_EQ(hauptfensterProtokoll(), neues);
     EXPECT_EQ(neues->adresse(), "http://127.0.0.1:" + port + "/admin/");
     EXPECT_TRUE(neues->sichtbar);
@@ -199,6 +202,111 @@ TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
     haupt->fenster().schliessenAnfragen();
     EXPECT_FALSE(protokoll->sichtbar);
     EXPECT_TRUE(p.alarme.empty());
+}
+
+// ---- What a closed window keeps ----------------------------------------------------------------------------
+
+TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBleibtHarmlos) {
+    starter().oeffentlich();
+    Browserfenster& weiteres = *starter().weitereFenster.back();
+    auto protokoll = p.fenster.back();
+    weiteres.fenster().schliessenAnfragen();
+    EXPECT_FALSE(protokoll->freigegeben) << "never from inside the close";
+    EXPECT_FALSE(weiteres.freigegeben());
+    p.spaeterAusfuehren();
+    EXPECT_TRUE(protokoll->freigegeben);
+    EXPECT_TRUE(weiteres.freigegeben());
+    ASSERT_EQ(starter().weitereFenster.size(), 1u) << "the object stays in the list";
+
+    // Every later call is answered as by a closed window and changes nothing.
+    plattform::Fenster& zu = weiteres.fenster();
+    zu.nachVorne();
+    zu.laden("http://127.0.0.1:" + port + "/", 60);
+    zu.neuLaden();
+    zu.titelSetzen("Neu");
+    zu.schliessen();
+    zu.schliessenAnfragen();
+    weiteres.navigationBeendet("Seite");
+    weiteres.webProzessBeendet();
+    EXPECT_FALSE(zu.sichtbar());
+    EXPECT_EQ(zu.titel(), "WettkampfHaus – Website");
+    EXPECT_EQ(zu.adresse(), "");
+    EXPECT_EQ(p.fenster.size(), 2u) << "nothing new was made";
+    EXPECT_EQ(p.sichtbareFenster(), std::vector<std::shared_ptr<FensterProtokoll>>{hauptfensterProtokoll()});
+    EXPECT_EQ(p.spaeterAusfuehren(), 0u);
+}
+
+TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasFenster) {
+    struct Fall {
+        const char* name;
+        bool gelingt;
+    };
+    const std::vector<Fall> faelle = {{"fertig", true}, {"fehlgeschlagen", false}};
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        starter().oeffentlich();
+        Browserfenster& weiteres = *starter().weitereFenster.back();
+        auto protokoll = p.fenster.back();
+        const plattform::DownloadKennung kennung = 7;
+        weiteres.downloadBegonnen(kennung);
+        const std::string ziel = weiteres.downloadZiel(kennung, "bericht.pdf");
+
+        weiteres.fenster().schliessen();
+        // The page stops at once; the view stays while its download runs.
+        EXPECT_EQ(protokoll->adresse(), "about:blank");
+        p.spaeterAusfuehren();
+        EXPECT_FALSE(protokoll->freigegeben);
+
+        const auto gezeigt = p.gezeigteDateien.size();
+        const auto alarme = p.alarme.size();
+        if (fall.gelingt) {
+            weiteres.downloadFertig(kennung);
+            EXPECT_EQ(p.gezeigteDateien.size(), gezeigt + 1);
+            EXPECT_EQ(p.gezeigteDateien.back(), ziel);
+        } else {
+            weiteres.downloadFehlgeschlagen(kennung, "Abgebrochen");
+            EXPECT_EQ(p.alarme.size(), alarme + 1);
+        }
+        EXPECT_FALSE(protokoll->freigegeben) << "not from inside the download's own report";
+        p.spaeterAusfuehren();
+        EXPECT_TRUE(protokoll->freigegeben);
+    }
+}
+
+TEST_F(Fensterbefehle, WaehrendDerSchliessfrageBleibtDasFensterAuchWennEsZugehtBisZurAntwort) {
+    // The close question runs a loop of its own; in it the network switch may close the main window directly
+    // and the event loop runs. The window must stay until the question is answered.
+    einstellen("schliessen", "fragen");
+    auto haupt = hauptfensterProtokoll();
+    bool inDerFrage = false;
+    p.beimAlarm = [&](const AlarmProtokoll&) {
+        inDerFrage = true;
+        haupt->fenster->schliessen();
+        p.spaeterAusfuehren();
+        EXPECT_FALSE(haupt->freigegeben);
+    };
+    p.antworte(2);  // "Abbrechen"
+    schliessenAnfragen(haupt);
+    p.beimAlarm = nullptr;
+    ASSERT_TRUE(inDerFrage);
+    EXPECT_FALSE(haupt->freigegeben) << "released only from the loop after the answer";
+    p.spaeterAusfuehren();
+    EXPECT_TRUE(haupt->freigegeben);
+}
+
+TEST_F(Fensterbefehle, EinVorDerFreigabeWiederGezeigtesFensterBleibt) {
+    starter().oeffentlich();
+    Browserfenster& weiteres = *starter().weitereFenster.back();
+    auto protokoll = p.fenster.back();
+    weiteres.fenster().schliessen();
+    weiteres.fenster().nachVorne();
+    p.spaeterAusfuehren();
+    EXPECT_FALSE(protokoll->freigegeben);
+    EXPECT_TRUE(protokoll->sichtbar);
+    // Closed once more, it goes.
+    weiteres.fenster().schliessen();
+    p.spaeterAusfuehren();
+    EXPECT_TRUE(protokoll->freigegeben);
 }
 
 }  // namespace

@@ -98,8 +98,10 @@ TEST_P(Einschalten, StartetNeuUndNenntDieAdresse) {
     EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + port + "\n"), std::string::npos);
     EXPECT_TRUE(portAntwortet(starter().server.port));
 
-    // The main window is closed directly, without the close question, and released.
+    // The main window is closed directly, without the close question, and released from the event loop.
     EXPECT_FALSE(starter().hauptfenster);
+    EXPECT_FALSE(altesHaupt->sichtbar);
+    p.spaeterAusfuehren();
     EXPECT_TRUE(altesHaupt->freigegeben);
     ASSERT_EQ(starter().weitereFenster.size(), 1u);
     auto adressen = p.fenster.back();
@@ -149,6 +151,7 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
     EXPECT_FALSE(starter().netzMenue->zustand());
     EXPECT_NE(starterLog().find("Starte PHP auf 127.0.0.1:" + std::to_string(starter().server.port) + "\n"),
               std::string::npos);
+    p.spaeterAusfuehren();
     EXPECT_TRUE(altesHaupt->freigegeben);
     auto neuesHaupt = hauptfensterProtokoll();
     ASSERT_NE(neuesHaupt, nullptr);

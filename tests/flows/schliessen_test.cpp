@@ -102,7 +102,9 @@ TEST_F(Schliessen, GemerkteLeisteGiltFuerDasNaechsteHauptfenster) {
     schliessenAnfragen(neues);
     EXPECT_EQ(p.alarme.size(), 1u) << "no second question";
     EXPECT_FALSE(neues->sichtbar);
-    EXPECT_EQ(p.spaeterAusfuehren(), 0u);
+    // Only the releases of the closed windows were queued, no end of the application.
+    p.spaeterAusfuehren();
+    EXPECT_EQ(p.beendenAufrufe, 0);
     EXPECT_TRUE(starter().server.laeuft());
 }
 

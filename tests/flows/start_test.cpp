@@ -325,6 +325,23 @@ TEST_F(Start, StatusmenueBeendenNimmtDenNormalenWeg) {
     EXPECT_TRUE(p.alarme.empty()) << "quitting never asks";
 }
 
+TEST_F(Start, DasHauptfensterEntstehtWaehrendDerServerStartetUndZeigtSichErstDanach) {
+    std::vector<bool> beimBauen;  // port file written, no window made yet
+    p.beimVorbereiten = [&](const plattform::FensterParameter&) {
+        beimBauen = {existiert(daten() + "/port.txt"), p.fenster.empty()};
+    };
+    starten();
+    ASSERT_EQ(p.vorbereitet.size(), 1u);
+    EXPECT_EQ(beimBauen, (std::vector<bool>{true, true}));
+    ASSERT_EQ(p.fenster.size(), 1u);
+    const plattform::FensterParameter& gebaut = p.vorbereitet[0];
+    const plattform::FensterParameter& genommen = p.fenster[0]->parameter;
+    EXPECT_EQ(gebaut.titel, genommen.titel);
+    EXPECT_EQ(gebaut.rahmen.breite, genommen.rahmen.breite);
+    EXPECT_EQ(gebaut.rahmen.hoehe, genommen.rahmen.hoehe);
+    EXPECT_EQ(genommen.titel, "WettkampfHaus");
+}
+
 // ---- Reopen ------------------------------------------------------------------------------------------------
 
 TEST_F(Start, WiedereroeffnenOeffnetNurOhneSichtbaresFenster) {
@@ -339,6 +356,7 @@ TEST_F(Start, WiedereroeffnenOeffnetNurOhneSichtbaresFenster) {
     ASSERT_EQ(p.fenster.size(), 2u);
     EXPECT_TRUE(p.fenster[1]->sichtbar);
     EXPECT_EQ(hauptfensterProtokoll(), p.fenster[1]);
+    p.spaeterAusfuehren();
     EXPECT_TRUE(erstes->freigegeben) << "the old main window is released";
 }
 

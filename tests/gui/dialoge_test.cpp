@@ -136,6 +136,7 @@ TEST_F(Dialogtest, EinFensterDasSichMitOffenemDialogSchliesstAntwortetEinmalAbge
     EXPECT_EQ(m->wert, "false");
     abarbeiten();
     EXPECT_EQ(anzahl("confirm"), 1u);
+    EXPECT_TRUE(pumpenBis([&] { return f.freigegeben(); }));
 }
 
 TEST_F(Dialogtest, EinBlattSperrtNurSeinFenster) {

@@ -90,15 +90,17 @@ TEST_F(Fenstertest, EinGeschlossenesPopupKommtNachEinemAbsturzNichtWieder) {
     Browserfenster& f = oeffnen("/fixtures/popup.html");
     klicken(f, "blank");
     ASSERT_TRUE(pumpenBis([&] { return !besitzer.fenster.empty() && besitzer.fenster[0]->fenster().sichtbar(); }));
-    plattform::Fenster& popup = besitzer.fenster[0]->fenster();
-    popup.schliessen();
-    EXPECT_FALSE(popup.sichtbar());
+    Browserfenster& popup = *besitzer.fenster[0];
+    popup.fenster().schliessen();
+    EXPECT_FALSE(popup.fenster().sichtbar());
     std::size_t ladungen = anzahl("load");
-    webkit_web_view_terminate_web_process(gtkFenster(popup).webansicht());
-    // The crash reloads the pages; the closed pop-up's view reloads hidden and stays hidden.
+    // The pop-up shares its opener's process; the crash comes before the closed pop-up is released.
+    webkit_web_view_terminate_web_process(gtkFenster(popup.fenster()).webansicht());
+    // The crash reloads the opener's page; the closed pop-up stays hidden.
     ASSERT_TRUE(pumpenBis([&] { return anzahl("load") > ladungen; }));
     abarbeiten();
-    EXPECT_FALSE(popup.sichtbar());
+    EXPECT_FALSE(popup.fenster().sichtbar());
+    EXPECT_TRUE(popup.freigegeben());
 }
 
 TEST_F(Fenstertest, NachEinemAbsturzDesWebprozessesLaedtDieSeiteNeu) {

@@ -1,15 +1,16 @@
-// What a further window costs: the proportional set size of WebKit's web processes, with one process for all
-// windows and with a process per window. The figures are printed for a person. The test holds what is certain:
-// shared, further windows start no process. With a process per window WebKit may reuse the cached processes of
-// windows closed before, so their number is not fixed.
+// What a window costs and what a closed one gives back: the proportional set size of WebKit's web processes, with
+// one process for all windows and with a process per window, printed for a person; and that a closed window's
+// web view and web process end, while its downloads and dialogs still get their end.
 #include <dirent.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "gui/gui_umgebung.h"
+#include "storage/pfade.h"
 
 namespace wh::test {
 
@@ -93,6 +94,73 @@ TEST_F(Speichertest, WeitereFensterMitGemeinsamemUndEigenemWebprozess) {
         abarbeiten();
     }
     plattform().gtk().webprozesseTeilen(false);
+}
+
+using Freigabetest = GuiTest;
+
+TEST_F(Freigabetest, DieVerborgeneStartansichtGehtMitDerErstenSeite) {
+    oeffnen("/admin/");
+    EXPECT_TRUE(pumpenBis([&] { return !plattform().gtk().hatProzesswurzel(); }));
+}
+
+TEST_F(Freigabetest, EinGeschlossenesFensterBeendetSeinenWebprozessUndBleibtHarmlos) {
+    oeffnen("/admin/");
+    ASSERT_TRUE(pumpenBis([&] { return !plattform().gtk().hatProzesswurzel(); }));
+    const int vorher = webprozesse().anzahl;
+    Browserfenster& weiteres = oeffnen("/turniere.php");
+    EXPECT_EQ(webprozesse().anzahl, vorher + 1) << "a further window has a web process of its own";
+    ASSERT_TRUE(pumpenBis([&] { return weiteres.fenster().titel() == "Turniere – WettkampfHaus"; }));
+
+    weiteres.fenster().schliessenAnfragen();
+    EXPECT_FALSE(weiteres.fenster().sichtbar());
+    ASSERT_TRUE(pumpenBis([&] { return weiteres.freigegeben() && webprozesse().anzahl == vorher; }))
+        << webprozesse().anzahl << " web processes";
+
+    // Whatever is asked of the closed window later does nothing, and no process or window comes back.
+    plattform::Fenster& zu = weiteres.fenster();
+    EXPECT_EQ(plattform::gtk::alsGtk(zu), nullptr);
+    zu.laden(startUrl(port(), "/"), 60);
+    zu.neuLaden();
+    zu.nachVorne();
+    zu.titelSetzen("Anders");
+    zu.schliessen();
+    zu.schliessenAnfragen();
+    std::optional<bool> bestaetigt;
+    weiteres.seitenBestaetigung("Noch da?", [&](bool ja) { bestaetigt = ja; });
+    ASSERT_TRUE(pumpenBis([&] { return bestaetigt.has_value(); }));
+    EXPECT_FALSE(*bestaetigt) << "a closed window's dialog is cancelled";
+    abarbeiten();
+    EXPECT_FALSE(zu.sichtbar());
+    EXPECT_EQ(zu.titel(), "Turniere – WettkampfHaus") << "the title it had";
+    EXPECT_TRUE(offeneDialoge().empty());
+    EXPECT_EQ(webprozesse().anzahl, vorher);
+    EXPECT_EQ(plattform().gtk().alleFenster().size(), 1u);
+}
+
+TEST_F(Freigabetest, EinDownloadLaeuftNachDemSchliessenZuEndeDanachEndetDerWebprozess) {
+    const std::string zeichen = Pfade::datenOrdner() + "/weiter";
+    std::filesystem::remove(zeichen);
+    oeffnen("/admin/");
+    const int vorher = webprozesse().anzahl;
+    Browserfenster& weiteres = oeffnen("/fixtures/download-link.html");
+    skript(weiteres.fenster(), "location.href = '/fixtures/langsam.php'");
+    ASSERT_TRUE(pumpenBis([&] { return !weiteres.downloadZiele().empty(); }));
+    const std::string ziel = weiteres.downloadZiele().begin()->second;
+
+    weiteres.fenster().schliessenAnfragen();
+    // The page stops at once; the view stays while the download runs.
+    EXPECT_TRUE(pumpenBis([&] { return weiteres.fenster().adresse() == "about:blank"; }));
+    abarbeiten();
+    EXPECT_FALSE(weiteres.freigegeben());
+    EXPECT_TRUE(plattform().gezeigteDateien.empty());
+
+    dateiSchreiben(zeichen, "");
+    ASSERT_TRUE(pumpenBis([&] { return !plattform().gezeigteDateien.empty(); }));
+    std::filesystem::remove(zeichen);
+    EXPECT_EQ(plattform().gezeigteDateien.back(), ziel);
+    EXPECT_EQ(dateiLesen(ziel).value_or("").size(), 2u * 512u * std::string("WettkampfHaus ").size());
+    EXPECT_TRUE(pumpenBis([&] { return weiteres.freigegeben() && webprozesse().anzahl == vorher; }))
+        << webprozesse().anzahl << " web processes";
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ public:
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& p,
                                                         plattform::FensterDelegate& d,
                                                         plattform::WebKonfig* k) override;
+    void fensterVorbereiten(const plattform::FensterParameter& p) override { innere_->fensterVorbereiten(p); }
 
 private:
     plattform::AlarmAntwort modalZeigen(const plattform::Alarm& a) override { return innere_->alarmModal(a); }

@@ -320,4 +320,11 @@ std::unique_ptr<plattform::Fenster> TestPlattform::fensterErzeugen(const plattfo
     return std::make_unique<TestFenster>(*this, protokoll);
 }
 
+void TestPlattform::fensterVorbereiten(const plattform::FensterParameter& parameter) {
+    vorbereitet.push_back(parameter);
+    if (beimVorbereiten) {
+        beimVorbereiten(parameter);
+    }
+}
+
 }  // namespace wh::test

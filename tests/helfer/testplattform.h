@@ -109,6 +109,8 @@ public:
     std::optional<plattform::Fenster*> schluessel;
     // Runs when an alert is shown, before it is answered (for a test that acts while a dialog is up).
     std::function<void(const AlarmProtokoll&)> beimAlarm;
+    // Runs when the shell asks for a window to be built ahead of need.
+    std::function<void(const plattform::FensterParameter&)> beimVorbereiten;
 
     // ---- Acting as the user and the event loop ---------------------------------------------------------
 
@@ -131,6 +133,7 @@ public:
     std::vector<std::vector<plattform::Menue>> hauptmenues;
     std::vector<std::shared_ptr<StatusProtokoll>> statusSymbole;
     std::vector<plattform::StandardAktion> standardAktionen;  // standard rows clicked through the helpers
+    std::vector<plattform::FensterParameter> vorbereitet;     // windows asked to be built ahead of need
     int aktivierungen = 0;
     int beendenAufrufe = 0;
     int endstatus = 0;        // what ausfuehren answers
@@ -169,6 +172,7 @@ public:
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
                                                         plattform::FensterDelegate& delegate,
                                                         plattform::WebKonfig* konfig) override;
+    void fensterVorbereiten(const plattform::FensterParameter& parameter) override;
 
     // Called by the test windows.
     void nachVorneGebracht(const std::shared_ptr<FensterProtokoll>& protokoll);
