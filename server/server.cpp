@@ -11,13 +11,17 @@
 #include <cstring>
 #include <thread>
 
-#include "server/prozess.h"
-#include "server/startvertrag.h"
+#include "firewall/firewall.h"
+#include "prozesse/prozess.h"
+#include "prozesse/umgebung.h"
+#include "server/geraet.h"
+#include "server/netzwerk.h"
 #include "storage/atomar.h"
 #include "storage/deskriptor.h"
 #include "storage/einstellung.h"
 #include "storage/log.h"
 #include "storage/pfade.h"
+#include "version.h"
 
 namespace wh {
 
@@ -116,6 +120,27 @@ std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::functio
     return std::nullopt;
 }
 
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
+    Starteingaben e;
+    e.adresse = netzwerk ? "0.0.0.0" : "127.0.0.1";
+    e.port = port;
+    e.netzwerk = netzwerk;
+    e.ressourcen = Pfade::ressourcen();
+    e.tmp = Pfade::tmp();
+    e.logs = Pfade::logs();
+    e.programm = Pfade::programm();
+    e.datenOrdner = Pfade::datenOrdner();
+    e.version = appVersion;
+    if (netzwerk) {
+        e.freigegeben = Firewall::freigegeben();
+    }
+    e.adressen = netzwerkAdressen();
+    e.geraet = geraeteKennung();
+    e.geraeteName = computerName();
+    e.vertrieb = Einstellung::lesen("vertrieb", "");
+    return e;
+}
+
 Server::Server() : netzwerk(Einstellung::lesen("netzwerk", "0") == "1") {}
 
 Server::~Server() {
@@ -163,7 +188,7 @@ void Server::starten() {
     }
     port = *gewaehlt;
 
-    const std::string php = Pfade::ressourcen() + "/php/php";
+    const std::string php = Pfade::php();
     if (!ausfuehrbar(php)) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }

@@ -8,11 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "server/startvertrag.h"
 #include "storage/sperre.h"
 
 namespace wh {
-
-inline constexpr const char* appVersion = "1.4.0";
 
 // The one kind of error the shell throws: a failed server start. what() is the text for the user.
 class ServerFehler : public std::runtime_error {
@@ -59,6 +58,10 @@ private:
     Sperre sperre_;
     bool besitzer_ = false;
 };
+
+// Gathers the launch inputs now, in the order the contract asks for them: firewall state (only while sharing is
+// on), LAN addresses, device identifier, computer name, the setting `vertrieb`.
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk);
 
 // The text of error 5: the data folder is in use by another running instance.
 std::string datenordnerBelegt();

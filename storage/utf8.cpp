@@ -2,6 +2,15 @@
 
 namespace wh {
 
+std::string klein(std::string text) {
+    for (char& z : text) {
+        if (z >= 'A' && z <= 'Z') {
+            z = static_cast<char>(z - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 bool gueltigesUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

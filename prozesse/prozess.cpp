@@ -1,4 +1,4 @@
-#include "server/prozess.h"
+#include "prozesse/prozess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
+#include "storage/datei.h"
 #include "storage/deskriptor.h"
 
 namespace wh {
@@ -47,8 +47,8 @@ bool gruppeLebt(pid_t gruppe) {
         if (*ende != '\0' || pid <= 0 || pid == gruppe) {
             continue;
         }
-        std::ifstream stat(std::string("/proc/") + eintrag->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // A process that ends between the listing and the read leaves nothing to read.
+        const std::string text = dateiLesen(std::string("/proc/") + eintrag->d_name + "/stat").value_or("");
         // The command name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
         const std::size_t klammer = text.rfind(')');
         if (klammer == std::string::npos || klammer + 2 >= text.size()) {
