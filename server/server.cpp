@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::uint16_t vorgabePort = 8765;
 constexpr int kandidaten = 40;
-constexpr auto bereitGrenze = std::chrono::duration<double>(20.0);
 constexpr auto bereitTakt = std::chrono::duration<double>(0.15);
 
 sockaddr_in ipv4(std::uint32_t ip, std::uint16_t port) {
@@ -141,7 +140,8 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
     return e;
 }
 
-Server::Server() : netzwerk(Einstellung::lesen("netzwerk", "0") == "1") {}
+Server::Server(std::chrono::milliseconds bereitGrenze)
+    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"), bereitGrenze_(bereitGrenze) {}
 
 Server::~Server() {
     stoppen();
@@ -213,7 +213,7 @@ void Server::starten() {
 
     atomarSchreiben(Pfade::portDatei(), std::to_string(port));
 
-    const auto frist = std::chrono::steady_clock::now() + bereitGrenze;
+    const auto frist = std::chrono::steady_clock::now() + bereitGrenze_;
     while (std::chrono::steady_clock::now() < frist) {
         if (!prozess->laeuft()) {
             throw ServerFehler(

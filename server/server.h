@@ -1,6 +1,7 @@
 // The supervised PHP built-in web server: port choice, launch, readiness, port file, stop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +29,12 @@ class Prozess;
 
 class Server {
 public:
-    Server();
+    // How long a start waits for the port to answer: 20 seconds, so that a slow machine's first start gets through.
+    static constexpr std::chrono::milliseconds bereitGrenzeVorgabe{20000};
+
+    Server() : Server(bereitGrenzeVorgabe) {}
+    // A Server whose start waits at most `bereitGrenze` for the port (tests of error 4 wait less).
+    explicit Server(std::chrono::milliseconds bereitGrenze);
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     // Stops the server, so that no interpreter outlives its owner, and gives up the data folder.
@@ -44,8 +50,8 @@ public:
 
     // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
     // and, with `netzwerk`, on all interfaces too), launches the interpreter, writes the port file and waits (at most
-    // 20 seconds) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port file are
-    // kept until the next stop.
+    // the readiness limit) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port
+    // file are kept until the next stop.
     void starten();
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. A Server that never took the data folder has started nothing and leaves the port file, which is then
@@ -54,6 +60,7 @@ public:
     bool laeuft() const;
 
 private:
+    std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
     Sperre sperre_;
     bool besitzer_ = false;
