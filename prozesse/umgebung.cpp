@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-extern char** environ;
-
 namespace wh {
 
 std::vector<std::string> umgebungMit(const std::vector<std::string>& geerbt,

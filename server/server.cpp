@@ -76,7 +76,7 @@ bool portAntwortet(std::uint16_t port) {
         return false;
     }
     const sockaddr_in adresse = loopback(port);
-    int ergebnis;
+    int ergebnis = 0;
     do {
         ergebnis = ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse);
     } while (ergebnis != 0 && errno == EINTR);

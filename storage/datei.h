@@ -9,7 +9,7 @@ namespace wh {
 
 // The files the shell reads whole (settings, identities, test pages, /proc entries) are small; a larger one is
 // not what the caller expects.
-inline constexpr std::size_t dateiGrenze = 16 * 1024 * 1024;
+inline constexpr std::size_t dateiGrenze = std::size_t{16} * 1024 * 1024;
 
 // Everything the descriptor gives until its end, or its first `hoechstens` bytes, going on after interrupted and
 // short reads. Nothing on a read error, with errno saying which: a /proc entry whose process ended after the open

@@ -92,7 +92,7 @@ std::vector<std::string_view> zeilen(std::string_view inhalt) {
 }
 
 // Settings files are a few hundred bytes; anything larger is not one of the shell's.
-constexpr std::size_t hoechstens = 1024 * 1024;
+constexpr std::size_t hoechstens = std::size_t{1024} * 1024;
 
 // The whole file; an empty text when it does not exist, nothing when it exists but cannot be read, is not a
 // regular file or is larger than 1 MiB.

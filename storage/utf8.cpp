@@ -21,7 +21,8 @@ bool gueltigesUtf8(std::string_view text) {
         if (b < 0x80) {
             ++i;
             continue;
-        } else if ((b & 0xE0) == 0xC0) {
+        }
+        if ((b & 0xE0) == 0xC0) {
             folge = 1;
             zeichen = b & 0x1F;
             kleinstes = 0x80;
