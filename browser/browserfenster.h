@@ -22,7 +22,7 @@ public:
     virtual ~Fensterbesitzer() = default;
     virtual void aufnehmen(std::unique_ptr<Browserfenster> fenster) = 0;
 };
-void fensterbesitzerSetzen(Fensterbesitzer* besitzer);
+void fensterbesitzerSetzen(Fensterbesitzer* neuer);
 
 // "http://127.0.0.1:" + port + pfad, unchanged.
 std::string startUrl(std::uint16_t port, const std::string& pfad);

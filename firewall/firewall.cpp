@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
-#include "server/prozess.h"
-#include "server/startvertrag.h"
+#include "prozesse/prozess.h"
+#include "prozesse/umgebung.h"
+#include "storage/datei.h"
 #include "storage/deskriptor.h"
 #include "storage/pfade.h"
 #include "storage/utf8.h"
@@ -31,12 +31,6 @@ std::function<bool(const std::string&)>& ersatzPrivilegiert() {
 
 const std::string& aktivesWerkzeug() {
     return ersatzWerkzeug().empty() ? werkzeug : ersatzWerkzeug();
-}
-
-std::string klein(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char z) { return static_cast<char>(z >= 'A' && z <= 'Z' ? z - 'A' + 'a' : z); });
-    return text;
 }
 
 bool enthaeltEines(const std::string& text, std::initializer_list<const char*> teile) {
@@ -78,10 +72,6 @@ bool mitPkexec(const std::string& befehl) {
 
 }  // namespace
 
-std::string php() {
-    return Pfade::ressourcen() + "/php/php";
-}
-
 std::string ausfuehren(const std::vector<std::string>& argumente) {
     int enden[2];
     if (::pipe2(enden, O_CLOEXEC) != 0) {
@@ -102,18 +92,7 @@ std::string ausfuehren(const std::vector<std::string>& argumente) {
     if (!prozess) {
         return "";
     }
-    std::string ausgabe;
-    char puffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(lesen.fd(), puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        ausgabe.append(puffer, static_cast<std::size_t>(n));
-    }
+    const std::string ausgabe = allesLesen(lesen.fd(), dateiGrenze).value_or("");
     prozess->abwarten();
     return gueltigesUtf8(ausgabe) ? ausgabe : "";
 }
@@ -134,11 +113,11 @@ bool freigegeben() {
     if (!an()) {
         return true;
     }
-    return ausgabeErlaubt(ausfuehren({"--getappblocked", php()}));
+    return ausgabeErlaubt(ausfuehren({"--getappblocked", Pfade::php()}));
 }
 
 bool freigeben() {
-    const std::string befehl = freigabeBefehl(aktivesWerkzeug(), php());
+    const std::string befehl = freigabeBefehl(aktivesWerkzeug(), Pfade::php());
     const auto& ersatz = ersatzPrivilegiert();
     const bool gelaufen = ersatz ? ersatz(befehl) : mitPkexec(befehl);
     if (!gelaufen) {

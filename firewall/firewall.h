@@ -10,9 +10,6 @@ namespace wh::Firewall {
 
 extern const std::string werkzeug;  // "/usr/libexec/ApplicationFirewall/socketfilterfw"
 
-// The interpreter: php/php of the resource folder.
-std::string php();
-
 // Runs the tool with exactly these arguments (no shell) and returns what it wrote to standard output and
 // standard error together. Every problem, and output that is not UTF-8, gives the empty text.
 std::string ausfuehren(const std::vector<std::string>& argumente);

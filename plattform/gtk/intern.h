@@ -252,7 +252,7 @@ private:
 class GtkMenuepunkt final : public Menuepunkt {
 public:
     // `aktionsname`: the name of the row's action in the application's action map.
-    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, std::string aktionsname);
+    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, const std::string& aktionsname);
     ~GtkMenuepunkt() override;
     GtkMenuepunkt(const GtkMenuepunkt&) = delete;
     GtkMenuepunkt& operator=(const GtkMenuepunkt&) = delete;
@@ -336,6 +336,6 @@ struct Alarmdialog {
     std::size_t knoepfe = 0;
 };
 Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern);
-AlarmAntwort alarmAntwortLesen(const Alarmdialog& dialog, int antwort);
+AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort);
 
 }  // namespace wh::plattform::gtk

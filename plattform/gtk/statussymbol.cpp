@@ -37,7 +37,7 @@ void themenordnerAnmelden(const std::string& ordner) {
 
 }  // namespace
 
-GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, std::string aktionsname)
+GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, const std::string& aktionsname)
     : plattform_(plattform),
       aktion_(punkt.aktion),
       pruefbar_(punkt.zustand.has_value()),
