@@ -135,8 +135,8 @@ void GtkPlattform::registrieren() {
 }
 
 void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
-    auto* p = static_cast<GtkPlattform*>(selbst);
     geschuetzt("startup", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
         // WebKit starts its processes at the first load; the hidden root view lets that happen first thing, while
         // the shell still builds its menus and waits for its server.
         p->prozesswurzel();
@@ -154,11 +154,11 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
 }
 
 void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) {
-    auto* p = static_cast<GtkPlattform*>(selbst);
-    if (p->delegate_ == nullptr || p->beendet_) {
-        return;
-    }
     geschuetzt("activate", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        if (p->delegate_ == nullptr || p->beendet_) {
+            return;
+        }
         if (!p->gestartet_) {
             p->gestartet_ = true;
             p->delegate_->fertigGestartet();
@@ -172,12 +172,14 @@ void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) {
 
 void GtkPlattform::beiEnde(GApplication*, gpointer selbst) {
     // The session's end and every other way out of the loop pass here; the delegate hears it once.
-    static_cast<GtkPlattform*>(selbst)->beendenMelden();
+    geschuetzt("shutdown", [&] { static_cast<GtkPlattform*>(selbst)->beendenMelden(); });
 }
 
 gboolean GtkPlattform::beiSignal(gpointer selbst) {
-    static_cast<GtkPlattform*>(selbst)->beenden();
-    return G_SOURCE_CONTINUE;
+    return geschuetzt("signal", G_SOURCE_CONTINUE, [&] {
+        static_cast<GtkPlattform*>(selbst)->beenden();
+        return G_SOURCE_CONTINUE;
+    });
 }
 
 int GtkPlattform::ausfuehren(AppDelegate& delegate) {
@@ -342,8 +344,8 @@ namespace {
 
 bool gleich(const FensterParameter& a, const FensterParameter& b) {
     return a.titel == b.titel && a.rahmen.breite == b.rahmen.breite && a.rahmen.hoehe == b.rahmen.hoehe &&
-           a.minBreite == b.minBreite && a.minHoehe == b.minHoehe && a.skripteOeffnenFenster == b.skripteOeffnenFenster &&
-           a.spurlos == b.spurlos;
+           a.minBreite == b.minBreite && a.minHoehe == b.minHoehe &&
+           a.skripteOeffnenFenster == b.skripteOeffnenFenster && a.spurlos == b.spurlos;
 }
 
 }  // namespace
@@ -390,14 +392,16 @@ std::unique_ptr<Fenster> GtkPlattform::fensterErzeugen(const FensterParameter& p
 }
 
 void GtkPlattform::beiDownload(WebKitWebContext*, WebKitDownload* download, gpointer selbst) {
-    auto* p = static_cast<GtkPlattform*>(selbst);
-    WebKitWebView* ansicht = webkit_download_get_web_view(download);
-    for (GtkFenster* f : p->fenster_) {
-        if (f->webansicht() == ansicht) {
-            f->downloadBegonnen(download);
-            return;
+    geschuetzt("download-started", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        WebKitWebView* ansicht = webkit_download_get_web_view(download);
+        for (GtkFenster* f : p->fenster_) {
+            if (f->webansicht() == ansicht) {
+                f->downloadBegonnen(download);
+                return;
+            }
         }
-    }
+    });
 }
 
 int GtkPlattform::menueleistenHoehe() {
@@ -530,20 +534,22 @@ void GtkPlattform::statusmenueEinhaengen() {
 }
 
 void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant*, gpointer selbst) {
-    auto* p = static_cast<GtkPlattform*>(selbst);
-    std::string name = g_action_get_name(G_ACTION(aktion));
-    std::size_t index = std::stoul(name.substr(std::char_traits<char>::length(menueaktionPraefix)));
-    if (index >= p->menueaktionen_.size()) {
-        return;
-    }
-    // A copy, because the command may set a new main menu while it runs.
-    auto was = p->menueaktionen_[index];
-    p->ausloesen([&] {
-        if (const auto* standard = std::get_if<StandardAktion>(&was)) {
-            p->standardAusfuehren(*standard);
-        } else {
-            p->befehlAusfuehren(std::get<std::function<void()>>(was));
+    geschuetzt("menu action", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        std::string name = g_action_get_name(G_ACTION(aktion));
+        std::size_t index = std::stoul(name.substr(std::char_traits<char>::length(menueaktionPraefix)));
+        if (index >= p->menueaktionen_.size()) {
+            return;
         }
+        // A copy, because the command may set a new main menu while it runs.
+        auto was = p->menueaktionen_[index];
+        p->ausloesen([&] {
+            if (const auto* standard = std::get_if<StandardAktion>(&was)) {
+                p->standardAusfuehren(*standard);
+            } else {
+                p->befehlAusfuehren(std::get<std::function<void()>>(was));
+            }
+        });
     });
 }
 
@@ -568,15 +574,17 @@ void GtkPlattform::fenstermenueErneuern() {
 }
 
 void GtkPlattform::beiFensterwahl(GSimpleAction*, GVariant* parameter, gpointer selbst) {
-    auto* p = static_cast<GtkPlattform*>(selbst);
-    std::uint64_t nummer = g_variant_get_uint64(parameter);
-    p->ausloesen([&] {
-        for (GtkFenster* f : p->fenster_) {
-            if (f->nummer() == nummer) {
-                f->nachVorne();
-                return;
+    geschuetzt("window choice", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        std::uint64_t nummer = g_variant_get_uint64(parameter);
+        p->ausloesen([&] {
+            for (GtkFenster* f : p->fenster_) {
+                if (f->nummer() == nummer) {
+                    f->nachVorne();
+                    return;
+                }
             }
-        }
+        });
     });
 }
 

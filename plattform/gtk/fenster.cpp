@@ -19,25 +19,28 @@ struct GtkFenster::Download {
     bool beendet = false;
 
     static gboolean beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst) {
-        auto* eintrag = static_cast<Download*>(selbst);
-        bool entschieden = geschuetzt("decide-destination", false, [&] {
-            std::string ziel = eintrag->fenster->delegate_.downloadZiel(eintrag->kennung, vorschlag ? vorschlag : "");
-            // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
-            webkit_download_set_allow_overwrite(d, FALSE);
-            webkit_download_set_destination(d, ziel.c_str());
-            eintrag->ziel = ziel;
-            return true;
+        return geschuetzt("decide-destination", TRUE, [&] {
+            auto* eintrag = static_cast<Download*>(selbst);
+            bool entschieden = geschuetzt("downloadZiel", false, [&] {
+                std::string ziel =
+                    eintrag->fenster->delegate_.downloadZiel(eintrag->kennung, vorschlag ? vorschlag : "");
+                // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
+                webkit_download_set_allow_overwrite(d, FALSE);
+                webkit_download_set_destination(d, ziel.c_str());
+                eintrag->ziel = ziel;
+                return true;
+            });
+            if (!entschieden) {
+                webkit_download_cancel(d);
+            }
+            return TRUE;
         });
-        if (!entschieden) {
-            webkit_download_cancel(d);
-        }
-        return TRUE;
     }
 
     static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) {
-        auto* eintrag = static_cast<Download*>(selbst);
-        eintrag->fehlgeschlagen = true;
         geschuetzt("download failed", [&] {
+            auto* eintrag = static_cast<Download*>(selbst);
+            eintrag->fehlgeschlagen = true;
             eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung,
                                                                fehler != nullptr ? fehler->message : "");
         });
@@ -67,23 +70,26 @@ struct GtkFenster::Download {
 
     // WebKit reports "finished" after "failed" as well; the delegate hears only one of them.
     static void beiFertig(WebKitDownload* d, gpointer selbst) {
-        auto* eintrag = static_cast<Download*>(selbst);
-        eintrag->beendet = true;
-        if (!eintrag->fehlgeschlagen) {
-            if (auto fehler = unvollstaendig(d)) {
-                // A failed download leaves no file under its name, as WebKit's own failures do not either; the
-                // file is this download's, because it may not replace one.
-                eintrag->fehlgeschlagen = true;
-                if (!eintrag->ziel.empty()) {
-                    g_unlink(eintrag->ziel.c_str());
+        geschuetzt("finished", [&] {
+            auto* eintrag = static_cast<Download*>(selbst);
+            eintrag->beendet = true;
+            if (!eintrag->fehlgeschlagen) {
+                if (auto fehler = unvollstaendig(d)) {
+                    // A failed download leaves no file under its name, as WebKit's own failures do not either; the
+                    // file is this download's, because it may not replace one.
+                    eintrag->fehlgeschlagen = true;
+                    if (!eintrag->ziel.empty()) {
+                        g_unlink(eintrag->ziel.c_str());
+                    }
+                    geschuetzt("download cut short",
+                               [&] { eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, *fehler); });
+                } else {
+                    geschuetzt("download finished",
+                               [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
                 }
-                geschuetzt("download cut short",
-                           [&] { eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, *fehler); });
-            } else {
-                geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
             }
-        }
-        eintrag->fenster->downloadsAufraeumen();
+            eintrag->fenster->downloadsAufraeumen();
+        });
     }
 
     ~Download() { g_signal_handlers_disconnect_by_data(download.get(), this); }
@@ -278,30 +284,38 @@ void GtkFenster::schliessenAnfragen() {
 gboolean GtkFenster::beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) {
     // The window is only hidden here, inside its own signal: the delegate may veto, and the owner releases the
     // window later from the event loop.
-    static_cast<GtkFenster*>(selbst)->schliessenAnfragen();
-    return TRUE;
+    return geschuetzt("delete-event", TRUE, [&] {
+        static_cast<GtkFenster*>(selbst)->schliessenAnfragen();
+        return TRUE;
+    });
 }
 
 gboolean GtkFenster::beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    f->plattform_.fensterAktiviert(f);
-    return FALSE;
+    return geschuetzt("focus-in-event", FALSE, [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        f->plattform_.fensterAktiviert(f);
+        return FALSE;
+    });
 }
 
 void GtkFenster::beiAktiv(GObject*, GParamSpec*, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    if (f->aktiv()) {
-        f->plattform_.fensterAktiviert(f);
-    }
+    geschuetzt("notify::is-active", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (f->aktiv()) {
+            f->plattform_.fensterAktiviert(f);
+        }
+    });
 }
 
 void GtkFenster::beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) {
-    static_cast<GtkFenster*>(selbst)->plattform_.fensterlisteGeaendert();
+    geschuetzt("notify::title", [&] { static_cast<GtkFenster*>(selbst)->plattform_.fensterlisteGeaendert(); });
 }
 
 gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) {
-    static_cast<GtkFenster*>(selbst)->vollbild_ = (ereignis->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    return FALSE;
+    return geschuetzt("window-state-event", FALSE, [&] {
+        static_cast<GtkFenster*>(selbst)->vollbild_ = (ereignis->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        return FALSE;
+    });
 }
 
 void GtkFenster::vollbildUmschalten() {
@@ -345,13 +359,15 @@ void GtkFenster::blattOeffnen(GtkWidget* dialog, std::function<std::function<voi
 }
 
 void GtkFenster::beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    for (auto& blatt : f->blaetter_) {
-        if (blatt->dialog == GTK_WIDGET(dialog)) {
-            f->blattBeenden(blatt.get(), antwort);
-            return;
+    geschuetzt("response", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        for (auto& blatt : f->blaetter_) {
+            if (blatt->dialog == GTK_WIDGET(dialog)) {
+                f->blattBeenden(blatt.get(), antwort);
+                return;
+            }
         }
-    }
+    });
 }
 
 void GtkFenster::blattBeenden(Blatt* blatt, int antwort) {
@@ -422,25 +438,27 @@ std::string GtkFenster::adresse() const {
 }
 
 void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    // Once the first page has been committed (or its load has ended otherwise) it lives in the web process that
-    // the root view started.
-    if ((ereignis == WEBKIT_LOAD_COMMITTED || ereignis == WEBKIT_LOAD_FINISHED) &&
-        std::exchange(f->aufWurzel_, false)) {
-        f->plattform_.wurzelAbgeloest();
-    }
-    if (ereignis == WEBKIT_LOAD_COMMITTED) {
-        f->zeitlimitAufheben();
-        ++f->dokument_;
-    } else if (ereignis == WEBKIT_LOAD_FINISHED) {
-        f->zeitlimitAufheben();
-        const char* titel = webkit_web_view_get_title(ansicht);
-        if (titel != nullptr && *titel != '\0') {
-            geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
-        } else {
-            f->seitentitelErfragen();
+    geschuetzt("load-changed", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        // Once the first page has been committed (or its load has ended otherwise) it lives in the web process
+        // that the root view started.
+        if ((ereignis == WEBKIT_LOAD_COMMITTED || ereignis == WEBKIT_LOAD_FINISHED) &&
+            std::exchange(f->aufWurzel_, false)) {
+            f->plattform_.wurzelAbgeloest();
         }
-    }
+        if (ereignis == WEBKIT_LOAD_COMMITTED) {
+            f->zeitlimitAufheben();
+            ++f->dokument_;
+        } else if (ereignis == WEBKIT_LOAD_FINISHED) {
+            f->zeitlimitAufheben();
+            const char* titel = webkit_web_view_get_title(ansicht);
+            if (titel != nullptr && *titel != '\0') {
+                geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+            } else {
+                f->seitentitelErfragen();
+            }
+        }
+    });
 }
 
 // For a page without sub-resources WebKit reports the end of the load before the page's title has reached the
@@ -457,127 +475,136 @@ void GtkFenster::seitentitelErfragen() {
     webkit_web_view_evaluate_javascript(
         web_.get(), "document.title", -1, nullptr, nullptr, titelabfrage_.get(),
         [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
-            std::unique_ptr<Abfrage> abfrage(static_cast<Abfrage*>(daten));
-            Fehler fehler;
-            Objekt<JSCValue> wert = uebernehmen(
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(quelle), ergebnis, fehler.zeiger()));
-            // Cancelled: the window is gone.
-            if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                return;
-            }
-            GtkFenster* f = abfrage->fenster;
-            if (abfrage->dokument != f->dokument_) {
-                return;
-            }
-            std::string titel;
-            if (wert && jsc_value_is_string(wert.get())) {
-                Text text(jsc_value_to_string(wert.get()));
-                titel = text ? text.get() : "";
-            }
-            geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+            geschuetzt("navigationBeendet", [&] {
+                std::unique_ptr<Abfrage> abfrage(static_cast<Abfrage*>(daten));
+                Fehler fehler;
+                Objekt<JSCValue> wert = uebernehmen(
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(quelle), ergebnis, fehler.zeiger()));
+                // Cancelled: the window is gone.
+                if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                    return;
+                }
+                GtkFenster* f = abfrage->fenster;
+                if (abfrage->dokument != f->dokument_) {
+                    return;
+                }
+                std::string titel;
+                if (wert && jsc_value_is_string(wert.get())) {
+                    Text text(jsc_value_to_string(wert.get()));
+                    titel = text ? text.get() : "";
+                }
+                f->delegate_.navigationBeendet(titel);
+            });
         },
         new Abfrage{this, dokument_});
 }
 
 gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) {
-    static_cast<GtkFenster*>(selbst)->zeitlimitAufheben();
-    return FALSE;
+    return geschuetzt("load-failed", FALSE, [&] {
+        static_cast<GtkFenster*>(selbst)->zeitlimitAufheben();
+        return FALSE;
+    });
 }
 
 void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    geschuetzt("webProzessBeendet", [&] { f->delegate_.webProzessBeendet(); });
+    geschuetzt("webProzessBeendet", [&] { static_cast<GtkFenster*>(selbst)->delegate_.webProzessBeendet(); });
 }
 
 // ---- Decisions ---------------------------------------------------------------------------------------------------
 
 gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ,
                                      gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    if (typ == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        auto* antwortEntscheidung = WEBKIT_RESPONSE_POLICY_DECISION(entscheidung);
-        WebKitURIResponse* antwort = webkit_response_policy_decision_get_response(antwortEntscheidung);
-        Antwort a;
-        SoupMessageHeaders* kopf = webkit_uri_response_get_http_headers(antwort);
-        a.http = kopf != nullptr;
-        if (kopf != nullptr) {
-            if (const char* wert = soup_message_headers_get_one(kopf, "Content-Disposition")) {
-                a.contentDisposition = wert;
+    return geschuetzt("decide-policy", FALSE, [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (typ == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* antwortEntscheidung = WEBKIT_RESPONSE_POLICY_DECISION(entscheidung);
+            WebKitURIResponse* antwort = webkit_response_policy_decision_get_response(antwortEntscheidung);
+            Antwort a;
+            SoupMessageHeaders* kopf = webkit_uri_response_get_http_headers(antwort);
+            a.http = kopf != nullptr;
+            if (kopf != nullptr) {
+                if (const char* wert = soup_message_headers_get_one(kopf, "Content-Disposition")) {
+                    a.contentDisposition = wert;
+                }
             }
+            a.zeigbar = webkit_response_policy_decision_is_mime_type_supported(antwortEntscheidung);
+            Antwortentscheidung e = geschuetzt("antwortEntscheiden", Antwortentscheidung::Erlauben,
+                                               [&] { return f->delegate_.antwortEntscheiden(a); });
+            if (e == Antwortentscheidung::Herunterladen) {
+                webkit_policy_decision_download(entscheidung);
+            } else {
+                webkit_policy_decision_use(entscheidung);
+            }
+            return TRUE;
         }
-        a.zeigbar = webkit_response_policy_decision_is_mime_type_supported(antwortEntscheidung);
-        Antwortentscheidung e = geschuetzt("antwortEntscheiden", Antwortentscheidung::Erlauben,
-                                           [&] { return f->delegate_.antwortEntscheiden(a); });
-        if (e == Antwortentscheidung::Herunterladen) {
-            webkit_policy_decision_download(entscheidung);
-        } else {
-            webkit_policy_decision_use(entscheidung);
+        // Links with target=_blank come as a new-window action; allowed, WebKit goes on to "create".
+        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(entscheidung);
+        WebKitNavigationAction* aktion = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
+        Navigationsaktion na;
+        if (uri != nullptr) {
+            na.url = uri;
+        }
+        Navigationsentscheidung e = geschuetzt("navigationEntscheiden", Navigationsentscheidung::Abbrechen,
+                                               [&] { return f->delegate_.navigationEntscheiden(na); });
+        switch (e) {
+            case Navigationsentscheidung::Abbrechen:
+                webkit_policy_decision_ignore(entscheidung);
+                break;
+            case Navigationsentscheidung::Erlauben:
+                webkit_policy_decision_use(entscheidung);
+                break;
+            case Navigationsentscheidung::Herunterladen:
+                webkit_policy_decision_download(entscheidung);
+                break;
         }
         return TRUE;
-    }
-    // Links with target=_blank come as a new-window action; allowed, WebKit goes on to "create".
-    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(entscheidung);
-    WebKitNavigationAction* aktion = webkit_navigation_policy_decision_get_navigation_action(navigation);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
-    Navigationsaktion na;
-    if (uri != nullptr) {
-        na.url = uri;
-    }
-    Navigationsentscheidung e = geschuetzt("navigationEntscheiden", Navigationsentscheidung::Abbrechen,
-                                           [&] { return f->delegate_.navigationEntscheiden(na); });
-    switch (e) {
-        case Navigationsentscheidung::Abbrechen:
-            webkit_policy_decision_ignore(entscheidung);
-            break;
-        case Navigationsentscheidung::Erlauben:
-            webkit_policy_decision_use(entscheidung);
-            break;
-        case Navigationsentscheidung::Herunterladen:
-            webkit_policy_decision_download(entscheidung);
-            break;
-    }
-    return TRUE;
+    });
 }
 
 GtkWidget* GtkFenster::beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationAction* aktion, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
-    std::optional<std::string> url;
-    if (uri != nullptr && *uri != '\0') {
-        url = uri;
-    }
-    GtkWebKonfig konfig(ansicht);
-    Fenster* neues = geschuetzt("neuesFenster", static_cast<Fenster*>(nullptr),
-                                [&] { return f->delegate_.neuesFenster(konfig, url); });
-    GtkFenster* gtkNeues = neues != nullptr ? alsGtk(*neues) : nullptr;
-    // The owner of the new window holds its view; WebKit only loads the page into it.
-    return gtkNeues != nullptr ? GTK_WIDGET(gtkNeues->webansicht()) : nullptr;
+    return geschuetzt("create", static_cast<GtkWidget*>(nullptr), [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
+        std::optional<std::string> url;
+        if (uri != nullptr && *uri != '\0') {
+            url = uri;
+        }
+        GtkWebKonfig konfig(ansicht);
+        Fenster* neues = geschuetzt("neuesFenster", static_cast<Fenster*>(nullptr),
+                                    [&] { return f->delegate_.neuesFenster(konfig, url); });
+        GtkFenster* gtkNeues = neues != nullptr ? alsGtk(*neues) : nullptr;
+        // The owner of the new window holds its view; WebKit only loads the page into it.
+        return gtkNeues != nullptr ? GTK_WIDGET(gtkNeues->webansicht()) : nullptr;
+    });
 }
 
 void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    if (f->bereit_) {
-        return;
-    }
-    f->bereit_ = true;
-    if (f->gewuenscht_ && !f->geschlossen_) {
-        f->zeigen();
-    }
+    geschuetzt("ready-to-show", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (f->bereit_) {
+            return;
+        }
+        f->bereit_ = true;
+        if (f->gewuenscht_ && !f->geschlossen_) {
+            f->zeigen();
+        }
+    });
 }
 
 // ---- Page dialogs --------------------------------------------------------------------------------------------------
 
 gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    WebKitScriptDialogType typ = webkit_script_dialog_get_dialog_type(dialog);
-    if (typ == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-        // The shell never asks before a page is left.
-        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-        return TRUE;
-    }
-    std::string text = webkit_script_dialog_get_message(dialog);
-    auto offen = std::make_shared<Zustand::Skriptdialog>(dialog);
-    geschuetzt("script-dialog", [&] {
+    return geschuetzt("script-dialog", TRUE, [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        WebKitScriptDialogType typ = webkit_script_dialog_get_dialog_type(dialog);
+        if (typ == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+            // The shell never asks before a page is left.
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            return TRUE;
+        }
+        std::string text = webkit_script_dialog_get_message(dialog);
+        auto offen = std::make_shared<Zustand::Skriptdialog>(dialog);
         switch (typ) {
             case WEBKIT_SCRIPT_DIALOG_ALERT:
                 f->delegate_.seitenAlarm(text, [offen] { offen->schliessen(); });
@@ -608,17 +635,18 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
             default:
                 break;
         }
+        return TRUE;
     });
-    return TRUE;
 }
 
 gboolean GtkFenster::beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst) {
-    auto* f = static_cast<GtkFenster*>(selbst);
-    auto offen = std::make_shared<Zustand::Dateiwahlanfrage>(anfrage);
-    bool mehrere = webkit_file_chooser_request_get_select_multiple(anfrage);
-    geschuetzt("run-file-chooser",
-               [&] { f->delegate_.seitenDateiauswahl(mehrere, [offen](Dateiwahl wahl) { offen->antworten(wahl); }); });
-    return TRUE;
+    return geschuetzt("run-file-chooser", TRUE, [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        auto offen = std::make_shared<Zustand::Dateiwahlanfrage>(anfrage);
+        bool mehrere = webkit_file_chooser_request_get_select_multiple(anfrage);
+        f->delegate_.seitenDateiauswahl(mehrere, [offen](Dateiwahl wahl) { offen->antworten(wahl); });
+        return TRUE;
+    });
 }
 
 // ---- Downloads ---------------------------------------------------------------------------------------------------

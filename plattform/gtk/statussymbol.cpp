@@ -97,14 +97,16 @@ void GtkMenuepunkt::anzeigen() {
 }
 
 void GtkMenuepunkt::beiAktivierung(GtkMenuItem*, gpointer selbst) {
-    auto* punkt = static_cast<GtkMenuepunkt*>(selbst);
-    // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
-    punkt->anzeigen();
-    punkt->ausfuehren();
+    geschuetzt("status row", [&] {
+        auto* punkt = static_cast<GtkMenuepunkt*>(selbst);
+        // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
+        punkt->anzeigen();
+        punkt->ausfuehren();
+    });
 }
 
 void GtkMenuepunkt::beiAktion(GSimpleAction*, GVariant*, gpointer selbst) {
-    static_cast<GtkMenuepunkt*>(selbst)->ausfuehren();
+    geschuetzt("status action", [&] { static_cast<GtkMenuepunkt*>(selbst)->ausfuehren(); });
 }
 
 void GtkMenuepunkt::ausfuehren() {
@@ -206,50 +208,58 @@ void GtkStatusSymbol::hostErfragen() {
 }
 
 void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) {
-    Fehler fehler;
-    GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
-    if (antwort == nullptr && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return;  // the item is gone
-    }
-    bool host = false;
-    if (antwort != nullptr) {
-        GVariant* wert = nullptr;
-        g_variant_get(antwort, "(v)", &wert);
-        host = g_variant_is_of_type(wert, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert);
-        g_variant_unref(wert);
-        g_variant_unref(antwort);
-    }
-    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
-    symbol->host_ = host;
-    symbol->leisteAnpassen();
+    geschuetzt("host answer", [&] {
+        Fehler fehler;
+        GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
+        if (antwort == nullptr && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            return;  // the item is gone
+        }
+        bool host = false;
+        if (antwort != nullptr) {
+            GVariant* wert = nullptr;
+            g_variant_get(antwort, "(v)", &wert);
+            host = g_variant_is_of_type(wert, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert);
+            g_variant_unref(wert);
+            g_variant_unref(antwort);
+        }
+        auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+        symbol->host_ = host;
+        symbol->leisteAnpassen();
+    });
 }
 
 void GtkStatusSymbol::beiWaechter(GDBusConnection*, const gchar*, const gchar*, gpointer selbst) {
-    static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
+    geschuetzt("watcher appeared", [&] { static_cast<GtkStatusSymbol*>(selbst)->hostErfragen(); });
 }
 
 void GtkStatusSymbol::ohneWaechter(GDBusConnection*, const gchar*, gpointer selbst) {
-    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
-    symbol->host_ = false;
-    symbol->leisteAnpassen();
+    geschuetzt("watcher vanished", [&] {
+        auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+        symbol->host_ = false;
+        symbol->leisteAnpassen();
+    });
 }
 
 void GtkStatusSymbol::beiWaechtersignal(GDBusConnection*, const gchar*, const gchar*, const gchar* schnittstelle,
                                         const gchar* signal, GVariant*, gpointer selbst) {
-    const std::string was = signal;
-    const bool hostGeaendert =
-        (g_strcmp0(schnittstelle, waechterSchnittstelle) == 0 &&
-         (was == "StatusNotifierHostRegistered" || was == "StatusNotifierHostUnregistered")) ||
-        (g_strcmp0(schnittstelle, "org.freedesktop.DBus.Properties") == 0 && was == "PropertiesChanged");
-    if (hostGeaendert) {
-        static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
-    }
+    geschuetzt("watcher signal", [&] {
+        const std::string was = signal;
+        const bool hostGeaendert =
+            (g_strcmp0(schnittstelle, waechterSchnittstelle) == 0 &&
+             (was == "StatusNotifierHostRegistered" || was == "StatusNotifierHostUnregistered")) ||
+            (g_strcmp0(schnittstelle, "org.freedesktop.DBus.Properties") == 0 && was == "PropertiesChanged");
+        if (hostGeaendert) {
+            static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
+        }
+    });
 }
 
 void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst) {
-    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
-    symbol->verbunden_ = verbunden;
-    symbol->leisteAnpassen();
+    geschuetzt("connection-changed", [&] {
+        auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+        symbol->verbunden_ = verbunden;
+        symbol->leisteAnpassen();
+    });
 }
 
 }  // namespace wh::plattform::gtk
