@@ -1,5 +1,6 @@
 // The status item: an AppIndicator (StatusNotifierItem) with a GtkMenu of the shell's rows, and the same rows as
-// a menu of the menu bar for the desktops where no status-notifier host shows the item.
+// a menu of the menu bar for the desktops where no status-notifier host shows the item; the platform's factory of
+// the item and the lookup of its image.
 //
 // Where no host runs, the indicator stays registered and appears as soon as a host starts; libayatana-appindicator
 // meanwhile falls back to an XEmbed tray icon when a legacy tray is present. The menu bar carries the status menu
@@ -260,6 +261,28 @@ void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer 
         symbol->verbunden_ = verbunden;
         symbol->leisteAnpassen();
     });
+}
+
+std::unique_ptr<StatusSymbol> GtkPlattform::statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) {
+    registrieren();
+    return std::make_unique<GtkStatusSymbol>(*this, optionen_.anwendungsId, parameter, menue);
+}
+
+std::string GtkPlattform::symbolordner() const {
+    Text ordner(g_canonicalize_filename((optionen_.ressourcen + "/../icons").c_str(), nullptr));
+    return ordner.get();
+}
+
+// The status image "Menueleiste" is installed into the icon theme as the application's symbolic icon (see
+// cmake/Paket.cmake; the build tree has the same folder), so that a panel draws it in its own colours. The item
+// takes the icon's name.
+std::optional<std::string> GtkPlattform::bildSuchen(const std::string& name) {
+    constexpr const char* statusbild = "de.wettkampfhaus.WettkampfHaus-symbolic";
+    if (name != "Menueleiste" || optionen_.ressourcen.empty() ||
+        !istDatei(symbolordner() + "/hicolor/symbolic/apps/" + statusbild + ".svg")) {
+        return std::nullopt;
+    }
+    return std::string(statusbild);
 }
 
 }  // namespace wh::plattform::gtk
