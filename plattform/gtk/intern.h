@@ -131,6 +131,23 @@ private:
     std::vector<std::unique_ptr<Download>> downloads_;
 };
 
+// A download that runs in a window's view, with the number its delegate knows it by.
+struct GtkFenster::Download {
+    GtkFenster* fenster;
+    DownloadKennung kennung;
+    Objekt<WebKitDownload> download;
+    std::string ziel;
+    bool fehlgeschlagen = false;
+    bool beendet = false;
+
+    static gboolean beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst);
+    static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst);
+    static std::optional<std::string> unvollstaendig(WebKitDownload* d);
+    static void beiFertig(WebKitDownload* d, gpointer selbst);
+
+    ~Download();
+};
+
 class GtkStatusSymbol;
 
 class GtkPlattform final : public Plattform {
@@ -195,6 +212,8 @@ private:
     void beendenMelden();
     void hauptmenueEntfernen();
     void fenstermenueErneuern();
+    // The action that the window list's rows name, with the window's number as its target.
+    void fensterwahlEinrichten();
     void statusmenueEinhaengen();
     void ueberZeigen();
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
@@ -324,6 +343,9 @@ private:
 
 // Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.
 GtkFenster* alsGtk(Fenster& fenster);
+
+// Whether `pfad` names a regular file: the resource folder of a build may lack an icon or image.
+bool istDatei(const std::string& pfad);
 
 // Labels of menus and buttons take "_" as the mark of a mnemonic; this keeps a title as it is written.
 std::string ohneMnemonik(const std::string& text);
