@@ -115,6 +115,7 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             std::string voll = "app." + name;
             std::vector<std::string> kuerzel = tastenkuerzel(punkt.taste, vollbild);
             std::vector<const char*> zeiger;
+            zeiger.reserve(kuerzel.size() + 1);
             for (const std::string& k : kuerzel) {
                 zeiger.push_back(k.c_str());
             }

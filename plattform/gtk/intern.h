@@ -133,8 +133,8 @@ private:
 
 // A download that runs in a window's view, with the number its delegate knows it by.
 struct GtkFenster::Download {
-    GtkFenster* fenster;
-    DownloadKennung kennung;
+    GtkFenster* fenster = nullptr;
+    DownloadKennung kennung = 0;
     Objekt<WebKitDownload> download;
     std::string ziel;
     bool fehlgeschlagen = false;
@@ -145,6 +145,10 @@ struct GtkFenster::Download {
     static std::optional<std::string> unvollstaendig(WebKitDownload* d);
     static void beiFertig(WebKitDownload* d, gpointer selbst);
 
+    Download() = default;
+    // Its signal handlers carry its address: it stays where it was made.
+    Download(const Download&) = delete;
+    Download& operator=(const Download&) = delete;
     ~Download();
 };
 

@@ -99,7 +99,7 @@ gboolean GtkFenster::beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfr
         auto* f = static_cast<GtkFenster*>(selbst);
         auto offen = std::make_shared<Zustand::Dateiwahlanfrage>(anfrage);
         bool mehrere = webkit_file_chooser_request_get_select_multiple(anfrage);
-        f->delegate_.seitenDateiauswahl(mehrere, [offen](Dateiwahl wahl) { offen->antworten(wahl); });
+        f->delegate_.seitenDateiauswahl(mehrere, [offen](const Dateiwahl& wahl) { offen->antworten(wahl); });
         return TRUE;
     });
 }
