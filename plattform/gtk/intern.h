@@ -73,7 +73,6 @@ public:
     GtkWindow* fenster() const { return GTK_WINDOW(fenster_.get()); }
     std::uint64_t nummer() const { return nummer_; }
     bool aktiv() const;
-    bool hatBlatt() const { return !blaetter_.empty(); }
 
     void blattOeffnen(GtkWidget* dialog, std::function<std::function<void()>(int)> ende);
     void downloadBegonnen(WebKitDownload* download);

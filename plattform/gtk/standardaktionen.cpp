@@ -2,6 +2,7 @@
 // hiding and closing windows, quitting, and the About box.
 
 #include "plattform/gtk/intern.h"
+#include "version.h"
 
 namespace wh::plattform::gtk {
 
@@ -85,7 +86,7 @@ void GtkPlattform::ueberZeigen() {
         ueber_ = gtk_about_dialog_new();
         GtkAboutDialog* ueber = GTK_ABOUT_DIALOG(ueber_);
         gtk_about_dialog_set_program_name(ueber, "WettkampfHaus");
-        gtk_about_dialog_set_version(ueber, "1.4.0");
+        gtk_about_dialog_set_version(ueber, appVersion);
         std::string symbol = optionen_.ressourcen + "/icons/wettkampfhaus.svg";
         if (istDatei(symbol)) {
             if (GdkPixbuf* bild = gdk_pixbuf_new_from_file_at_size(symbol.c_str(), 128, 128, nullptr)) {
