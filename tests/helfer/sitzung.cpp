@@ -203,7 +203,11 @@ struct Statusbeobachter::Zustand {
     std::condition_variable geaendert;
     bool gestartet = false;
     bool besitztNamen = false;
+    bool host = true;
+    int hostFragen = 0;
     std::vector<Statuseintrag> eintraege;
+    // Only on the watcher's thread.
+    GDBusConnection* bus = nullptr;
     GMainContext* kontext = nullptr;
     GMainLoop* schleife = nullptr;
     std::thread faden;
@@ -236,7 +240,9 @@ struct Statusbeobachter::Zustand {
         auto* z = static_cast<Zustand*>(selbst);
         const std::string was = name;
         if (was == "IsStatusNotifierHostRegistered") {
-            return g_variant_new_boolean(TRUE);
+            std::lock_guard<std::mutex> halten(z->sperre);
+            ++z->hostFragen;
+            return g_variant_new_boolean(z->host);
         }
         if (was == "ProtocolVersion") {
             return g_variant_new_int32(0);
@@ -250,9 +256,29 @@ struct Statusbeobachter::Zustand {
         return g_variant_builder_end(&liste);
     }
 
+    // On the watcher's thread: a host registered.
+    void hostRegistriert() {
+        {
+            std::lock_guard<std::mutex> halten(sperre);
+            host = true;
+        }
+        if (bus == nullptr) {
+            return;
+        }
+        g_dbus_connection_emit_signal(bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                      "StatusNotifierHostRegistered", nullptr, nullptr);
+        GVariantBuilder geaendert;
+        g_variant_builder_init(&geaendert, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&geaendert, "{sv}", "IsStatusNotifierHostRegistered", g_variant_new_boolean(TRUE));
+        const char* keine[] = {nullptr};
+        g_dbus_connection_emit_signal(
+            bus, nullptr, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "PropertiesChanged",
+            g_variant_new("(sa{sv}^as)", "org.kde.StatusNotifierWatcher", &geaendert, keine), nullptr);
+    }
+
     void laufen(std::string adresse) {
         g_main_context_push_thread_default(kontext);
-        GDBusConnection* bus = verbinden(adresse);
+        bus = verbinden(adresse);
         guint objekt = 0;
         GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(beobachterXml, nullptr);
         if (bus != nullptr && info != nullptr) {
@@ -285,13 +311,15 @@ struct Statusbeobachter::Zustand {
         if (bus != nullptr) {
             g_dbus_connection_close_sync(bus, nullptr, nullptr);
             g_object_unref(bus);
+            bus = nullptr;
         }
         g_main_context_pop_thread_default(kontext);
     }
 };
 
-Statusbeobachter::Statusbeobachter(const std::string& busAdresse) : zustand_(std::make_shared<Zustand>()) {
+Statusbeobachter::Statusbeobachter(const std::string& busAdresse, bool host) : zustand_(std::make_shared<Zustand>()) {
     Zustand& z = *zustand_;
+    z.host = host;
     z.kontext = g_main_context_new();
     z.schleife = g_main_loop_new(z.kontext, FALSE);
     z.faden = std::thread([&z, busAdresse] { z.laufen(busAdresse); });
@@ -330,6 +358,21 @@ std::optional<Statuseintrag> Statusbeobachter::eintragAbwarten(std::chrono::mill
         return std::nullopt;
     }
     return zustand_->eintraege.front();
+}
+
+int Statusbeobachter::hostFragen() const {
+    std::lock_guard<std::mutex> halten(zustand_->sperre);
+    return zustand_->hostFragen;
+}
+
+void Statusbeobachter::hostMelden() {
+    g_main_context_invoke(
+        zustand_->kontext,
+        [](gpointer z) -> gboolean {
+            static_cast<Zustand*>(z)->hostRegistriert();
+            return G_SOURCE_REMOVE;
+        },
+        zustand_.get());
 }
 
 // ---- Child processes ---------------------------------------------------------------------------------------------
@@ -414,7 +457,7 @@ std::optional<std::string> Dienst::meldung(std::chrono::milliseconds grenze) {
 
 // ---- The session -------------------------------------------------------------------------------------------------
 
-Sitzung::Sitzung() {
+Sitzung::Sitzung(bool mitBeobachter) {
     // Xvfb takes the first free display number and reports it; the bus reports its address.
     const std::string xLog = protokolle_ / "xvfb.log";
     x_ = std::make_unique<Dienst>(
@@ -448,6 +491,9 @@ Sitzung::Sitzung() {
         60s, 50ms);
     if (!wmBereit) {
         fehler_ = "openbox meldet sich nicht" + befund(*fensterverwaltung_, wmLog) + "; Xvfb" + befund(*x_, xLog);
+        return;
+    }
+    if (!mitBeobachter) {
         return;
     }
     beobachter_ = std::make_unique<Statusbeobachter>(bus_);

@@ -21,12 +21,14 @@ struct Statuseintrag {
     std::string pfad;
 };
 
-// Stands in for the desktop's status-notifier watcher (org.kde.StatusNotifierWatcher) on a session bus, on a thread
-// of its own: it accepts every item and host and says that a host is registered, so that a status item exports
-// its menu. It never shows anything.
+// Stands in for the desktop's status-notifier watcher (org.kde.StatusNotifierWatcher) on a session bus, on a
+// connection and a thread of its own, so that it answers while the test waits: it accepts every item and host and
+// says whether a host is registered; with one, a status item exports its menu. It never shows anything. Its end
+// closes its connection: the watcher is gone from the bus, as when a panel ends.
 class Statusbeobachter {
 public:
-    explicit Statusbeobachter(const std::string& busAdresse);
+    // `host`: whether a host (a panel with a tray) is registered from the start.
+    explicit Statusbeobachter(const std::string& busAdresse, bool host = true);
     Statusbeobachter(const Statusbeobachter&) = delete;
     Statusbeobachter& operator=(const Statusbeobachter&) = delete;
     ~Statusbeobachter();
@@ -36,6 +38,10 @@ public:
     // The items registered so far, oldest first.
     std::vector<Statuseintrag> eintraege() const;
     std::optional<Statuseintrag> eintragAbwarten(std::chrono::milliseconds grenze = std::chrono::seconds(60)) const;
+    // How often a client read whether a host is registered.
+    int hostFragen() const;
+    // A host registers: the property turns true, and the watcher says so with its signal and the property change.
+    void hostMelden();
 
 private:
     struct Zustand;
@@ -63,10 +69,11 @@ private:
 
 class Sitzung {
 public:
-    // Starts the X server, the window manager, the bus and the watcher, and points the test process's DISPLAY and
-    // DBUS_SESSION_BUS_ADDRESS at them for the life of the object, so that Programm, befehl() and xdotool work in
-    // this session.
-    Sitzung();
+    // Starts the X server, the window manager, the bus and (with `mitBeobachter`) the watcher, and points the test
+    // process's DISPLAY and DBUS_SESSION_BUS_ADDRESS at them for the life of the object, so that Programm, befehl() and
+    // xdotool work in this session. Without the watcher, a test starts its own when it needs one (Statusbeobachter on
+    // busAdresse()).
+    explicit Sitzung(bool mitBeobachter = true);
     Sitzung(const Sitzung&) = delete;
     Sitzung& operator=(const Sitzung&) = delete;
     ~Sitzung();
@@ -75,6 +82,7 @@ public:
     const std::string& fehler() const { return fehler_; }
     const std::string& anzeige() const { return anzeige_; }
     const std::string& busAdresse() const { return bus_; }
+    // The session's watcher; only in a session started with it.
     Statusbeobachter& beobachter() { return *beobachter_; }
 
     // The labels of the rows of the status item's menu as its dbusmenu exports it (GetLayout), separators

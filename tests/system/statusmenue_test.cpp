@@ -1,27 +1,25 @@
 // The real program on a desktop without a status-notifier host, as plain GNOME is: its menu bar, read over the
 // session bus as a desktop's global menu reads it (org.gtk.Menus, org.gtk.Actions), carries the status menu as a
-// menu of its own until a host shows the item. The host is a stand-in StatusNotifierWatcher of the test, the
-// service that panels run and that libayatana-appindicator registers its items with.
+// menu of its own until a host shows the item. The desktop is a session of the test's own that starts without a
+// watcher; the host is the stand-in StatusNotifierWatcher, the service that panels run and that
+// libayatana-appindicator registers its items with.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/sitzung.h"
 
 namespace wh::test {
 
@@ -52,138 +50,11 @@ const std::vector<std::string> statuszeilen = {
     "WettkampfHaus beenden",
 };
 
-// A StatusNotifierWatcher on a connection of its own, answered from a thread of its own, so that it answers while
-// the test waits. Its end closes the connection: the watcher is gone from the bus, as when a panel ends.
-class Statuswaechter {
-public:
-    explicit Statuswaechter(bool host) : host_(host), faden_([this] { laufen(); }) {
-        std::unique_lock<std::mutex> sperre(m_);
-        bereitMeldung_.wait_for(sperre, 30s, [&] { return bereit_; });
-    }
-    Statuswaechter(const Statuswaechter&) = delete;
-    Statuswaechter& operator=(const Statuswaechter&) = delete;
-    ~Statuswaechter() {
-        g_main_context_invoke(
-            kontext_,
-            [](gpointer schleife) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(schleife));
-                return G_SOURCE_REMOVE;
-            },
-            schleife_);
-        faden_.join();
-        g_main_loop_unref(schleife_);
-        g_main_context_unref(kontext_);
-    }
+// The test process's own connection to the session's bus, for the life of a test.
+GDBusConnection* verbindung = nullptr;
 
-    bool besitztNamen() const { return besitzt_; }
-    // Items registered, and the times a client read whether a host is there.
-    int anmeldungen() const { return anmeldungen_; }
-    int hostFragen() const { return hostFragen_; }
-
-    // A host registers: the property turns true and the watcher says so.
-    void hostMelden() {
-        g_main_context_invoke(
-            kontext_,
-            [](gpointer selbst) -> gboolean {
-                auto* w = static_cast<Statuswaechter*>(selbst);
-                w->host_ = true;
-                g_dbus_connection_emit_signal(w->bus_, nullptr, "/StatusNotifierWatcher",
-                                              "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered", nullptr,
-                                              nullptr);
-                return G_SOURCE_REMOVE;
-            },
-            this);
-    }
-
-private:
-    void laufen() {
-        g_main_context_push_thread_default(kontext_);
-        GDBusNodeInfo* knoten = g_dbus_node_info_new_for_xml(
-            "<node><interface name='org.kde.StatusNotifierWatcher'>"
-            "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
-            "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
-            "<property name='ProtocolVersion' type='i' access='read'/>"
-            "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
-            "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
-            "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
-            "<signal name='StatusNotifierItemUnregistered'><arg type='s'/></signal>"
-            "<signal name='StatusNotifierHostRegistered'/>"
-            "</interface></node>",
-            nullptr);
-        gchar* adresse = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        bus_ = g_dbus_connection_new_for_address_sync(
-            adresse,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        g_free(adresse);
-        static const GDBusInterfaceVTable tabelle = {aufruf, eigenschaft, nullptr, {}};
-        const guint objekt = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", knoten->interfaces[0],
-                                                               &tabelle, this, nullptr, nullptr);
-        const guint name = g_bus_own_name_on_connection(
-            bus_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
-            [](GDBusConnection*, const gchar*, gpointer selbst) {
-                auto* w = static_cast<Statuswaechter*>(selbst);
-                w->besitzt_ = true;
-                w->bereitMelden();
-            },
-            [](GDBusConnection*, const gchar*, gpointer selbst) {
-                static_cast<Statuswaechter*>(selbst)->bereitMelden();
-            },
-            this, nullptr);
-        g_main_loop_run(schleife_);
-        g_bus_unown_name(name);
-        g_dbus_connection_unregister_object(bus_, objekt);
-        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-        g_object_unref(bus_);
-        g_dbus_node_info_unref(knoten);
-        g_main_context_pop_thread_default(kontext_);
-    }
-
-    void bereitMelden() {
-        std::lock_guard<std::mutex> sperre(m_);
-        bereit_ = true;
-        bereitMeldung_.notify_all();
-    }
-
-    static void aufruf(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methode, GVariant*,
-                       GDBusMethodInvocation* aufruf, gpointer selbst) {
-        if (g_strcmp0(methode, "RegisterStatusNotifierItem") == 0) {
-            ++static_cast<Statuswaechter*>(selbst)->anmeldungen_;
-        }
-        g_dbus_method_invocation_return_value(aufruf, nullptr);
-    }
-
-    static GVariant* eigenschaft(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-                                 GError**, gpointer selbst) {
-        auto* w = static_cast<Statuswaechter*>(selbst);
-        if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) {
-            ++w->hostFragen_;
-            return g_variant_new_boolean(w->host_);
-        }
-        if (g_strcmp0(name, "ProtocolVersion") == 0) {
-            return g_variant_new_int32(0);
-        }
-        return g_variant_new_strv(nullptr, 0);
-    }
-
-    bool host_;
-    GMainContext* kontext_ = g_main_context_new();
-    GMainLoop* schleife_ = g_main_loop_new(kontext_, FALSE);
-    GDBusConnection* bus_ = nullptr;
-    std::atomic<bool> besitzt_{false};
-    std::atomic<int> anmeldungen_{0};
-    std::atomic<int> hostFragen_{0};
-    std::mutex m_;
-    std::condition_variable bereitMeldung_;
-    bool bereit_ = false;
-    std::thread faden_;
-};
-
-// The test process's own connection to the session bus.
 GDBusConnection* sitzungsbus() {
-    static GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    return bus;
+    return verbindung;
 }
 
 // A call to the program; the answer (to be released), or nullptr.
@@ -390,10 +261,27 @@ std::map<std::string, int> indikatorHaken() {
 class Statusmenue : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(sitzung.fehler(), "");
+        verbindung = g_dbus_connection_new_for_address_sync(
+            sitzung.busAdresse().c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        ASSERT_NE(verbindung, nullptr);
         std::filesystem::create_directories(daten);
         dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
     }
 
+    void TearDown() override {
+        if (verbindung != nullptr) {
+            g_dbus_connection_close_sync(verbindung, nullptr, nullptr);
+            g_object_unref(verbindung);
+            verbindung = nullptr;
+        }
+    }
+
+    // No watcher at the start: no panel shows the item.
+    Sitzung sitzung{/*mitBeobachter=*/false};
     TempOrdner home{"wh-statusmenue"};
     const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
 };
@@ -435,11 +323,11 @@ TEST_F(Statusmenue, OhneHostTraegtDieMenueleisteDasStatusmenueMitDenHakenDesSymb
 
     {
         // A panel with a tray: the item shows there, so the menu bar drops the status menu.
-        Statuswaechter panel(/*host=*/true);
-        ASSERT_TRUE(panel.besitztNamen());
+        Statusbeobachter panel(sitzung.busAdresse(), /*host=*/true);
+        ASSERT_TRUE(panel.bereit());
         EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, grenze))
             << ::testing::PrintToString(menuesDerLeiste());
-        EXPECT_GE(panel.anmeldungen(), 1);
+        EXPECT_GE(panel.eintraege().size(), 1u);
     }
     // The panel ended: the menu comes back.
     EXPECT_TRUE(warten([&] { return menuesDerLeiste() == mitStatusmenue(); }, grenze))
@@ -447,9 +335,9 @@ TEST_F(Statusmenue, OhneHostTraegtDieMenueleisteDasStatusmenueMitDenHakenDesSymb
 
     {
         // A watcher without a host shows nothing: the menu stays until a host registers.
-        Statuswaechter waechter(/*host=*/false);
-        ASSERT_TRUE(waechter.besitztNamen());
-        ASSERT_TRUE(warten([&] { return waechter.anmeldungen() >= 1 && waechter.hostFragen() >= 1; }, grenze));
+        Statusbeobachter waechter(sitzung.busAdresse(), /*host=*/false);
+        ASSERT_TRUE(waechter.bereit());
+        ASSERT_TRUE(warten([&] { return !waechter.eintraege().empty() && waechter.hostFragen() >= 1; }, grenze));
         EXPECT_EQ(menuesDerLeiste(), mitStatusmenue());
         waechter.hostMelden();
         EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, grenze))
