@@ -3,32 +3,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 
 namespace wh::plattform {
-
-namespace {
-Plattform* aktuelle = nullptr;
-}
-
-Plattform& aktiv() {
-    if (aktuelle == nullptr) {
-        // A part of the shell ran before the process entry installed a platform: a programming error.
-        std::fputs("wettkampfhaus: keine Plattform gesetzt\n", stderr);
-        std::abort();
-    }
-    return *aktuelle;
-}
 
 std::size_t Plattform::downloadNamensgrenze(const std::string& ordner) {
     long grenze = pathconf(ordner.c_str(), _PC_NAME_MAX);
     // Without an answer the folder is taken to allow what the usual file systems do.
     return grenze > 0 ? static_cast<std::size_t>(grenze) : NAME_MAX;
-}
-
-void setzen(Plattform* plattform) {
-    aktuelle = plattform;
 }
 
 AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {

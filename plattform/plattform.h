@@ -286,8 +286,4 @@ private:
     int modaleAlarme_ = 0;
 };
 
-// The platform of this process: set once by the process entry (or by a test), used by the shell's parts.
-Plattform& aktiv();
-void setzen(Plattform* plattform);
-
 }  // namespace wh::plattform

@@ -163,12 +163,16 @@ TEST_F(Fensterbefehle, NeuLadenNurImSchluesselfenster) {
 
 TEST_F(Fensterbefehle, ImBrowserImmerUeberLoopback) {
     ASSERT_TRUE(p.statusKlick("Im Browser öffnen"));
-    starter().server.netzwerk = true;  // also while shared: the host stays the loopback address
-    p.urlOeffnenGelingt = false;       // a failure of the workspace is ignored
+    // Also while shared: the host stays the loopback address.
+    ASSERT_TRUE(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"));
+    ASSERT_TRUE(starter().server.netzwerk);
+    const std::string geteilt = std::to_string(starter().server.port);
+    const std::size_t alarme = p.alarme.size();
+    p.urlOeffnenGelingt = false;  // a failure of the workspace is ignored
     starter().imBrowser();
     const std::string url = "http://127.0.0.1:" + port + "/admin/";
-    EXPECT_EQ(p.geoeffneteUrls, (std::vector<std::string>{url, url}));
-    EXPECT_TRUE(p.alarme.empty());
+    EXPECT_EQ(p.geoeffneteUrls, (std::vector<std::string>{url, "http://127.0.0.1:" + geteilt + "/admin/"}));
+    EXPECT_EQ(p.alarme.size(), alarme);
 }
 
 TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
@@ -186,7 +190,8 @@ TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
 
 TEST_F(Fensterbefehle, PopupsLandenInWeitereFenster) {
     // A page's new window is handed to the owner that the Starter installed.
-    auto fenster = std::make_unique<Browserfenster>(starter().server.port, "/", "Popup");
+    auto fenster =
+        std::make_unique<Browserfenster>(std::make_shared<Fensterumfeld>(p), starter().server.port, "/", "Popup");
     Browserfenster* roh = fenster.get();
     starter().aufnehmen(std::move(fenster));
     ASSERT_EQ(starter().weitereFenster.size(), 1u);
@@ -198,7 +203,6 @@ TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
     auto haupt = std::move(starter().hauptfenster);
     auto protokoll = p.protokoll(&haupt->fenster());
     starterFreigeben();
-    ASSERT_EQ(Starter::vorhanden(), nullptr);
     haupt->fenster().schliessenAnfragen();
     EXPECT_FALSE(protokoll->sichtbar);
     EXPECT_TRUE(p.alarme.empty());

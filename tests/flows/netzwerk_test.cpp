@@ -81,8 +81,8 @@ TEST_P(Einschalten, StartetNeuUndNenntDieAdresse) {
     const Einschaltfall& fall = GetParam();
     firewall(fall.firewallAn, fall.freigegeben);
     privileg(fall.privileg);
+    adressenVorgeben(fall.adressen);
     starten();
-    starter().adressenLesen = [&fall] { return fall.adressen; };
     auto altesHaupt = hauptfensterProtokoll();
     if (fall.antwort != Antwort::Keine) {
         p.antworte(fall.antwort == Antwort::Freigeben ? 0 : 1);

@@ -54,8 +54,8 @@ TEST_P(Schliessregel, Entscheidungstabelle) {
     if (fall.gespeichert != nullptr) {
         einstellen("schliessen", fall.gespeichert);
     }
+    einstellen("netzwerk", fall.netzwerk ? "1" : "0");
     starten();
-    starter().server.netzwerk = fall.netzwerk;
     auto haupt = hauptfensterProtokoll();
     if (fall.knopf != keinDialog) {
         p.antworte(fall.knopf, fall.merken);

@@ -74,7 +74,7 @@ std::string Flow::einstellung(const std::string& key) {
 
 Starter& Flow::starter() {
     if (!starter_) {
-        starter_ = std::make_unique<Starter>();
+        starter_ = adressen_ ? std::make_unique<Starter>(p, adressen_) : std::make_unique<Starter>(p);
     }
     return *starter_;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ protected:
     void einstellen(const std::string& key, const std::string& wert);
     std::string einstellung(const std::string& key);
 
+    // The LAN addresses that the Starter's network notice names; call before starter(). Unset: the machine's.
+    void adressenVorgeben(std::vector<std::string> adressen) {
+        adressen_ = [adressen = std::move(adressen)] { return adressen; };
+    }
     // The Starter of this test, made on first use.
     Starter& starter();
     // Makes the Starter if needed and runs the start sequence.
@@ -78,14 +83,14 @@ protected:
     // Asks the window to close as the user does.
     static void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);
 
-    AktiveTestPlattform aktiv;
-    TestPlattform& p = *aktiv;
+    TestPlattform p;
 
 private:
     TempOrdner ordner_{"wh-flow"};
     std::string werkzeugOrdner_;
     std::uint16_t startport_ = 0;
     std::shared_ptr<int> privilegAufrufe_ = std::make_shared<int>(0);
+    std::function<std::vector<std::string>()> adressen_;
     std::unique_ptr<Starter> starter_;
 };
 

@@ -49,7 +49,7 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
         {"/titel/ohne.html", "Klein-Titel"},  // a page without a title leaves the previous one
         {"/titel/zweiter.html", "Zweiter Titel"},
     };
-    eigene.push_back(std::make_unique<Browserfenster>(port(), "/titel/leer", "WettkampfHaus"));
+    eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/leer", "WettkampfHaus"));
     plattform::Fenster& f = eigene.back()->fenster();
     Ladeenden enden(gtkFenster(f).webansicht());
     for (const Schritt& schritt : schritte) {
@@ -74,7 +74,7 @@ TEST_F(Seitentitel, EinPopupTraegtDenTitelSeinerSeite) {
           "<!doctype html><title>Öffner</title><link rel=stylesheet href=/stil.css>"
           "<button id=auf type=button onclick=\"window.open('/titel/popup.php')\">auf</button>");
     seite("/titel/popup.php", "<!doctype html><title>Pop-up-Titel</title><p>Pop-up");
-    eigene.push_back(std::make_unique<Browserfenster>(port(), "/titel/oeffner.html", "WettkampfHaus"));
+    eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/oeffner.html", "WettkampfHaus"));
     Browserfenster& oeffner = *eigene.back();
     ASSERT_TRUE(pumpenBis([&] { return oeffner.fenster().titel() == "Öffner"; }));
     klicken(oeffner, "auf");

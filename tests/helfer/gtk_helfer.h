@@ -69,7 +69,7 @@ private:
     std::unique_ptr<plattform::Plattform> innere_;
 };
 
-// The platform of the test process, made on first use and set as plattform::aktiv().
+// The platform of the test process, made on first use.
 AufzeichnendePlattform& guiPlattform();
 // The temporary home folder of the test process and its Downloads folder.
 const std::string& testHome();

@@ -187,18 +187,4 @@ private:
     bool beendet_ = false;
 };
 
-// Installs a TestPlattform as the active platform for the life of the object.
-class AktiveTestPlattform {
-public:
-    AktiveTestPlattform() { plattform::setzen(&plattform_); }
-    ~AktiveTestPlattform() { plattform::setzen(nullptr); }
-    AktiveTestPlattform(const AktiveTestPlattform&) = delete;
-    AktiveTestPlattform& operator=(const AktiveTestPlattform&) = delete;
-    TestPlattform& operator*() { return plattform_; }
-    TestPlattform* operator->() { return &plattform_; }
-
-private:
-    TestPlattform plattform_;
-};
-
 }  // namespace wh::test
