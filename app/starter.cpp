@@ -19,20 +19,11 @@ namespace wh {
 
 namespace {
 
-plattform::Rahmen rahmen(double breite, double hoehe) {
-    return {0, 0, breite, hoehe};
-}
-
 constexpr const char* haupttitel = "WettkampfHaus";
-const plattform::Rahmen hauptrahmen = rahmen(1320, 880);
-
-plattform::Alarm mitOk(std::string nachricht, std::string information) {
-    plattform::Alarm alarm;
-    alarm.nachricht = std::move(nachricht);
-    alarm.information = std::move(information);
-    alarm.knoepfe = {"OK"};
-    return alarm;
-}
+// Every window of the shell has the default size of a window, but the one for a projector or television, which
+// gets that screen's usual size.
+constexpr plattform::Rahmen fensterrahmen{};
+constexpr plattform::Rahmen beamerrahmen{1280, 720};
 
 }  // namespace
 
@@ -61,14 +52,14 @@ void Starter::fertigGestartet() {
     try {
         // While the interpreter comes up, the main window is built hidden; it loads and shows once the server
         // answers.
-        server.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, hauptrahmen); });
+        server.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, fensterrahmen); });
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
         // may leave.
         const std::string nachricht = fehler.what();
         log("Startfehler: " + nachricht);
-        plattform_.alarmModal(
-            mitOk("WettkampfHaus konnte nicht gestartet werden", nachricht + "\n\nProtokoll: " + Pfade::starterLog()));
+        plattform_.alarmModal(okAlarm("WettkampfHaus konnte nicht gestartet werden",
+                                      nachricht + "\n\nProtokoll: " + Pfade::starterLog()));
         plattform_.beenden();
         return;
     }
@@ -133,7 +124,8 @@ void Starter::oeffnen() {
         plattform_.aktivieren();
         return;
     }
-    auto fenster = std::make_unique<Browserfenster>(umfeld_, server.port, "/admin/", haupttitel, nullptr, hauptrahmen);
+    auto fenster =
+        std::make_unique<Browserfenster>(umfeld_, server.port, "/admin/", haupttitel, nullptr, fensterrahmen);
     std::weak_ptr<bool> lebt = lebt_;
     fenster->vorSchliessen = [this, lebt] { return lebt.expired() ? true : schliessenFragen(); };
     if (hauptfenster) {
@@ -143,28 +135,27 @@ void Starter::oeffnen() {
     plattform_.aktivieren();
 }
 
-void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, double breite, double hoehe) {
-    weitereFenster.push_back(
-        std::make_unique<Browserfenster>(umfeld_, server.port, pfad, titel, nullptr, rahmen(breite, hoehe)));
+void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen) {
+    weitereFenster.push_back(std::make_unique<Browserfenster>(umfeld_, server.port, pfad, titel, nullptr, rahmen));
 }
 
 void Starter::oeffentlich() {
-    weiteresFenster("/", "WettkampfHaus – Website", 1320, 880);
+    weiteresFenster("/", "WettkampfHaus – Website", fensterrahmen);
 }
 
 void Starter::zweitesFenster() {
-    weiteresFenster("/turniere.php", "WettkampfHaus – Beamer/Fernseher", 1280, 720);
+    weiteresFenster("/turniere.php", "WettkampfHaus – Beamer/Fernseher", beamerrahmen);
     hinweis("Zweites Fenster geöffnet",
             "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit ⌃⌘F "
             "auf Vollbild schalten.");
 }
 
 void Starter::imBrowser() {
-    plattform_.urlOeffnen("http://127.0.0.1:" + std::to_string(server.port) + "/admin/");
+    plattform_.urlOeffnen(startUrl(server.port, "/admin/"));
 }
 
 void Starter::adressen() {
-    weiteresFenster("/admin/desktop.php", "WettkampfHaus", 1320, 880);
+    weiteresFenster("/admin/desktop.php", "WettkampfHaus", fensterrahmen);
 }
 
 void Starter::datenordner() {
@@ -179,9 +170,9 @@ void Starter::neuLaden() {
 
 void Starter::hinweis(const std::string& titel, const std::string& nachricht) {
     if (plattform::Fenster* fenster = plattform_.schluesselFenster()) {
-        plattform_.alarmAlsBlatt(*fenster, mitOk(titel, nachricht), {});
+        plattform_.alarmAlsBlatt(*fenster, okAlarm(titel, nachricht), {});
     } else {
-        plattform_.alarmModal(mitOk(titel, nachricht));
+        meldung(plattform_, titel, nachricht);
     }
 }
 
@@ -234,7 +225,7 @@ void Starter::netzwerkUmschalten() {
     try {
         server.starten();
     } catch (const std::exception& fehler) {
-        plattform_.alarmModal(mitOk("WettkampfHaus", fehler.what()));
+        meldung(plattform_, "WettkampfHaus", fehler.what());
         return;
     }
     if (hauptfenster) {
@@ -277,11 +268,11 @@ bool Starter::firewallEinrichten(bool vonHand) {
         }
         return true;
     }
-    plattform_.alarmModal(mitOk("Firewall",
-                                "Die Freigabe wurde nicht eingerichtet. Alternativ: Systemeinstellungen → Netzwerk → "
-                                "Firewall → Optionen → „php“ bzw. WettkampfHaus auf „Eingehende Verbindungen "
-                                "erlauben“ stellen. Später erneut: Menüleisten-Symbol → „Firewall-Freigabe "
-                                "einrichten …“."));
+    meldung(plattform_, "Firewall",
+            "Die Freigabe wurde nicht eingerichtet. Alternativ: Systemeinstellungen → Netzwerk → "
+            "Firewall → Optionen → „php“ bzw. WettkampfHaus auf „Eingehende Verbindungen "
+            "erlauben“ stellen. Später erneut: Menüleisten-Symbol → „Firewall-Freigabe "
+            "einrichten …“.");
     return false;
 }
 
@@ -311,7 +302,7 @@ void Starter::passwortZuruecksetzen() {
     atomarSchreiben(datei, tokenInhalt(*token, zeit), 0600);
     modusSetzen(datei, 0600);
     weitereFenster.push_back(std::make_unique<Browserfenster>(umfeld_, server.port, "/_wh/?passwort=" + *token,
-                                                              "WettkampfHaus – Passwort", nullptr, rahmen(1320, 880)));
+                                                              "WettkampfHaus – Passwort", nullptr, fensterrahmen));
     plattform_.aktivieren();
 }
 

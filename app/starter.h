@@ -83,7 +83,7 @@ public:
     void passwortZuruecksetzen();
 
 private:
-    void weiteresFenster(const std::string& pfad, const std::string& titel, double breite, double hoehe);
+    void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

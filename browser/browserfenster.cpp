@@ -272,12 +272,16 @@ void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattfo
                                     [fertig](plattform::Dateiwahl wahl) { fertig(std::move(wahl)); });
 }
 
-void meldung(plattform::Plattform& plattform, const std::string& titel, const std::string& text) {
+plattform::Alarm okAlarm(std::string nachricht, std::string information) {
     plattform::Alarm alarm;
-    alarm.nachricht = titel;
-    alarm.information = text;
+    alarm.nachricht = std::move(nachricht);
+    alarm.information = std::move(information);
     alarm.knoepfe = {"OK"};
-    plattform.alarmModal(alarm);
+    return alarm;
+}
+
+void meldung(plattform::Plattform& plattform, const std::string& titel, const std::string& text) {
+    plattform.alarmModal(okAlarm(titel, text));
 }
 
 }  // namespace wh

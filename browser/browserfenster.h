@@ -105,7 +105,9 @@ private:
     std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
 };
 
-// An application-modal alert with one "OK" button.
+// A notice: an alert with one "OK" button.
+plattform::Alarm okAlarm(std::string nachricht, std::string information);
+// The notice as an application-modal alert.
 void meldung(plattform::Plattform& plattform, const std::string& titel, const std::string& text);
 
 }  // namespace wh

@@ -25,6 +25,24 @@ AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {
     return modalZeigen(alarm);
 }
 
+Fenster* Plattform::schluesselFenster() {
+    for (Fenster* fenster : zuletztVorne_) {
+        if (fenster->sichtbar()) {
+            return fenster;
+        }
+    }
+    return nullptr;
+}
+
+void Plattform::fensterVorne(Fenster& fenster) {
+    fensterAbgemeldet(fenster);
+    zuletztVorne_.insert(zuletztVorne_.begin(), &fenster);
+}
+
+void Plattform::fensterAbgemeldet(Fenster& fenster) {
+    std::erase(zuletztVorne_, &fenster);
+}
+
 bool Plattform::ausloesen(const std::function<void()>& befehl) {
     if (modalOffen() || !befehl) {
         return false;

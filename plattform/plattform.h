@@ -18,10 +18,8 @@
 
 namespace wh::plattform {
 
-// A rectangle in screen points: origin and size.
+// The size of a window's content in screen points. There is no origin: every window opens centred.
 struct Rahmen {
-    double x = 0;
-    double y = 0;
     double breite = 1320;
     double hoehe = 880;
 };
@@ -182,7 +180,7 @@ public:
 
 struct FensterParameter {
     std::string titel;
-    Rahmen rahmen;  // only width and height count: every window opens centred
+    Rahmen rahmen;
     double minBreite = 640;
     double minHoehe = 480;
     bool skripteOeffnenFenster = true;  // page scripts may open windows without a user gesture
@@ -225,6 +223,9 @@ public:
 class Plattform {
 public:
     virtual ~Plattform() = default;
+    Plattform() = default;
+    Plattform(const Plattform&) = delete;
+    Plattform& operator=(const Plattform&) = delete;
 
     // Runs the event loop until the application ends; returns the process's exit status. Closing the last
     // window never ends it.
@@ -234,8 +235,12 @@ public:
     virtual void beenden(int status = 0) = 0;
     // Bring the application to the front, taking focus from other applications.
     virtual void aktivieren() = 0;
-    // The key window when it is one of the shell's browser windows, else nullptr.
-    virtual Fenster* schluesselFenster() = 0;
+    // The key window when it is one of the shell's browser windows, else nullptr: of the windows that show, the
+    // one that most recently gained the focus or was brought to the front (as the backend reports them through
+    // fensterVorne). Focus changes arrive later than the request to present a window, and without a window
+    // manager none arrive at all; the order of these events is what a desktop would make key. A platform that
+    // only passes the calls on to another one answers that one's key window.
+    virtual Fenster* schluesselFenster();
     // Runs `aufgabe` later from the event loop (the main queue).
     virtual void spaeter(std::function<void()> aufgabe) = 0;
 
@@ -282,8 +287,14 @@ protected:
     // Shows the application-modal alert and runs until it is answered; alarmModal keeps the rules around it.
     virtual AlarmAntwort modalZeigen(const Alarm& alarm) = 0;
 
+    // A window gained the focus or was brought to the front.
+    void fensterVorne(Fenster& fenster);
+    // A window is being released: it can no longer be key.
+    void fensterAbgemeldet(Fenster& fenster);
+
 private:
     int modaleAlarme_ = 0;
+    std::vector<Fenster*> zuletztVorne_;  // most recent first
 };
 
 }  // namespace wh::plattform

@@ -81,8 +81,6 @@ TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
         const auto& neu = *p.fenster.back();
         EXPECT_EQ(&starter().weitereFenster.back()->fenster(), neu.fenster);
         EXPECT_EQ(neu.parameter.titel, fall.titel);
-        EXPECT_EQ(neu.parameter.rahmen.x, 0);
-        EXPECT_EQ(neu.parameter.rahmen.y, 0);
         EXPECT_EQ(neu.parameter.rahmen.breite, fall.breite);
         EXPECT_EQ(neu.parameter.rahmen.hoehe, fall.hoehe);
         EXPECT_EQ(neu.konfig, nullptr);
@@ -131,7 +129,8 @@ TEST_F(Fensterbefehle, HinweisAlsBlattOderModal) {
     EXPECT_FALSE(p.alarme[0].fertig) << "the notice has no completion";
     EXPECT_TRUE(p.blattBeenden(0, {plattform::ersterKnopf, false, {}}));
 
-    p.schluessel = nullptr;
+    // Without a window that shows there is no key window.
+    hauptfensterProtokoll()->fenster->schliessen();
     starter().hinweis("Titel", "Text");
     ASSERT_EQ(p.alarme.size(), 2u);
     EXPECT_TRUE(p.alarme[1].modal());
@@ -150,12 +149,13 @@ TEST_F(Fensterbefehle, NeuLadenNurImSchluesselfenster) {
     EXPECT_EQ(weiteres->neuLadenZahl, 1) << "the front window is key";
     EXPECT_EQ(haupt->neuLadenZahl, 0);
 
-    p.schluessel = haupt->fenster;
+    haupt->fenster->nachVorne();
     ASSERT_TRUE(p.menueKlick("Darstellung", "Neu laden"));
     EXPECT_EQ(haupt->neuLadenZahl, 1);
 
-    // No key window, or one that is not a browser window (an alert): nothing happens.
-    p.schluessel = nullptr;
+    // No key window (none of the browser windows shows): nothing happens.
+    haupt->fenster->schliessen();
+    weiteres->fenster->schliessen();
     starter().neuLaden();
     EXPECT_EQ(haupt->neuLadenZahl, 1);
     EXPECT_EQ(weiteres->neuLadenZahl, 1);
