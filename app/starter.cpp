@@ -27,10 +27,13 @@ constexpr plattform::Rahmen beamerrahmen{1280, 720};
 
 }  // namespace
 
-Starter::Starter(plattform::Plattform& plattform, std::function<std::vector<std::string>()> adressenLesen)
+Starter::Starter(plattform::Plattform& plattform, Firewall::Zugang firewall,
+                 std::function<std::vector<std::string>()> adressenLesen)
     : plattform_(plattform),
       umfeld_(std::make_shared<Fensterumfeld>(plattform, this)),
-      adressenLesen_(std::move(adressenLesen)) {}
+      firewall_(std::move(firewall)),
+      adressenLesen_(std::move(adressenLesen)),
+      server(firewall_) {}
 
 Starter::~Starter() {
     umfeld_->besitzer = nullptr;
@@ -235,7 +238,7 @@ void Starter::netzwerkUmschalten() {
     if (neu) {
         const std::vector<std::string> liste = adressenLesen_();
         adressen();
-        const bool freigegeben = liste.empty() || Firewall::freigegeben();
+        const bool freigegeben = liste.empty() || Firewall::freigegeben(firewall_);
         hinweis("Im Netzwerk freigegeben", freigabeNachricht(liste, server.port, freigegeben));
     } else {
         oeffnen();
@@ -246,10 +249,11 @@ void Starter::netzwerkUmschalten() {
 // ---- Firewall ----------------------------------------------------------------------------------------------
 
 bool Starter::firewallEinrichten(bool vonHand) {
-    if (Firewall::freigegeben()) {
+    if (Firewall::freigegeben(firewall_)) {
         if (vonHand) {
-            hinweis("Firewall", Firewall::an() ? "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."
-                                               : "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
+            hinweis("Firewall", Firewall::an(firewall_)
+                                    ? "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."
+                                    : "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
         }
         return true;
     }
@@ -262,7 +266,7 @@ bool Starter::firewallEinrichten(bool vonHand) {
     if (plattform_.alarmModal(frage).knopf != plattform::ersterKnopf) {
         return false;
     }
-    if (Firewall::freigeben()) {
+    if (Firewall::freigeben(firewall_)) {
         if (vonHand) {
             hinweis("Firewall", "WettkampfHaus ist jetzt freigegeben.");
         }

@@ -10,6 +10,7 @@
 
 #include "app/menues.h"
 #include "browser/browserfenster.h"
+#include "firewall/firewall.h"
 #include "plattform/plattform.h"
 #include "server/netzwerk.h"
 #include "server/server.h"
@@ -19,9 +20,10 @@ namespace wh {
 class Starter final : public plattform::AppDelegate, public Fensterbesitzer {
 public:
     // Makes the server (which reads the setting "netzwerk"); every window it makes, and every window that their
-    // pages open, comes from `plattform` and is owned by this object. `adressenLesen` gives the LAN addresses
-    // that the network notice names. The process entry makes exactly one; each test makes its own.
-    explicit Starter(plattform::Plattform& plattform,
+    // pages open, comes from `plattform` and is owned by this object. The firewall, its own questions and the
+    // server's alike, is reached through `firewall`; `adressenLesen` gives the LAN addresses that the network
+    // notice names. The process entry makes exactly one; each test makes its own.
+    explicit Starter(plattform::Plattform& plattform, Firewall::Zugang firewall = {},
                      std::function<std::vector<std::string>()> adressenLesen = netzwerkAdressen);
     // Gives up the ownership of the windows that pages open; the windows are released before the platform that
     // made them.
@@ -33,6 +35,7 @@ private:
     // Declared first: the windows below hold it, and a window that outlives this object keeps it.
     plattform::Plattform& plattform_;
     std::shared_ptr<Fensterumfeld> umfeld_;
+    Firewall::Zugang firewall_;
     std::function<std::vector<std::string>()> adressenLesen_;
 
 public:

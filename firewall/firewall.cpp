@@ -19,20 +19,6 @@ const std::string werkzeug = "/usr/libexec/ApplicationFirewall/socketfilterfw";
 
 namespace {
 
-std::string& ersatzWerkzeug() {
-    static std::string pfad;
-    return pfad;
-}
-
-std::function<bool(const std::string&)>& ersatzPrivilegiert() {
-    static std::function<bool(const std::string&)> ausfuehren;
-    return ausfuehren;
-}
-
-const std::string& aktivesWerkzeug() {
-    return ersatzWerkzeug().empty() ? werkzeug : ersatzWerkzeug();
-}
-
 std::string klein(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char z) { return static_cast<char>(z >= 'A' && z <= 'Z' ? z - 'A' + 'a' : z); });
@@ -57,6 +43,8 @@ std::string ersetzt(const std::string& text, char zeichen, const std::string& du
     return ergebnis;
 }
 
+}  // namespace
+
 // pkexec answers 126 when the user dismissed the authentication and 127 when it was refused or failed; any
 // other status is the command's own, and the command's outcome is judged by asking the tool afterwards.
 bool mitPkexec(const std::string& befehl) {
@@ -76,13 +64,11 @@ bool mitPkexec(const std::string& befehl) {
     return status != 126 && status != 127;
 }
 
-}  // namespace
-
 std::string php() {
     return Pfade::ressourcen() + "/php/php";
 }
 
-std::string ausfuehren(const std::vector<std::string>& argumente) {
+std::string ausfuehren(const Zugang& zugang, const std::vector<std::string>& argumente) {
     int enden[2];
     if (::pipe2(enden, O_CLOEXEC) != 0) {
         return "";
@@ -90,7 +76,7 @@ std::string ausfuehren(const std::vector<std::string>& argumente) {
     Deskriptor lesen(enden[0]);
     Deskriptor schreiben(enden[1]);
     Prozess::Parameter parameter;
-    parameter.programm = aktivesWerkzeug();
+    parameter.programm = zugang.werkzeug;
     parameter.argumente = argumente;
     parameter.umgebung = eigeneUmgebung();
     parameter.ausgabe = schreiben.fd();
@@ -126,25 +112,22 @@ bool ausgabeErlaubt(const std::string& ausgabe) {
     return enthaeltEines(ausgabe, {"permitted", "allowed", "erlaubt"});
 }
 
-bool an() {
-    return ausgabeAn(ausfuehren({"--getglobalstate"}));
+bool an(const Zugang& zugang) {
+    return ausgabeAn(ausfuehren(zugang, {"--getglobalstate"}));
 }
 
-bool freigegeben() {
-    if (!an()) {
+bool freigegeben(const Zugang& zugang) {
+    if (!an(zugang)) {
         return true;
     }
-    return ausgabeErlaubt(ausfuehren({"--getappblocked", php()}));
+    return ausgabeErlaubt(ausfuehren(zugang, {"--getappblocked", php()}));
 }
 
-bool freigeben() {
-    const std::string befehl = freigabeBefehl(aktivesWerkzeug(), php());
-    const auto& ersatz = ersatzPrivilegiert();
-    const bool gelaufen = ersatz ? ersatz(befehl) : mitPkexec(befehl);
-    if (!gelaufen) {
+bool freigeben(const Zugang& zugang) {
+    if (!zugang.privilegiert(freigabeBefehl(zugang.werkzeug, php()))) {
         return false;
     }
-    return freigegeben();
+    return freigegeben(zugang);
 }
 
 std::string shellZitat(const std::string& text) {
@@ -166,14 +149,6 @@ std::string appleScriptText(const std::string& text) {
 
 std::string freigabeSkript(const std::string& befehl) {
     return "do shell script \"" + appleScriptText(befehl) + "\" with administrator privileges";
-}
-
-void werkzeugErsetzen(std::string pfad) {
-    ersatzWerkzeug() = std::move(pfad);
-}
-
-void privilegiertErsetzen(std::function<bool(const std::string& befehl)> ausfuehren) {
-    ersatzPrivilegiert() = std::move(ausfuehren);
 }
 
 }  // namespace wh::Firewall

@@ -116,7 +116,8 @@ std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::functio
     return std::nullopt;
 }
 
-Server::Server() : netzwerk(Einstellung::lesen("netzwerk", "0") == "1") {}
+Server::Server(Firewall::Zugang firewall)
+    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"), firewall_(std::move(firewall)) {}
 
 Server::~Server() {
     stoppen();
@@ -168,7 +169,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
 
-    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk);
+    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk, firewall_);
     const Startvertrag vertrag = startvertrag(eingaben);
     Prozess::Parameter parameter;
     parameter.programm = php;

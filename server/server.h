@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "firewall/firewall.h"
 #include "storage/sperre.h"
 
 namespace wh {
@@ -29,7 +30,8 @@ class Prozess;
 
 class Server {
 public:
-    Server();
+    // The firewall's release state, which the interpreter's environment reports, is asked through `firewall`.
+    explicit Server(Firewall::Zugang firewall = {});
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     // Stops the server, so that no interpreter outlives its owner, and gives up the data folder.
@@ -57,6 +59,7 @@ public:
 
 private:
     std::unique_ptr<Prozess> prozess;
+    Firewall::Zugang firewall_;
     Sperre sperre_;
     bool besitzer_ = false;
 };

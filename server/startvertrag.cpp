@@ -79,7 +79,7 @@ Startvertrag startvertrag(const Starteingaben& e) {
     return v;
 }
 
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall) {
     Starteingaben e;
     e.adresse = netzwerk ? "0.0.0.0" : "127.0.0.1";
     e.port = port;
@@ -91,7 +91,7 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
     e.datenOrdner = Pfade::datenOrdner();
     e.version = appVersion;
     if (netzwerk) {
-        e.freigegeben = Firewall::freigegeben();
+        e.freigegeben = Firewall::freigegeben(firewall);
     }
     e.adressen = netzwerkAdressen();
     e.geraet = geraeteKennung();

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "firewall/firewall.h"
+
 namespace wh {
 
 // The values the contract is made of, all taken at the moment of a start.
@@ -36,8 +38,8 @@ struct Startvertrag {
 Startvertrag startvertrag(const Starteingaben& eingaben);
 
 // Gathers the inputs now, in the order the contract asks for them: firewall state (only while sharing is on),
-// LAN addresses, device identifier, computer name, the setting `vertrieb`.
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk);
+// LAN addresses, device identifier, computer name, the setting `vertrieb`. The firewall is asked through `firewall`.
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall);
 
 // The environment of the child: `geerbt` ("NAME=value" entries, in their order) with each of `variablen` set on
 // top, replacing an inherited entry of the same name.

@@ -64,7 +64,7 @@ TEST_F(Start, MitGespeicherterFreigabeLauschtDerServerAufAllenSchnittstellen) {
 TEST_F(Start, NurGenauEinsIstFreigabe) {
     for (const char* wert : {"0", "true", " 1x", "2"}) {
         einstellen("netzwerk", wert);
-        Starter eigener(p);
+        Starter eigener(p, firewallZugang());
         EXPECT_FALSE(eigener.server.netzwerk) << wert;
     }
 }
@@ -283,7 +283,7 @@ TEST_F(Start, StatusbildOderTitel) {
         if (fall.bild) {
             p.bilder["Menueleiste"] = "/bilder/Menueleiste.svg";
         }
-        Starter eigener(p);
+        Starter eigener(p, firewallZugang());
         eigener.statusSymbol();
         ASSERT_FALSE(p.statusSymbole.empty());
         EXPECT_EQ(p.statusSymbole.back()->parameter.bild, fall.erwartetesBild);
@@ -310,7 +310,7 @@ TEST_F(Start, HakenFolgenDenEinstellungen) {
         if (fall.schliessen != nullptr) {
             einstellen("schliessen", fall.schliessen);
         }
-        Starter eigener(p);
+        Starter eigener(p, firewallZugang());
         eigener.statusSymbol();
         EXPECT_EQ(eigener.netzMenue->zustand(), fall.netzAn) << fall.netzwerk;
         EXPECT_EQ(eigener.fragenMenue->zustand(), fall.fragenAn) << fall.schliessen;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/starter.h"
+#include "firewall/firewall.h"
 #include "helfer/helfer.h"
 #include "helfer/testplattform.h"
 
@@ -65,6 +66,8 @@ protected:
     // The stand-in firewall tool: on or off, and whether the interpreter is released.
     void firewall(bool an, bool freigegeben);
     void privileg(Privileg art);
+    // The stand-in tool and privileged run, as the Starter of this test reaches the firewall.
+    Firewall::Zugang firewallZugang() const;
     int privilegAufrufe() const { return *privilegAufrufe_; }
     std::vector<std::string> werkzeugAufrufe() const;
 
@@ -90,6 +93,8 @@ private:
     std::string werkzeugOrdner_;
     std::uint16_t startport_ = 0;
     std::shared_ptr<int> privilegAufrufe_ = std::make_shared<int>(0);
+    std::shared_ptr<std::function<bool(const std::string&)>> privileg_ =
+        std::make_shared<std::function<bool(const std::string&)>>();
     std::function<std::vector<std::string>()> adressen_;
     std::unique_ptr<Starter> starter_;
 };
