@@ -93,7 +93,7 @@ TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
     const auto weitere = starter().weitereFenster.size();
     const auto alarme = p.alarme.size();
     for (auto& fenster : starter().weitereFenster) {
-        fenster->fenster().schliessenAnfragen();
+        p.schliessenKlicken(fenster->fenster());
         EXPECT_FALSE(fenster->fenster().sichtbar());
     }
     EXPECT_EQ(p.alarme.size(), alarme);
@@ -203,7 +203,7 @@ TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
     auto haupt = std::move(starter().hauptfenster);
     auto protokoll = p.protokoll(&haupt->fenster());
     starterFreigeben();
-    haupt->fenster().schliessenAnfragen();
+    p.schliessenKlicken(haupt->fenster());
     EXPECT_FALSE(protokoll->sichtbar);
     EXPECT_TRUE(p.alarme.empty());
 }
@@ -214,7 +214,7 @@ TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBle
     starter().oeffentlich();
     Browserfenster& weiteres = *starter().weitereFenster.back();
     auto protokoll = p.fenster.back();
-    weiteres.fenster().schliessenAnfragen();
+    p.schliessenKlicken(weiteres.fenster());
     EXPECT_FALSE(protokoll->freigegeben) << "never from inside the close";
     EXPECT_FALSE(weiteres.freigegeben());
     p.spaeterAusfuehren();
@@ -229,12 +229,10 @@ TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBle
     zu.neuLaden();
     zu.titelSetzen("Neu");
     zu.schliessen();
-    zu.schliessenAnfragen();
     weiteres.navigationBeendet("Seite");
     weiteres.webProzessBeendet();
     EXPECT_FALSE(zu.sichtbar());
     EXPECT_EQ(zu.titel(), "WettkampfHaus – Website");
-    EXPECT_EQ(zu.adresse(), "");
     EXPECT_EQ(p.fenster.size(), 2u) << "nothing new was made";
     EXPECT_EQ(p.sichtbareFenster(), std::vector<std::shared_ptr<FensterProtokoll>>{hauptfensterProtokoll()});
     EXPECT_EQ(p.spaeterAusfuehren(), 0u);

@@ -42,8 +42,8 @@ TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
     EXPECT_GE(p.aktivierungen, 1);
     EXPECT_TRUE(p.alarme.empty());
     EXPECT_EQ(p.beendenAufrufe, 0);
-    EXPECT_FALSE(starter().netzMenue->zustand());
-    EXPECT_TRUE(starter().fragenMenue->zustand());
+    EXPECT_FALSE(haken(starter().netzMenue));
+    EXPECT_TRUE(haken(starter().fragenMenue));
 
     // Quitting stops the server and removes the port file.
     p.beenden();
@@ -57,7 +57,7 @@ TEST_F(Start, MitGespeicherterFreigabeLauschtDerServerAufAllenSchnittstellen) {
     starten();
     EXPECT_TRUE(starter().server.netzwerk);
     EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server.port)), std::string::npos);
-    EXPECT_TRUE(starter().netzMenue->zustand());
+    EXPECT_TRUE(haken(starter().netzMenue));
     EXPECT_TRUE(p.alarme.empty()) << "start without any question";
 }
 
@@ -312,8 +312,8 @@ TEST_F(Start, HakenFolgenDenEinstellungen) {
         }
         Starter eigener(p, firewallZugang());
         eigener.statusSymbol();
-        EXPECT_EQ(eigener.netzMenue->zustand(), fall.netzAn) << fall.netzwerk;
-        EXPECT_EQ(eigener.fragenMenue->zustand(), fall.fragenAn) << fall.schliessen;
+        EXPECT_EQ(haken(eigener.netzMenue), fall.netzAn) << fall.netzwerk;
+        EXPECT_EQ(haken(eigener.fragenMenue), fall.fragenAn) << fall.schliessen;
     }
 }
 

@@ -150,7 +150,7 @@ std::shared_ptr<FensterProtokoll> Flow::hauptfensterProtokoll() {
 void Flow::schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster) {
     ASSERT_NE(fenster, nullptr);
     ASSERT_NE(fenster->fenster, nullptr);
-    fenster->fenster->schliessenAnfragen();
+    p.schliessenKlicken(*fenster->fenster);
 }
 
 }  // namespace wh::test

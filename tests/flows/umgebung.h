@@ -83,8 +83,12 @@ protected:
 
     // The main window's record, or nullptr when there is none.
     std::shared_ptr<FensterProtokoll> hauptfensterProtokoll();
+    // Whether the row of the status menu shows its check mark.
+    static bool haken(const plattform::Menuepunkt* punkt) {
+        return static_cast<const TestMenuepunkt&>(*punkt).zustand();
+    }
     // Asks the window to close as the user does.
-    static void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);
+    void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);
 
     TestPlattform p;
 

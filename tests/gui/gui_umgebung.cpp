@@ -73,7 +73,8 @@ Browserfenster& GuiTest::oeffnen(const std::string& pfad) {
     std::size_t vorher = anzahl("load");
     eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), pfad, "WettkampfHaus"));
     Browserfenster& f = *eigene.back();
-    EXPECT_TRUE(pumpenBis([&] { return anzahl("load") > vorher && f.fenster().seitentitel() != ""; })) << pfad;
+    EXPECT_TRUE(pumpenBis([&] { return anzahl("load") > vorher && gtkFenster(f.fenster()).seitentitel() != ""; }))
+        << pfad;
     gesehen = meldungen().size();
     return f;
 }

@@ -56,7 +56,8 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
         SCOPED_TRACE(schritt.pfad);
         int vorher = enden.anzahl;
         f.laden("http://127.0.0.1:" + std::to_string(port()) + schritt.pfad, 60.0);
-        ASSERT_TRUE(pumpenBis([&] { return enden.anzahl > vorher && f.adresse().ends_with(schritt.pfad); }));
+        ASSERT_TRUE(
+            pumpenBis([&] { return enden.anzahl > vorher && gtkFenster(f).adresse().ends_with(schritt.pfad); }));
         // The page answers scripts in order: once this one is back, so is every question asked at the load's end.
         ASSERT_TRUE(skriptErgebnis(f, "document.title"));
         EXPECT_EQ(f.titel(), schritt.fenstertitel);
@@ -64,7 +65,7 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
 
     // A title that a script sets later is not followed until the next navigation has finished.
     skript(f, "document.title = 'Später gesetzt'");
-    ASSERT_TRUE(pumpenBis([&] { return f.seitentitel() == "Später gesetzt"; }));
+    ASSERT_TRUE(pumpenBis([&] { return gtkFenster(f).seitentitel() == "Später gesetzt"; }));
     ASSERT_TRUE(skriptErgebnis(f, "document.title"));
     EXPECT_EQ(f.titel(), "Zweiter Titel");
 }

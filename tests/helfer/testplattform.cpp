@@ -139,6 +139,12 @@ void TestPlattform::statusKlickSpaeter(std::string titel, std::function<void(boo
     });
 }
 
+void TestPlattform::schliessenKlicken(plattform::Fenster& fenster) {
+    if (protokoll(&fenster) != nullptr) {
+        static_cast<TestFenster&>(fenster).schliessenAnfragen();
+    }
+}
+
 TestMenuepunkt* TestPlattform::statusPunkt(const std::string& titel) {
     if (statusSymbole.empty()) {
         return nullptr;

@@ -124,6 +124,8 @@ public:
     bool statusKlick(const std::string& titel);
     // Clicks a row of the main menu, found by menu title and row title.
     bool menueKlick(const std::string& menue, const std::string& titel);
+    // Closes a window of this platform as the user does with its close button: its delegate is asked first.
+    void schliessenKlicken(plattform::Fenster& fenster);
     // The status-menu row with this title, or nullptr.
     TestMenuepunkt* statusPunkt(const std::string& titel);
 
