@@ -1,6 +1,6 @@
 #include "app/befehlszeile.h"
 
-#include "server/server.h"
+#include "version.h"
 
 namespace wh {
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "storage/datei.h"
 #include "storage/deskriptor.h"
 
 namespace wh {
@@ -23,17 +24,11 @@ bool ausUrandom(Bytes& bytes) {
     if (!fd) {
         return false;
     }
-    std::size_t gelesen = 0;
-    while (gelesen < bytes.size()) {
-        const ssize_t n = ::read(fd.fd(), bytes.data() + gelesen, bytes.size() - gelesen);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        gelesen += static_cast<std::size_t>(n);
+    const std::optional<std::string> gelesen = allesLesen(fd.fd(), bytes.size());
+    if (!gelesen || gelesen->size() != bytes.size()) {
+        return false;
     }
+    std::copy(gelesen->begin(), gelesen->end(), bytes.begin());
     return true;
 }
 

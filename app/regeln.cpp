@@ -81,7 +81,7 @@ std::string dateiUrl(const std::string& pfad) {
 }
 
 std::string tokenInhalt(const std::string& token, std::int64_t zeit) {
-    return "{\"token\":\"" + token + "\",\"zeit\":" + std::to_string(zeit) + "}";
+    return R"({"token":")" + token + R"(","zeit":)" + std::to_string(zeit) + "}";
 }
 
 }  // namespace wh

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
+
+#include "storage/utf8.h"
 
 namespace wh {
 
@@ -16,12 +17,6 @@ constexpr std::array<std::string_view, 2> externeSchemata{"mailto", "tel"};
 template <std::size_t N>
 bool enthaelt(const std::array<std::string_view, N>& liste, std::string_view text) {
     return std::find(liste.begin(), liste.end(), text) != liste.end();
-}
-
-std::string klein(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 bool hatFremdenHost(const UrlTeile& teile) {

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
-#include "server/prozess.h"
-#include "server/startvertrag.h"
+#include "prozesse/prozess.h"
+#include "prozesse/umgebung.h"
+#include "storage/datei.h"
 #include "storage/deskriptor.h"
 #include "storage/pfade.h"
 #include "storage/utf8.h"
@@ -18,12 +18,6 @@ namespace wh::Firewall {
 const std::string werkzeug = "/usr/libexec/ApplicationFirewall/socketfilterfw";
 
 namespace {
-
-std::string klein(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char z) { return static_cast<char>(z >= 'A' && z <= 'Z' ? z - 'A' + 'a' : z); });
-    return text;
-}
 
 bool enthaeltEines(const std::string& text, std::initializer_list<const char*> teile) {
     const std::string kleinText = klein(text);
@@ -64,10 +58,6 @@ bool mitPkexec(const std::string& befehl) {
     return status != 126 && status != 127;
 }
 
-std::string php() {
-    return Pfade::ressourcen() + "/php/php";
-}
-
 std::string ausfuehren(const Zugang& zugang, const std::vector<std::string>& argumente) {
     int enden[2];
     if (::pipe2(enden, O_CLOEXEC) != 0) {
@@ -88,18 +78,7 @@ std::string ausfuehren(const Zugang& zugang, const std::vector<std::string>& arg
     if (!prozess) {
         return "";
     }
-    std::string ausgabe;
-    char puffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(lesen.fd(), puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        ausgabe.append(puffer, static_cast<std::size_t>(n));
-    }
+    const std::string ausgabe = allesLesen(lesen.fd(), dateiGrenze).value_or("");
     prozess->abwarten();
     return gueltigesUtf8(ausgabe) ? ausgabe : "";
 }
@@ -120,11 +99,11 @@ bool freigegeben(const Zugang& zugang) {
     if (!an(zugang)) {
         return true;
     }
-    return ausgabeErlaubt(ausfuehren(zugang, {"--getappblocked", php()}));
+    return ausgabeErlaubt(ausfuehren(zugang, {"--getappblocked", Pfade::php()}));
 }
 
 bool freigeben(const Zugang& zugang) {
-    if (!zugang.privilegiert(freigabeBefehl(zugang.werkzeug, php()))) {
+    if (!zugang.privilegiert(freigabeBefehl(zugang.werkzeug, Pfade::php()))) {
         return false;
     }
     return freigegeben(zugang);

@@ -10,9 +10,6 @@ namespace wh::Firewall {
 
 extern const std::string werkzeug;  // "/usr/libexec/ApplicationFirewall/socketfilterfw"
 
-// The interpreter: php/php of the resource folder.
-std::string php();
-
 // The privileged run of the release command as this system makes it: "pkexec /bin/sh -c <command>". Answers
 // whether it ran (false: cancelled, refused, failed).
 bool mitPkexec(const std::string& befehl);

@@ -11,13 +11,17 @@
 #include <cstring>
 #include <thread>
 
-#include "server/prozess.h"
-#include "server/startvertrag.h"
+#include "firewall/firewall.h"
+#include "prozesse/prozess.h"
+#include "prozesse/umgebung.h"
+#include "server/geraet.h"
+#include "server/netzwerk.h"
 #include "storage/atomar.h"
 #include "storage/deskriptor.h"
 #include "storage/einstellung.h"
 #include "storage/log.h"
 #include "storage/pfade.h"
+#include "version.h"
 
 namespace wh {
 
@@ -25,7 +29,6 @@ namespace {
 
 constexpr std::uint16_t vorgabePort = 8765;
 constexpr int kandidaten = 40;
-constexpr auto bereitGrenze = std::chrono::duration<double>(20.0);
 constexpr auto bereitTakt = std::chrono::duration<double>(0.15);
 
 sockaddr_in ipv4(std::uint32_t ip, std::uint16_t port) {
@@ -73,7 +76,7 @@ bool portAntwortet(std::uint16_t port) {
         return false;
     }
     const sockaddr_in adresse = loopback(port);
-    int ergebnis;
+    int ergebnis = 0;
     do {
         ergebnis = ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse);
     } while (ergebnis != 0 && errno == EINTR);
@@ -116,8 +119,29 @@ std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::functio
     return std::nullopt;
 }
 
-Server::Server(Firewall::Zugang firewall)
-    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"), firewall_(std::move(firewall)) {}
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall) {
+    Starteingaben e;
+    e.adresse = netzwerk ? "0.0.0.0" : "127.0.0.1";
+    e.port = port;
+    e.netzwerk = netzwerk;
+    e.ressourcen = Pfade::ressourcen();
+    e.tmp = Pfade::tmp();
+    e.logs = Pfade::logs();
+    e.programm = Pfade::programm();
+    e.datenOrdner = Pfade::datenOrdner();
+    e.version = appVersion;
+    if (netzwerk) {
+        e.freigegeben = Firewall::freigegeben(firewall);
+    }
+    e.adressen = netzwerkAdressen();
+    e.geraet = geraeteKennung();
+    e.geraeteName = computerName();
+    e.vertrieb = Einstellung::lesen("vertrieb", "");
+    return e;
+}
+
+Server::Server(Firewall::Zugang firewall, std::chrono::milliseconds bereitGrenze)
+    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"), bereitGrenze_(bereitGrenze), firewall_(std::move(firewall)) {}
 
 Server::~Server() {
     stoppen();
@@ -164,7 +188,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
     }
     port = *gewaehlt;
 
-    const std::string php = Pfade::ressourcen() + "/php/php";
+    const std::string php = Pfade::php();
     if (!ausfuehrbar(php)) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
@@ -192,7 +216,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
         waehrenddessen();
     }
 
-    const auto frist = std::chrono::steady_clock::now() + bereitGrenze;
+    const auto frist = std::chrono::steady_clock::now() + bereitGrenze_;
     while (std::chrono::steady_clock::now() < frist) {
         if (!prozess->laeuft()) {
             throw ServerFehler(

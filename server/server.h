@@ -1,6 +1,7 @@
 // The supervised PHP built-in web server: port choice, launch, readiness, port file, stop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,11 +10,10 @@
 #include <string>
 
 #include "firewall/firewall.h"
+#include "server/startvertrag.h"
 #include "storage/sperre.h"
 
 namespace wh {
-
-inline constexpr const char* appVersion = "1.4.0";
 
 // The one kind of error the shell throws: a failed server start. what() is the text for the user.
 class ServerFehler : public std::runtime_error {
@@ -30,8 +30,14 @@ class Prozess;
 
 class Server {
 public:
-    // The firewall's release state, which the interpreter's environment reports, is asked through `firewall`.
-    explicit Server(Firewall::Zugang firewall = {});
+    // How long a start waits for the port to answer: 20 seconds, so that a slow machine's first start gets through.
+    static constexpr std::chrono::milliseconds bereitGrenzeVorgabe{20000};
+
+    Server() : Server(Firewall::Zugang{}) {}
+    // The firewall's release state, which the interpreter's environment reports, is asked through `firewall`; a
+    // start waits at most `bereitGrenze` for the port (tests of error 4 wait less).
+    explicit Server(Firewall::Zugang firewall, std::chrono::milliseconds bereitGrenze = bereitGrenzeVorgabe);
+    explicit Server(std::chrono::milliseconds bereitGrenze) : Server(Firewall::Zugang{}, bereitGrenze) {}
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     // Stops the server, so that no interpreter outlives its owner, and gives up the data folder.
@@ -47,9 +53,9 @@ public:
 
     // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
     // and, with `netzwerk`, on all interfaces too), launches the interpreter, writes the port file and waits (at most
-    // 20 seconds) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port file are
-    // kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before the first look
-    // at the port: work done there overlaps the interpreter's own start.
+    // the readiness limit) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port
+    // file are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before the
+    // first look at the port: work done there overlaps the interpreter's own start.
     void starten(const std::function<void()>& waehrenddessen = {});
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. A Server that never took the data folder has started nothing and leaves the port file, which is then
@@ -58,11 +64,16 @@ public:
     bool laeuft() const;
 
 private:
+    std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
     Firewall::Zugang firewall_;
     Sperre sperre_;
     bool besitzer_ = false;
 };
+
+// Gathers the launch inputs now, in the order the contract asks for them: firewall state (only while sharing is
+// on, asked through `firewall`), LAN addresses, device identifier, computer name, the setting `vertrieb`.
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall);
 
 // The text of error 5: the data folder is in use by another running instance.
 std::string datenordnerBelegt();

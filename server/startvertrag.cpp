@@ -1,18 +1,5 @@
 #include "server/startvertrag.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
-#include "firewall/firewall.h"
-#include "server/geraet.h"
-#include "server/netzwerk.h"
-#include "server/server.h"
-#include "storage/einstellung.h"
-#include "storage/pfade.h"
-
-extern char** environ;
-
 namespace wh {
 
 namespace {
@@ -77,52 +64,6 @@ Startvertrag startvertrag(const Starteingaben& e) {
         {"TMPDIR", e.tmp + "/"},
     };
     return v;
-}
-
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall) {
-    Starteingaben e;
-    e.adresse = netzwerk ? "0.0.0.0" : "127.0.0.1";
-    e.port = port;
-    e.netzwerk = netzwerk;
-    e.ressourcen = Pfade::ressourcen();
-    e.tmp = Pfade::tmp();
-    e.logs = Pfade::logs();
-    e.programm = Pfade::programm();
-    e.datenOrdner = Pfade::datenOrdner();
-    e.version = appVersion;
-    if (netzwerk) {
-        e.freigegeben = Firewall::freigegeben(firewall);
-    }
-    e.adressen = netzwerkAdressen();
-    e.geraet = geraeteKennung();
-    e.geraeteName = computerName();
-    e.vertrieb = Einstellung::lesen("vertrieb", "");
-    return e;
-}
-
-std::vector<std::string> umgebungMit(const std::vector<std::string>& geerbt,
-                                     const std::vector<std::pair<std::string, std::string>>& variablen) {
-    std::vector<std::string> ergebnis;
-    for (const std::string& eintrag : geerbt) {
-        const std::string name = eintrag.substr(0, eintrag.find('='));
-        const bool ersetzt = std::any_of(variablen.begin(), variablen.end(),
-                                         [&name](const auto& variable) { return variable.first == name; });
-        if (!ersetzt) {
-            ergebnis.push_back(eintrag);
-        }
-    }
-    for (const auto& [name, wert] : variablen) {
-        ergebnis.push_back(name + "=" + wert);
-    }
-    return ergebnis;
-}
-
-std::vector<std::string> eigeneUmgebung() {
-    std::vector<std::string> ergebnis;
-    for (char** eintrag = environ; eintrag != nullptr && *eintrag != nullptr; ++eintrag) {
-        ergebnis.emplace_back(*eintrag);
-    }
-    return ergebnis;
 }
 
 }  // namespace wh

@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "firewall/firewall.h"
-
 namespace wh {
 
 // The values the contract is made of, all taken at the moment of a start.
@@ -35,18 +33,7 @@ struct Startvertrag {
     std::vector<std::pair<std::string, std::string>> variablen;  // 15 variables, in their order
 };
 
+// Pure: the same inputs give the same contract.
 Startvertrag startvertrag(const Starteingaben& eingaben);
-
-// Gathers the inputs now, in the order the contract asks for them: firewall state (only while sharing is on),
-// LAN addresses, device identifier, computer name, the setting `vertrieb`. The firewall is asked through `firewall`.
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall);
-
-// The environment of the child: `geerbt` ("NAME=value" entries, in their order) with each of `variablen` set on
-// top, replacing an inherited entry of the same name.
-std::vector<std::string> umgebungMit(const std::vector<std::string>& geerbt,
-                                     const std::vector<std::pair<std::string, std::string>>& variablen);
-
-// The shell's own environment as "NAME=value" entries.
-std::vector<std::string> eigeneUmgebung();
 
 }  // namespace wh

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/atomar.h"
+#include "storage/datei.h"
 #include "storage/deskriptor.h"
 #include "storage/pfade.h"
 #include "storage/utf8.h"
@@ -91,40 +92,16 @@ std::vector<std::string_view> zeilen(std::string_view inhalt) {
 }
 
 // Settings files are a few hundred bytes; anything larger is not one of the shell's.
-constexpr std::size_t hoechstens = 1024 * 1024;
+constexpr std::size_t hoechstens = std::size_t{1024} * 1024;
 
 // The whole file; an empty text when it does not exist, nothing when it exists but cannot be read, is not a
-// regular file or is larger than 1 MiB. Opened without blocking, so that a FIFO in its place cannot hold the
-// start, and read up to the limit only, so that a device such as /dev/zero behind a link cannot fill the memory.
-std::optional<std::string> dateiLesen(const std::string& pfad) {
-    Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!datei) {
-        return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
+// regular file or is larger than 1 MiB.
+std::optional<std::string> einstellungenLesen(const std::string& pfad) {
+    std::optional<std::string> inhalt = dateiLesen(pfad, hoechstens);
+    if (!inhalt && errno == ENOENT) {
+        return std::string();
     }
-    struct stat angaben {};
-    if (::fstat(datei.fd(), &angaben) != 0 || !S_ISREG(angaben.st_mode) ||
-        static_cast<std::uintmax_t>(angaben.st_size) > hoechstens) {
-        return std::nullopt;
-    }
-    std::string inhalt;
-    char puffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(datei.fd(), puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            return inhalt;
-        }
-        inhalt.append(puffer, static_cast<std::size_t>(n));
-        // The size was taken before the read; a file that grew past the limit since counts as too large.
-        if (inhalt.size() > hoechstens) {
-            return std::nullopt;
-        }
-    }
+    return inhalt;
 }
 
 }  // namespace
@@ -163,7 +140,7 @@ std::string wertErsetzen(std::string_view inhalt, std::string_view key, std::str
 }
 
 std::string lesen(const std::string& key, const std::string& vorgabe) {
-    const std::optional<std::string> inhalt = dateiLesen(Pfade::einstellungen());
+    const std::optional<std::string> inhalt = einstellungenLesen(Pfade::einstellungen());
     return inhalt ? wertSuchen(*inhalt, key, vorgabe) : vorgabe;
 }
 
@@ -171,7 +148,7 @@ void setzen(const std::string& key, const std::string& wert) {
     const std::string pfad = Pfade::einstellungen();
     // A file that exists but cannot be read is left alone: rewriting it from nothing would lose every other
     // setting in it.
-    const std::optional<std::string> inhalt = dateiLesen(pfad);
+    const std::optional<std::string> inhalt = einstellungenLesen(pfad);
     if (inhalt) {
         atomarSchreiben(pfad, wertErsetzen(*inhalt, key, wert));
     }

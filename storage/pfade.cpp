@@ -107,6 +107,10 @@ const std::string& waechter() {
     return wurzeln().waechter;
 }
 
+std::string php() {
+    return ressourcen() + "/php/php";
+}
+
 std::string programm() {
     return daten() + "/programm";
 }

@@ -17,6 +17,9 @@ const std::string& daten();
 // ../libexec/wettkampfhaus/. Found once, from the running executable; wurzelnSetzen leaves it alone.
 const std::string& waechter();
 
+// The interpreter: php/php of the resource folder.
+std::string php();
+
 std::string programm();
 std::string datenOrdner();
 std::string tmp();

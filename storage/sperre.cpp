@@ -15,7 +15,7 @@ bool Sperre::nehmen(const std::string& pfad) {
     if (!datei) {
         return true;
     }
-    int ergebnis;
+    int ergebnis = 0;
     do {
         ergebnis = ::flock(datei.fd(), LOCK_EX | LOCK_NB);
     } while (ergebnis != 0 && errno == EINTR);

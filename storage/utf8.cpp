@@ -2,6 +2,15 @@
 
 namespace wh {
 
+std::string klein(std::string text) {
+    for (char& z : text) {
+        if (z >= 'A' && z <= 'Z') {
+            z = static_cast<char>(z - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 bool gueltigesUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -12,7 +21,8 @@ bool gueltigesUtf8(std::string_view text) {
         if (b < 0x80) {
             ++i;
             continue;
-        } else if ((b & 0xE0) == 0xC0) {
+        }
+        if ((b & 0xE0) == 0xC0) {
             folge = 1;
             zeichen = b & 0x1F;
             kleinstes = 0x80;

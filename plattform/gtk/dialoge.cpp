@@ -145,7 +145,7 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     Alarmdialog teile = alarmdialogBauen(alarm, nullptr);
     Eingabesperre sperre;
     struct Warten {
-        GMainLoop* schleife;
+        GMainLoop* schleife = nullptr;
         int antwort = GTK_RESPONSE_NONE;
     } warten{g_main_loop_new(nullptr, FALSE)};
     auto beiAntwort = +[](GtkDialog*, gint antwort, gpointer daten) {

@@ -49,6 +49,9 @@ struct FehlerFreigabe {
 // A GError that the owner frees. Pass `zeiger()` where GLib wants a GError**.
 class Fehler {
 public:
+    Fehler() = default;
+    Fehler(const Fehler&) = delete;
+    Fehler& operator=(const Fehler&) = delete;
     GError** zeiger() { return &fehler_; }
     explicit operator bool() const { return fehler_ != nullptr; }
     const char* text() const { return fehler_ != nullptr ? fehler_->message : ""; }

@@ -131,6 +131,23 @@ private:
     std::vector<std::unique_ptr<Download>> downloads_;
 };
 
+// A download that runs in a window's view, with the number its delegate knows it by.
+struct GtkFenster::Download {
+    GtkFenster* fenster;
+    DownloadKennung kennung;
+    Objekt<WebKitDownload> download;
+    std::string ziel;
+    bool fehlgeschlagen = false;
+    bool beendet = false;
+
+    static gboolean beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst);
+    static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst);
+    static std::optional<std::string> unvollstaendig(WebKitDownload* d);
+    static void beiFertig(WebKitDownload* d, gpointer selbst);
+
+    ~Download();
+};
+
 class GtkStatusSymbol;
 
 class GtkPlattform final : public Plattform {
@@ -195,6 +212,8 @@ private:
     void beendenMelden();
     void hauptmenueEntfernen();
     void fenstermenueErneuern();
+    // The action that the window list's rows name, with the window's number as its target.
+    void fensterwahlEinrichten();
     void statusmenueEinhaengen();
     void ueberZeigen();
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
@@ -252,7 +271,7 @@ private:
 class GtkMenuepunkt final : public Menuepunkt {
 public:
     // `aktionsname`: the name of the row's action in the application's action map.
-    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, std::string aktionsname);
+    GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, const std::string& aktionsname);
     ~GtkMenuepunkt() override;
     GtkMenuepunkt(const GtkMenuepunkt&) = delete;
     GtkMenuepunkt& operator=(const GtkMenuepunkt&) = delete;
@@ -325,6 +344,9 @@ private:
 // Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.
 GtkFenster* alsGtk(Fenster& fenster);
 
+// Whether `pfad` names a regular file: the resource folder of a build may lack an icon or image.
+bool istDatei(const std::string& pfad);
+
 // Labels of menus and buttons take "_" as the mark of a mnemonic; this keeps a title as it is written.
 std::string ohneMnemonik(const std::string& text);
 
@@ -336,6 +358,6 @@ struct Alarmdialog {
     std::size_t knoepfe = 0;
 };
 Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern);
-AlarmAntwort alarmAntwortLesen(const Alarmdialog& dialog, int antwort);
+AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort);
 
 }  // namespace wh::plattform::gtk

@@ -1,5 +1,6 @@
 // The status item: an AppIndicator (StatusNotifierItem) with a GtkMenu of the shell's rows, and the same rows as
-// a menu of the menu bar for the desktops where no status-notifier host shows the item.
+// a menu of the menu bar for the desktops where no status-notifier host shows the item; the platform's factory of
+// the item and the lookup of its image.
 //
 // Where no host runs, the indicator stays registered and appears as soon as a host starts; libayatana-appindicator
 // meanwhile falls back to an XEmbed tray icon when a legacy tray is present. The menu bar carries the status menu
@@ -37,7 +38,7 @@ void themenordnerAnmelden(const std::string& ordner) {
 
 }  // namespace
 
-GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, std::string aktionsname)
+GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, const std::string& aktionsname)
     : plattform_(plattform),
       aktion_(punkt.aktion),
       pruefbar_(punkt.zustand.has_value()),
@@ -97,14 +98,16 @@ void GtkMenuepunkt::anzeigen() {
 }
 
 void GtkMenuepunkt::beiAktivierung(GtkMenuItem*, gpointer selbst) {
-    auto* punkt = static_cast<GtkMenuepunkt*>(selbst);
-    // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
-    punkt->anzeigen();
-    punkt->ausfuehren();
+    geschuetzt("status row", [&] {
+        auto* punkt = static_cast<GtkMenuepunkt*>(selbst);
+        // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
+        punkt->anzeigen();
+        punkt->ausfuehren();
+    });
 }
 
 void GtkMenuepunkt::beiAktion(GSimpleAction*, GVariant*, gpointer selbst) {
-    static_cast<GtkMenuepunkt*>(selbst)->ausfuehren();
+    geschuetzt("status action", [&] { static_cast<GtkMenuepunkt*>(selbst)->ausfuehren(); });
 }
 
 void GtkMenuepunkt::ausfuehren() {
@@ -206,50 +209,80 @@ void GtkStatusSymbol::hostErfragen() {
 }
 
 void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) {
-    Fehler fehler;
-    GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
-    if (antwort == nullptr && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return;  // the item is gone
-    }
-    bool host = false;
-    if (antwort != nullptr) {
-        GVariant* wert = nullptr;
-        g_variant_get(antwort, "(v)", &wert);
-        host = g_variant_is_of_type(wert, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert);
-        g_variant_unref(wert);
-        g_variant_unref(antwort);
-    }
-    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
-    symbol->host_ = host;
-    symbol->leisteAnpassen();
+    geschuetzt("host answer", [&] {
+        Fehler fehler;
+        GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
+        if (antwort == nullptr && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            return;  // the item is gone
+        }
+        bool host = false;
+        if (antwort != nullptr) {
+            GVariant* wert = nullptr;
+            g_variant_get(antwort, "(v)", &wert);
+            host = g_variant_is_of_type(wert, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert);
+            g_variant_unref(wert);
+            g_variant_unref(antwort);
+        }
+        auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+        symbol->host_ = host;
+        symbol->leisteAnpassen();
+    });
 }
 
 void GtkStatusSymbol::beiWaechter(GDBusConnection*, const gchar*, const gchar*, gpointer selbst) {
-    static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
+    geschuetzt("watcher appeared", [&] { static_cast<GtkStatusSymbol*>(selbst)->hostErfragen(); });
 }
 
 void GtkStatusSymbol::ohneWaechter(GDBusConnection*, const gchar*, gpointer selbst) {
-    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
-    symbol->host_ = false;
-    symbol->leisteAnpassen();
+    geschuetzt("watcher vanished", [&] {
+        auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+        symbol->host_ = false;
+        symbol->leisteAnpassen();
+    });
 }
 
 void GtkStatusSymbol::beiWaechtersignal(GDBusConnection*, const gchar*, const gchar*, const gchar* schnittstelle,
                                         const gchar* signal, GVariant*, gpointer selbst) {
-    const std::string was = signal;
-    const bool hostGeaendert =
-        (g_strcmp0(schnittstelle, waechterSchnittstelle) == 0 &&
-         (was == "StatusNotifierHostRegistered" || was == "StatusNotifierHostUnregistered")) ||
-        (g_strcmp0(schnittstelle, "org.freedesktop.DBus.Properties") == 0 && was == "PropertiesChanged");
-    if (hostGeaendert) {
-        static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
-    }
+    geschuetzt("watcher signal", [&] {
+        const std::string was = signal;
+        const bool hostGeaendert =
+            (g_strcmp0(schnittstelle, waechterSchnittstelle) == 0 &&
+             (was == "StatusNotifierHostRegistered" || was == "StatusNotifierHostUnregistered")) ||
+            (g_strcmp0(schnittstelle, "org.freedesktop.DBus.Properties") == 0 && was == "PropertiesChanged");
+        if (hostGeaendert) {
+            static_cast<GtkStatusSymbol*>(selbst)->hostErfragen();
+        }
+    });
 }
 
 void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst) {
-    auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
-    symbol->verbunden_ = verbunden;
-    symbol->leisteAnpassen();
+    geschuetzt("connection-changed", [&] {
+        auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
+        symbol->verbunden_ = verbunden;
+        symbol->leisteAnpassen();
+    });
+}
+
+std::unique_ptr<StatusSymbol> GtkPlattform::statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) {
+    registrieren();
+    return std::make_unique<GtkStatusSymbol>(*this, optionen_.anwendungsId, parameter, menue);
+}
+
+std::string GtkPlattform::symbolordner() const {
+    Text ordner(g_canonicalize_filename((optionen_.ressourcen + "/../icons").c_str(), nullptr));
+    return ordner.get();
+}
+
+// The status image "Menueleiste" is installed into the icon theme as the application's symbolic icon (see
+// cmake/Paket.cmake; the build tree has the same folder), so that a panel draws it in its own colours. The item
+// takes the icon's name.
+std::optional<std::string> GtkPlattform::bildSuchen(const std::string& name) {
+    constexpr const char* statusbild = "de.wettkampfhaus.WettkampfHaus-symbolic";
+    if (name != "Menueleiste" || optionen_.ressourcen.empty() ||
+        !istDatei(symbolordner() + "/hicolor/symbolic/apps/" + statusbild + ".svg")) {
+        return std::nullopt;
+    }
+    return std::string(statusbild);
 }
 
 }  // namespace wh::plattform::gtk

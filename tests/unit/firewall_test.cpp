@@ -101,10 +101,10 @@ TEST_F(FirewallWerkzeug, AusAufgerufenGenauEinmal) {
 }
 
 TEST_F(FirewallWerkzeug, AnUndNichtErlaubt) {
-    antworten("Firewall is enabled. (State = 1)\n", "The application " + Firewall::php() + " is blocked\n");
+    antworten("Firewall is enabled. (State = 1)\n", "The application " + Pfade::php() + " is blocked\n");
     EXPECT_TRUE(Firewall::an(zugang));
     EXPECT_FALSE(Firewall::freigegeben(zugang));
-    EXPECT_EQ(aufrufe(), "--getglobalstate\n--getglobalstate\n--getappblocked " + Firewall::php() + "\n");
+    EXPECT_EQ(aufrufe(), "--getglobalstate\n--getglobalstate\n--getappblocked " + Pfade::php() + "\n");
 }
 
 TEST_F(FirewallWerkzeug, GrossgeschriebenerZustandUndStandardfehler) {
@@ -150,9 +150,9 @@ TEST_F(FirewallWerkzeug, FreigebenFragtDanachNeu) {
     };
     EXPECT_TRUE(Firewall::freigeben(zugang));
     const std::string w = ordner / "werkzeug";
-    EXPECT_EQ(befehl, w + " --add '" + Firewall::php() + "' ; " + w + " --unblockapp '" + Firewall::php() + "'");
-    EXPECT_EQ(aufrufe(), "--add " + Firewall::php() + "\n--unblockapp " + Firewall::php() +
-                             "\n--getglobalstate\n--getappblocked " + Firewall::php() + "\n");
+    EXPECT_EQ(befehl, w + " --add '" + Pfade::php() + "' ; " + w + " --unblockapp '" + Pfade::php() + "'");
+    EXPECT_EQ(aufrufe(), "--add " + Pfade::php() + "\n--unblockapp " + Pfade::php() +
+                             "\n--getglobalstate\n--getappblocked " + Pfade::php() + "\n");
 }
 
 TEST_F(FirewallWerkzeug, FreigebenOhneErfolg) {

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include "helfer/helfer.h"
+#include "prozesse/umgebung.h"
 #include "server/startvertrag.h"
 
 namespace wh {

@@ -182,7 +182,7 @@ TEST_F(ServerTest, Fehler4KeineAntwort) {
     // The stand-in keeps the data folder in its command line; its group holds the guard that leads it, the
     // stand-in and its child sleep.
     ersatz("sleep 600");
-    Server server;
+    Server server(std::chrono::milliseconds(250));
     erwarteFehler(server, "WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(start) + ".");
     EXPECT_TRUE(server.laeuft()) << "the process is kept running until the next stop";
     const auto leiter = prozesse();

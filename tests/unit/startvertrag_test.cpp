@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "helfer/helfer.h"
+#include "prozesse/umgebung.h"
+#include "server/server.h"
 #include "storage/pfade.h"
 
 namespace wh {

@@ -1,4 +1,4 @@
-#include "server/prozess.h"
+#include "prozesse/prozess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
+#include "storage/datei.h"
 #include "storage/deskriptor.h"
 
 namespace wh {
@@ -47,8 +47,8 @@ bool gruppeLebt(pid_t gruppe) {
         if (*ende != '\0' || pid <= 0 || pid == gruppe) {
             continue;
         }
-        std::ifstream stat(std::string("/proc/") + eintrag->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // A process that ends between the listing and the read leaves nothing to read.
+        const std::string text = dateiLesen(std::string("/proc/") + eintrag->d_name + "/stat").value_or("");
         // The command name in parentheses may itself hold spaces and parentheses; the fields follow the last ')'.
         const std::size_t klammer = text.rfind(')');
         if (klammer == std::string::npos || klammer + 2 >= text.size()) {
@@ -57,8 +57,10 @@ bool gruppeLebt(pid_t gruppe) {
         char zustand = 0;
         long eltern = 0;
         long pgrp = 0;
-        if (std::sscanf(text.c_str() + klammer + 2, "%c %ld %ld", &zustand, &eltern, &pgrp) == 3 && pgrp == gruppe &&
-            zustand != 'Z' && zustand != 'X') {
+        // The kernel writes these fields as decimal numbers, and the count of conversions is checked.
+        if (std::sscanf(  // NOLINT(cert-err34-c)
+                text.c_str() + klammer + 2, "%c %ld %ld", &zustand, &eltern, &pgrp) == 3 &&
+            pgrp == gruppe && zustand != 'Z' && zustand != 'X') {
             lebt = true;
             break;
         }
@@ -69,6 +71,9 @@ bool gruppeLebt(pid_t gruppe) {
 
 }  // namespace
 
+// Kept in one piece, long as it is: between fork and exec only async-signal-safe calls may run, and that is
+// easiest to see where the child's whole way to exec stands in one place.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {
     // Everything the child needs is prepared here: between fork and exec only async-signal-safe calls are made.
     std::vector<std::string> argumentTexte{parameter.programm};
@@ -171,7 +176,7 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
 
     melden.schliessen();
     int nummer = 0;
-    ssize_t n;
+    ssize_t n = 0;
     do {
         n = ::read(lesen.fd(), &nummer, sizeof nummer);
     } while (n < 0 && errno == EINTR);
@@ -213,7 +218,7 @@ void Prozess::ernten(int waitFlags) const {
         return;
     }
     siginfo_t info{};
-    int ergebnis;
+    int ergebnis = 0;
     do {
         ergebnis = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | waitFlags);
     } while (ergebnis < 0 && errno == EINTR);

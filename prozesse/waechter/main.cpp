@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-extern char** environ;
-
 namespace {
 
 [[noreturn]] void wachen(pid_t kind, const sigset_t& signale) {
@@ -54,7 +52,8 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         return 127;
     }
-    const int meldeFd = std::atoi(argv[1]);
+    // The descriptor number that Prozess itself wrote; a wrong one fails at the first write.
+    const int meldeFd = std::atoi(argv[1]);  // NOLINT(cert-err34-c)
     sigset_t signale;
     sigemptyset(&signale);
     sigaddset(&signale, SIGTERM);

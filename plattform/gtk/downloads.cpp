@@ -1,0 +1,137 @@
+// Downloads of the GTK backend: a download that a view started, its destination, its end, and the name limit that
+// WebKitGTK's intermediate file sets.
+#include <glib/gstdio.h>
+
+#include <string>
+#include <utility>
+
+#include "plattform/gtk/intern.h"
+
+namespace wh::plattform::gtk {
+
+std::size_t GtkPlattform::downloadNamensgrenze(const std::string& ordner) {
+    // WebKitGTK writes a download into "<name>.wkdownload" beside its destination and renames it at the end.
+    constexpr std::size_t zwischenendung = std::char_traits<char>::length(".wkdownload");
+    std::size_t grenze = Plattform::downloadNamensgrenze(ordner);
+    return grenze > zwischenendung ? grenze - zwischenendung : 1;
+}
+
+void GtkPlattform::beiDownload(WebKitWebContext*, WebKitDownload* download, gpointer selbst) {
+    geschuetzt("download-started", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        WebKitWebView* ansicht = webkit_download_get_web_view(download);
+        for (GtkFenster* f : p->fenster_) {
+            if (f->webansicht() == ansicht) {
+                f->downloadBegonnen(download);
+                return;
+            }
+        }
+    });
+}
+
+GtkFenster::Download::~Download() {
+    g_signal_handlers_disconnect_by_data(download.get(), this);
+}
+
+gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst) {
+    return geschuetzt("decide-destination", TRUE, [&] {
+        auto* eintrag = static_cast<Download*>(selbst);
+        bool entschieden = geschuetzt("downloadZiel", false, [&] {
+            std::string ziel = eintrag->fenster->delegate_.downloadZiel(eintrag->kennung, vorschlag ? vorschlag : "");
+            // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
+            webkit_download_set_allow_overwrite(d, FALSE);
+            webkit_download_set_destination(d, ziel.c_str());
+            eintrag->ziel = ziel;
+            return true;
+        });
+        if (!entschieden) {
+            webkit_download_cancel(d);
+        }
+        return TRUE;
+    });
+}
+
+void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) {
+    geschuetzt("download failed", [&] {
+        auto* eintrag = static_cast<Download*>(selbst);
+        eintrag->fehlgeschlagen = true;
+        eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, fehler != nullptr ? fehler->message : "");
+    });
+}
+
+// WebKitGTK reports a body that the server cut short as finished: the end of the connection counts as the
+// end of the body. The download is whole only when as many bytes arrived as the response announced. A
+// length said of an encoded body counts the encoded bytes, so it tells nothing about the decoded ones.
+std::optional<std::string> GtkFenster::Download::unvollstaendig(WebKitDownload* d) {
+    WebKitURIResponse* antwort = webkit_download_get_response(d);
+    SoupMessageHeaders* kopf = antwort != nullptr ? webkit_uri_response_get_http_headers(antwort) : nullptr;
+    if (kopf == nullptr || soup_message_headers_get_encoding(kopf) != SOUP_ENCODING_CONTENT_LENGTH) {
+        return std::nullopt;
+    }
+    const char* kodierung = soup_message_headers_get_one(kopf, "Content-Encoding");
+    if (kodierung != nullptr && g_ascii_strcasecmp(kodierung, "identity") != 0) {
+        return std::nullopt;
+    }
+    auto angekuendigt = static_cast<guint64>(soup_message_headers_get_content_length(kopf));
+    guint64 erhalten = webkit_download_get_received_data_length(d);
+    if (erhalten >= angekuendigt) {
+        return std::nullopt;
+    }
+    return "Die Netzwerkverbindung wurde unterbrochen: " + std::to_string(erhalten) + " von " +
+           std::to_string(angekuendigt) + " Bytes sind angekommen.";
+}
+
+// WebKit reports "finished" after "failed" as well; the delegate hears only one of them.
+void GtkFenster::Download::beiFertig(WebKitDownload* d, gpointer selbst) {
+    geschuetzt("finished", [&] {
+        auto* eintrag = static_cast<Download*>(selbst);
+        eintrag->beendet = true;
+        if (!eintrag->fehlgeschlagen) {
+            if (auto fehler = unvollstaendig(d)) {
+                // A failed download leaves no file under its name, as WebKit's own failures do not either; the
+                // file is this download's, because it may not replace one.
+                eintrag->fehlgeschlagen = true;
+                if (!eintrag->ziel.empty()) {
+                    g_unlink(eintrag->ziel.c_str());
+                }
+                geschuetzt("download cut short",
+                           [&] { eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, *fehler); });
+            } else {
+                geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
+            }
+        }
+        eintrag->fenster->downloadsAufraeumen();
+    });
+}
+
+// ---- Downloads ---------------------------------------------------------------------------------------------------
+
+void GtkFenster::downloadBegonnen(WebKitDownload* download) {
+    auto eintrag = std::make_unique<Download>();
+    eintrag->fenster = this;
+    eintrag->kennung = plattform_.naechsteDownloadKennung();
+    eintrag->download = Objekt<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download)));
+    g_signal_connect(download, "decide-destination", G_CALLBACK(Download::beiZiel), eintrag.get());
+    g_signal_connect(download, "failed", G_CALLBACK(Download::beiFehler), eintrag.get());
+    g_signal_connect(download, "finished", G_CALLBACK(Download::beiFertig), eintrag.get());
+    DownloadKennung kennung = eintrag->kennung;
+    downloads_.push_back(std::move(eintrag));
+    geschuetzt("download started", [&] { delegate_.downloadBegonnen(kennung); });
+}
+
+void GtkFenster::downloadsAufraeumen() {
+    // Ended downloads are dropped from the idle loop, not from inside their own signal.
+    if (aufraeumen_ != 0) {
+        return;
+    }
+    aufraeumen_ = g_idle_add(
+        [](gpointer selbst) -> gboolean {
+            auto* f = static_cast<GtkFenster*>(selbst);
+            f->aufraeumen_ = 0;
+            std::erase_if(f->downloads_, [](const auto& d) { return d->beendet; });
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+}  // namespace wh::plattform::gtk

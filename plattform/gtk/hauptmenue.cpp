@@ -1,0 +1,229 @@
+// The main menu of the GTK backend: the menu bar as a GMenu, its actions and accelerators, the window list, and
+// the status menu that the bar carries while no status-notifier host shows the status item.
+#include <string>
+#include <utility>
+
+#include "plattform/gtk/intern.h"
+
+namespace wh::plattform::gtk {
+
+namespace {
+
+constexpr const char* fensterwahlAktion = "fenster-zeigen";
+constexpr const char* menueaktionPraefix = "menue-";
+
+// The accelerators of a key: Control where the shell's key goes with Command, Shift for a capital letter. The
+// extra Control of full screen becomes Super, and full screen also answers to F11 as everywhere on Linux.
+std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
+    std::vector<std::string> kuerzel;
+    if (taste.zeichen != 0) {
+        std::string k = "<Primary>";
+        char zeichen = taste.zeichen;
+        if (g_ascii_isupper(zeichen)) {
+            k += "<Shift>";
+            zeichen = g_ascii_tolower(zeichen);
+        }
+        if (taste.control) {
+            k += "<Super>";
+        }
+        k += zeichen;
+        kuerzel.push_back(k);
+    }
+    if (vollbild) {
+        kuerzel.emplace_back("F11");
+    }
+    return kuerzel;
+}
+
+}  // namespace
+
+int GtkPlattform::menueleistenHoehe() {
+    if (menueleistenHoehe_) {
+        return *menueleistenHoehe_;
+    }
+    GMenuModel* modell = gtk_application_get_menubar(anwendung_.get());
+    if (modell == nullptr) {
+        return 0;
+    }
+    Objekt<GtkWidget> leiste = halten(gtk_menu_bar_new_from_model(modell));
+    gtk_widget_show_all(leiste.get());
+    int minimum = 0;
+    int natuerlich = 0;
+    gtk_widget_get_preferred_height(leiste.get(), &minimum, &natuerlich);
+    gtk_widget_destroy(leiste.get());
+    menueleistenHoehe_ = natuerlich;
+    return natuerlich;
+}
+
+void GtkPlattform::hauptmenueEntfernen() {
+    GtkApplication* app = anwendung_.get();
+    for (const std::string& name : aktionsnamen_) {
+        std::string voll = "app." + name;
+        const char* keine[] = {nullptr};
+        gtk_application_set_accels_for_action(app, voll.c_str(), keine);
+        g_action_map_remove_action(G_ACTION_MAP(app), name.c_str());
+    }
+    aktionsnamen_.clear();
+    menueaktionen_.clear();
+    fensterliste_ = nullptr;
+    statusEingehaengt_ = false;
+    // After the loop has ended the application is no longer registered and refuses a new menu bar; the old one
+    // then goes with the application itself.
+    if (menueleiste_ && g_application_get_is_registered(G_APPLICATION(app))) {
+        gtk_application_set_menubar(app, nullptr);
+    }
+    menueleiste_.reset();
+}
+
+void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
+    registrieren();
+    hauptmenueEntfernen();
+    menueleistenHoehe_.reset();
+    GtkApplication* app = anwendung_.get();
+    menueleiste_ = uebernehmen(g_menu_new());
+    for (const Menue& menue : menues) {
+        Objekt<GMenu> untermenue = uebernehmen(g_menu_new());
+        Objekt<GMenu> abschnitt = uebernehmen(g_menu_new());
+        auto abschnittSchliessen = [&] {
+            if (g_menu_model_get_n_items(G_MENU_MODEL(abschnitt.get())) > 0) {
+                g_menu_append_section(untermenue.get(), nullptr, G_MENU_MODEL(abschnitt.get()));
+                abschnitt = uebernehmen(g_menu_new());
+            }
+        };
+        for (const MenuePunkt& punkt : menue.punkte) {
+            if (punkt.trenner) {
+                abschnittSchliessen();
+                continue;
+            }
+            std::string name = menueaktionPraefix + std::to_string(menueaktionen_.size());
+            GSimpleAction* aktion = punkt.zustand ? g_simple_action_new_stateful(name.c_str(), nullptr,
+                                                                                 g_variant_new_boolean(*punkt.zustand))
+                                                  : g_simple_action_new(name.c_str(), nullptr);
+            g_signal_connect(aktion, "activate", G_CALLBACK(beiMenueaktion), this);
+            g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(aktion));
+            g_object_unref(aktion);
+            aktionsnamen_.push_back(name);
+            bool vollbild = false;
+            if (const auto* standard = std::get_if<StandardAktion>(&punkt.aktion)) {
+                menueaktionen_.emplace_back(*standard);
+                vollbild = *standard == StandardAktion::Vollbild;
+            } else if (const auto* befehl = std::get_if<std::function<void()>>(&punkt.aktion)) {
+                menueaktionen_.emplace_back(*befehl);
+            } else {
+                menueaktionen_.emplace_back(std::function<void()>{});
+            }
+            std::string voll = "app." + name;
+            std::vector<std::string> kuerzel = tastenkuerzel(punkt.taste, vollbild);
+            std::vector<const char*> zeiger;
+            for (const std::string& k : kuerzel) {
+                zeiger.push_back(k.c_str());
+            }
+            zeiger.push_back(nullptr);
+            gtk_application_set_accels_for_action(app, voll.c_str(), zeiger.data());
+            g_menu_append(abschnitt.get(), ohneMnemonik(punkt.titel).c_str(), voll.c_str());
+        }
+        abschnittSchliessen();
+        if (menue.fenstermenue) {
+            Objekt<GMenu> liste = uebernehmen(g_menu_new());
+            fensterliste_ = liste.get();
+            g_menu_append_section(untermenue.get(), nullptr, G_MENU_MODEL(liste.get()));
+        }
+        // The application menu has no title of its own; the menu bar shows the application's name there.
+        std::string titel = menue.titel.empty() ? "WettkampfHaus" : menue.titel;
+        g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(titel).c_str(), G_MENU_MODEL(untermenue.get()));
+    }
+    statusmenueEinhaengen();
+    gtk_application_set_menubar(app, G_MENU_MODEL(menueleiste_.get()));
+    fenstermenueErneuern();
+}
+
+void GtkPlattform::statusmenueZeigen(GMenuModel* menue, const std::string& titel, bool zeigen) {
+    const bool getragen = statusmenue_.get() == menue;
+    if (zeigen == getragen) {
+        return;
+    }
+    if (!zeigen || statusmenue_) {
+        // The status menu is always the bar's last menu.
+        if (statusEingehaengt_ && menueleiste_) {
+            g_menu_remove(menueleiste_.get(), g_menu_model_get_n_items(G_MENU_MODEL(menueleiste_.get())) - 1);
+        }
+        statusEingehaengt_ = false;
+        statusmenue_.reset();
+    }
+    if (zeigen) {
+        statusmenue_ = halten(menue);
+        statustitel_ = titel;
+        statusmenueEinhaengen();
+    }
+}
+
+void GtkPlattform::statusmenueEinhaengen() {
+    if (menueleiste_ && statusmenue_ && !statusEingehaengt_) {
+        g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(statustitel_).c_str(), statusmenue_.get());
+        statusEingehaengt_ = true;
+    }
+}
+
+void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant*, gpointer selbst) {
+    geschuetzt("menu action", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        std::string name = g_action_get_name(G_ACTION(aktion));
+        std::size_t index = std::stoul(name.substr(std::char_traits<char>::length(menueaktionPraefix)));
+        if (index >= p->menueaktionen_.size()) {
+            return;
+        }
+        // A copy, because the command may set a new main menu while it runs.
+        auto was = p->menueaktionen_[index];
+        p->ausloesen([&] {
+            if (const auto* standard = std::get_if<StandardAktion>(&was)) {
+                p->standardAusfuehren(*standard);
+            } else {
+                p->befehlAusfuehren(std::get<std::function<void()>>(was));
+            }
+        });
+    });
+}
+
+void GtkPlattform::fensterlisteGeaendert() {
+    fenstermenueErneuern();
+}
+
+void GtkPlattform::fenstermenueErneuern() {
+    if (fensterliste_ == nullptr) {
+        return;
+    }
+    g_menu_remove_all(fensterliste_);
+    for (GtkFenster* f : fenster_) {
+        if (!f->sichtbar()) {
+            continue;
+        }
+        Objekt<GMenuItem> eintrag = uebernehmen(g_menu_item_new(ohneMnemonik(f->titel()).c_str(), nullptr));
+        std::string aktion = std::string("app.") + fensterwahlAktion;
+        g_menu_item_set_action_and_target_value(eintrag.get(), aktion.c_str(), g_variant_new_uint64(f->nummer()));
+        g_menu_append_item(fensterliste_, eintrag.get());
+    }
+}
+
+void GtkPlattform::beiFensterwahl(GSimpleAction*, GVariant* parameter, gpointer selbst) {
+    geschuetzt("window choice", [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        std::uint64_t nummer = g_variant_get_uint64(parameter);
+        p->ausloesen([&] {
+            for (GtkFenster* f : p->fenster_) {
+                if (f->nummer() == nummer) {
+                    f->nachVorne();
+                    return;
+                }
+            }
+        });
+    });
+}
+
+void GtkPlattform::fensterwahlEinrichten() {
+    GSimpleAction* wahl = g_simple_action_new(fensterwahlAktion, G_VARIANT_TYPE_UINT64);
+    g_signal_connect(wahl, "activate", G_CALLBACK(beiFensterwahl), this);
+    g_action_map_add_action(G_ACTION_MAP(anwendung_.get()), G_ACTION(wahl));
+    g_object_unref(wahl);
+}
+
+}  // namespace wh::plattform::gtk

@@ -1,0 +1,105 @@
+// The standard actions of the menus: editing in a dialog's text field or the key window's page, full screen,
+// hiding and closing windows, quitting, and the About box.
+
+#include "plattform/gtk/intern.h"
+
+namespace wh::plattform::gtk {
+
+void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
+    auto* schluessel = static_cast<GtkFenster*>(schluesselFenster());
+    switch (aktion) {
+        case StandardAktion::Ueber:
+            ueberZeigen();
+            break;
+        case StandardAktion::Ausblenden:
+            for (GtkFenster* f : fenster_) {
+                if (f->sichtbar()) {
+                    f->miniaturisieren();
+                }
+            }
+            break;
+        case StandardAktion::Beenden:
+            beenden();
+            break;
+        case StandardAktion::Widerrufen:
+            bearbeiten(WEBKIT_EDITING_COMMAND_UNDO, nullptr);
+            break;
+        case StandardAktion::Wiederholen:
+            bearbeiten(WEBKIT_EDITING_COMMAND_REDO, nullptr);
+            break;
+        case StandardAktion::Ausschneiden:
+            bearbeiten(WEBKIT_EDITING_COMMAND_CUT, gtk_editable_cut_clipboard);
+            break;
+        case StandardAktion::Kopieren:
+            bearbeiten(WEBKIT_EDITING_COMMAND_COPY, gtk_editable_copy_clipboard);
+            break;
+        case StandardAktion::Einsetzen:
+            bearbeiten(WEBKIT_EDITING_COMMAND_PASTE, gtk_editable_paste_clipboard);
+            break;
+        case StandardAktion::AllesAuswaehlen:
+            bearbeiten(WEBKIT_EDITING_COMMAND_SELECT_ALL,
+                       [](GtkEditable* feld) { gtk_editable_select_region(feld, 0, -1); });
+            break;
+        case StandardAktion::Vollbild:
+            if (schluessel != nullptr) {
+                schluessel->vollbildUmschalten();
+            }
+            break;
+        case StandardAktion::Miniaturisieren:
+            if (schluessel != nullptr) {
+                schluessel->miniaturisieren();
+            }
+            break;
+        case StandardAktion::Schliessen:
+            if (schluessel != nullptr) {
+                schluessel->schliessenAnfragen();
+            }
+            break;
+    }
+}
+
+// An editing command goes to the text field of a dialog that has the focus, else to the key window's page.
+void GtkPlattform::bearbeiten(const char* befehl, void (*feld)(GtkEditable*)) {
+    GList* fenster = gtk_window_list_toplevels();
+    GtkWidget* fokus = nullptr;
+    for (GList* f = fenster; f != nullptr; f = f->next) {
+        GtkWindow* w = GTK_WINDOW(f->data);
+        if (gtk_window_is_active(w) && !GTK_IS_APPLICATION_WINDOW(w)) {
+            fokus = gtk_window_get_focus(w);
+        }
+    }
+    g_list_free(fenster);
+    if (fokus != nullptr && GTK_IS_EDITABLE(fokus)) {
+        if (feld != nullptr) {
+            feld(GTK_EDITABLE(fokus));
+        }
+        return;
+    }
+    if (auto* schluessel = static_cast<GtkFenster*>(schluesselFenster())) {
+        webkit_web_view_execute_editing_command(schluessel->webansicht(), befehl);
+    }
+}
+
+void GtkPlattform::ueberZeigen() {
+    if (ueber_ == nullptr) {
+        ueber_ = gtk_about_dialog_new();
+        GtkAboutDialog* ueber = GTK_ABOUT_DIALOG(ueber_);
+        gtk_about_dialog_set_program_name(ueber, "WettkampfHaus");
+        gtk_about_dialog_set_version(ueber, "1.4.0");
+        std::string symbol = optionen_.ressourcen + "/icons/wettkampfhaus.svg";
+        if (istDatei(symbol)) {
+            if (GdkPixbuf* bild = gdk_pixbuf_new_from_file_at_size(symbol.c_str(), 128, 128, nullptr)) {
+                gtk_about_dialog_set_logo(ueber, bild);
+                g_object_unref(bild);
+            }
+        }
+        g_signal_connect(ueber_, "response", G_CALLBACK(gtk_widget_hide), nullptr);
+        g_signal_connect(ueber_, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+    }
+    if (auto* schluessel = static_cast<GtkFenster*>(schluesselFenster())) {
+        gtk_window_set_transient_for(GTK_WINDOW(ueber_), schluessel->fenster());
+    }
+    gtk_window_present(GTK_WINDOW(ueber_));
+}
+
+}  // namespace wh::plattform::gtk
