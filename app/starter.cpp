@@ -115,8 +115,8 @@ void Starter::statusSymbol() {
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
     statusItem = plattform_.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen));
-    netzMenue = &statusItem->punkt(netzZeile);
-    fragenMenue = &statusItem->punkt(fragenZeile);
+    netzMenue = &statusItem->punkt(netzSchluessel);
+    fragenMenue = &statusItem->punkt(fragenSchluessel);
 }
 
 // ---- Window commands ---------------------------------------------------------------------------------------

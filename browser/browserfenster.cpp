@@ -39,18 +39,6 @@ bool gueltigeUrl(std::string_view text) {
     return true;
 }
 
-// The page must get its answer exactly once, whatever ends the dialog and however often the platform reports it.
-template <typename... Args>
-std::function<void(Args...)> einmal(std::function<void(Args...)> antwort) {
-    auto offen = std::make_shared<std::function<void(Args...)>>(std::move(antwort));
-    return [offen](Args... werte) {
-        if (*offen) {
-            auto ausstehend = std::exchange(*offen, nullptr);
-            ausstehend(std::move(werte)...);
-        }
-    };
-}
-
 // What stays of a window whose platform window and web view were released: its title. It shows nothing, and
 // every call that would change or load something does nothing.
 class GeschlossenesFenster final : public plattform::Fenster {
@@ -61,11 +49,8 @@ public:
     bool sichtbar() const override { return false; }
     void nachVorne() override {}
     void schliessen() override {}
-    void schliessenAnfragen() override {}
     void laden(const std::string&, double) override {}
     void neuLaden() override {}
-    std::string seitentitel() const override { return {}; }
-    std::string adresse() const override { return {}; }
 
 private:
     std::string titel_;
@@ -247,29 +232,38 @@ void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download,
     downloadBeendet(download);
 }
 
+// The platform hands on the end of each sheet exactly once and never from inside the call that opened it; so the
+// page gets its answer once, later.
 void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {
-    auto fertig = einmal<>(std::move(antwort));
     plattform_.alarmAlsBlatt(*fenster_, seitenAlarmDialog(text),
-                             [fertig](const plattform::AlarmAntwort&) { fertig(); });
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort&) {
+                                 if (antwort) {
+                                     antwort();
+                                 }
+                             });
 }
 
 void Browserfenster::seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) {
-    auto fertig = einmal<bool>(std::move(antwort));
     plattform_.alarmAlsBlatt(*fenster_, seitenBestaetigungsDialog(text),
-                             [fertig](const plattform::AlarmAntwort& a) { fertig(bestaetigungAntwort(a)); });
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+                                 if (antwort) {
+                                     antwort(bestaetigungAntwort(a));
+                                 }
+                             });
 }
 
 void Browserfenster::seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                                    std::function<void(std::optional<std::string>)> antwort) {
-    auto fertig = einmal<std::optional<std::string>>(std::move(antwort));
     plattform_.alarmAlsBlatt(*fenster_, seitenEingabeDialog(text, vorgabe),
-                             [fertig](const plattform::AlarmAntwort& a) { fertig(eingabeAntwort(a)); });
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+                                 if (antwort) {
+                                     antwort(eingabeAntwort(a));
+                                 }
+                             });
 }
 
 void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) {
-    auto fertig = einmal<plattform::Dateiwahl>(std::move(antwort));
-    plattform_.dateiauswahlAlsBlatt(*fenster_, mehrere,
-                                    [fertig](plattform::Dateiwahl wahl) { fertig(std::move(wahl)); });
+    plattform_.dateiauswahlAlsBlatt(*fenster_, mehrere, std::move(antwort));
 }
 
 plattform::Alarm okAlarm(std::string nachricht, std::string information) {

@@ -3,8 +3,38 @@
 #include <unistd.h>
 
 #include <climits>
+#include <utility>
 
 namespace wh::plattform {
+
+namespace {
+
+// `fertig` as a backend may call it: only its first call counts, and one made before `zeigen` has returned
+// waits for the event loop.
+template <typename Wert>
+void einmalDanach(Plattform& plattform, std::function<void(Wert)> fertig,
+                  const std::function<void(std::function<void(Wert)>)>& zeigen) {
+    struct Offen {
+        std::function<void(Wert)> fertig;
+        bool imAufruf = true;
+    };
+    auto offen = std::make_shared<Offen>();
+    offen->fertig = std::move(fertig);
+    zeigen([&plattform, offen](Wert wert) {
+        std::function<void(Wert)> ausstehend = std::exchange(offen->fertig, nullptr);
+        if (!ausstehend) {
+            return;
+        }
+        if (offen->imAufruf) {
+            plattform.spaeter([ausstehend = std::move(ausstehend), wert = std::move(wert)] { ausstehend(wert); });
+        } else {
+            ausstehend(std::move(wert));
+        }
+    });
+    offen->imAufruf = false;
+}
+
+}  // namespace
 
 std::size_t Plattform::downloadNamensgrenze(const std::string& ordner) {
     long grenze = pathconf(ordner.c_str(), _PC_NAME_MAX);
@@ -41,6 +71,26 @@ void Plattform::fensterVorne(Fenster& fenster) {
 
 void Plattform::fensterAbgemeldet(Fenster& fenster) {
     std::erase(zuletztVorne_, &fenster);
+}
+
+void Plattform::alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) {
+    if (!fertig) {
+        blattZeigen(fenster, alarm, {});
+        return;
+    }
+    einmalDanach<AlarmAntwort>(*this, std::move(fertig), [&](std::function<void(AlarmAntwort)> weiter) {
+        blattZeigen(fenster, alarm, std::move(weiter));
+    });
+}
+
+void Plattform::dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) {
+    if (!fertig) {
+        dateiauswahlZeigen(fenster, mehrere, {});
+        return;
+    }
+    einmalDanach<Dateiwahl>(*this, std::move(fertig), [&](std::function<void(Dateiwahl)> weiter) {
+        dateiauswahlZeigen(fenster, mehrere, std::move(weiter));
+    });
 }
 
 bool Plattform::ausloesen(const std::function<void()>& befehl) {

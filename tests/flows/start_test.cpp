@@ -265,8 +265,8 @@ TEST_F(Start, StatusmenueHatDreizehnZeilen) {
     for (std::size_t i = 0; i < symbol.menue.punkte.size(); ++i) {
         EXPECT_EQ(symbol.menue.punkte[i].zustand.has_value(), i == 4 || i == 10) << "row " << i + 1;
     }
-    EXPECT_EQ(starter().netzMenue, &starter().statusItem->punkt(4));
-    EXPECT_EQ(starter().fragenMenue, &starter().statusItem->punkt(10));
+    EXPECT_EQ(starter().netzMenue, p.statusSymbole[0]->punkte[4].get());
+    EXPECT_EQ(starter().fragenMenue, p.statusSymbole[0]->punkte[10].get());
     EXPECT_EQ(symbol.parameter.tooltip, "WettkampfHaus");
     // The title under which the menu bar carries the menu where no status-notifier host shows the item.
     EXPECT_EQ(symbol.menue.titel, "WH");

@@ -1,6 +1,7 @@
 #include "helfer/testplattform.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace wh::test {
@@ -31,7 +32,7 @@ public:
         plattform_.nachVorneGebracht(*this);
     }
     void schliessen() override { verbergen(); }
-    void schliessenAnfragen() override {
+    void schliessenAnfragen() {
         if (!protokoll_->sichtbar) {
             return;
         }
@@ -45,8 +46,6 @@ public:
         protokoll_->geladen.push_back({url, zeitlimitSekunden});
     }
     void neuLaden() override { ++protokoll_->neuLadenZahl; }
-    std::string seitentitel() const override { return {}; }
-    std::string adresse() const override { return protokoll_->adresse(); }
 
 private:
     void verbergen() {
@@ -66,7 +65,14 @@ class TestStatusSymbol final : public plattform::StatusSymbol {
 public:
     explicit TestStatusSymbol(std::shared_ptr<StatusProtokoll> protokoll) : protokoll_(std::move(protokoll)) {}
     ~TestStatusSymbol() override { protokoll_->freigegeben = true; }
-    plattform::Menuepunkt& punkt(std::size_t index) override { return *protokoll_->punkte.at(index); }
+    plattform::Menuepunkt& punkt(const std::string& schluessel) override {
+        for (const auto& punkt : protokoll_->punkte) {
+            if (!schluessel.empty() && punkt->zeile().schluessel == schluessel) {
+                return *punkt;
+            }
+        }
+        throw std::out_of_range("keine Zeile " + schluessel);
+    }
 
 private:
     std::shared_ptr<StatusProtokoll> protokoll_;
@@ -289,8 +295,8 @@ plattform::AlarmAntwort TestPlattform::modalZeigen(const plattform::Alarm& alarm
     return antwort;
 }
 
-void TestPlattform::alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
-                                  std::function<void(plattform::AlarmAntwort)> fertig) {
+void TestPlattform::blattZeigen(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+                                std::function<void(plattform::AlarmAntwort)> fertig) {
     alarme.push_back({alarm, protokoll(&fenster), std::nullopt, std::move(fertig)});
     const std::size_t index = alarme.size() - 1;
     if (beimAlarm) {
@@ -301,7 +307,7 @@ void TestPlattform::alarmAlsBlatt(plattform::Fenster& fenster, const plattform::
     }
 }
 
-void TestPlattform::dateiauswahlAlsBlatt(plattform::Fenster&, bool, std::function<void(plattform::Dateiwahl)> fertig) {
+void TestPlattform::dateiauswahlZeigen(plattform::Fenster&, bool, std::function<void(plattform::Dateiwahl)> fertig) {
     plattform::Dateiwahl wahl;
     if (!dateiwahlen.empty()) {
         wahl = std::move(dateiwahlen.front());

@@ -63,7 +63,8 @@ public:
     explicit TestMenuepunkt(plattform::MenuePunkt zeile)
         : zeile_(std::move(zeile)), zustand_(zeile_.zustand.value_or(false)) {}
     void zustandSetzen(bool an) override { zustand_ = an; }
-    bool zustand() const override { return zustand_; }
+    // Whether the row shows its check mark.
+    bool zustand() const { return zustand_; }
     const plattform::MenuePunkt& zeile() const { return zeile_; }
 
 private:
@@ -166,10 +167,6 @@ public:
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    void alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
-                       std::function<void(plattform::AlarmAntwort)> fertig) override;
-    void dateiauswahlAlsBlatt(plattform::Fenster& fenster, bool mehrere,
-                              std::function<void(plattform::Dateiwahl)> fertig) override;
     bool urlOeffnen(const std::string& url) override;
     void dateiZeigen(const std::string& pfad) override { gezeigteDateien.push_back(pfad); }
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
@@ -183,6 +180,10 @@ public:
 
 private:
     plattform::AlarmAntwort modalZeigen(const plattform::Alarm& alarm) override;
+    void blattZeigen(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+                     std::function<void(plattform::AlarmAntwort)> fertig) override;
+    void dateiauswahlZeigen(plattform::Fenster& fenster, bool mehrere,
+                            std::function<void(plattform::Dateiwahl)> fertig) override;
     plattform::AlarmAntwort naechsteAntwort();
 
     std::deque<std::function<void()>> aufgaben_;
