@@ -24,7 +24,7 @@ bool vorhanden(const std::string& pfad) {
 bool gueltigeUrl(std::string_view text) {
     constexpr std::string_view erlaubt = "-._~:/?#[]@!$&'()*+,;=";
     for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+        auto c = static_cast<unsigned char>(text[i]);
         if (c == '%') {
             if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
                 !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
@@ -203,7 +203,7 @@ std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, co
     }
     std::string ziel = downloadZielWaehlen(
         ordner, vorgeschlagenerName,
-        [this](const std::string& pfad) { return vorhanden(pfad) || umfeld_->laufendeZiele.count(pfad) > 0; },
+        [this](const std::string& pfad) { return vorhanden(pfad) || umfeld_->laufendeZiele.contains(pfad); },
         plattform_.downloadNamensgrenze(ordner));
     downloadZiele_[download] = ziel;
     umfeld_->laufendeZiele.insert(ziel);
@@ -266,10 +266,10 @@ void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattfo
     plattform_.dateiauswahlAlsBlatt(*fenster_, mehrere, std::move(antwort));
 }
 
-plattform::Alarm okAlarm(std::string nachricht, std::string information) {
+plattform::Alarm okAlarm(std::string titel, std::string text) {
     plattform::Alarm alarm;
-    alarm.nachricht = std::move(nachricht);
-    alarm.information = std::move(information);
+    alarm.nachricht = std::move(titel);
+    alarm.information = std::move(text);
     alarm.knoepfe = {"OK"};
     return alarm;
 }

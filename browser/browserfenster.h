@@ -106,7 +106,7 @@ private:
 };
 
 // A notice: an alert with one "OK" button.
-plattform::Alarm okAlarm(std::string nachricht, std::string information);
+plattform::Alarm okAlarm(std::string titel, std::string text);
 // The notice as an application-modal alert.
 void meldung(plattform::Plattform& plattform, const std::string& titel, const std::string& text);
 
