@@ -141,7 +141,9 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Fire
 }
 
 Server::Server(Firewall::Zugang firewall, std::chrono::milliseconds bereitGrenze)
-    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"), bereitGrenze_(bereitGrenze), firewall_(std::move(firewall)) {}
+    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"),
+      bereitGrenze_(bereitGrenze),
+      firewall_(std::move(firewall)) {}
 
 Server::~Server() {
     stoppen();
