@@ -8,7 +8,6 @@
 #include "app/befehlszeile.h"
 #include "app/starter.h"
 #include "plattform/gtk/gtk_plattform.h"
-#include "plattform/plattform.h"
 #include "storage/pfade.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +20,7 @@ int main(int argc, char** argv) {
     wh::plattform::gtk::Optionen optionen;
     optionen.ressourcen = wh::Pfade::ressourcen();
     std::unique_ptr<wh::plattform::Plattform> plattform = wh::plattform::gtk::erzeugen(optionen);
-    wh::plattform::setzen(plattform.get());
     // Declared after the platform, so its windows and status item are released while the platform still runs.
-    wh::Starter starter;
+    wh::Starter starter(*plattform);
     return plattform->ausfuehren(starter);
 }

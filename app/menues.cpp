@@ -32,9 +32,10 @@ MenuePunkt befehl(std::string titel, std::function<void()> aktion, Taste taste =
     return punkt;
 }
 
-MenuePunkt schalter(std::string titel, std::function<void()> aktion, bool an) {
+MenuePunkt schalter(std::string titel, std::function<void()> aktion, bool an, std::string schluessel) {
     MenuePunkt punkt = befehl(std::move(titel), std::move(aktion));
     punkt.zustand = an;
+    punkt.schluessel = std::move(schluessel);
     return punkt;
 }
 
@@ -90,13 +91,13 @@ plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen)
         befehl("Öffentliche Seite ansehen", befehle.oeffentlich),
         befehl("Zweites Fenster (Beamer/Fernseher)", befehle.zweitesFenster),
         trenner(),
-        schalter("Im Netzwerk freigeben (Tablets & Handys)", befehle.netzwerkUmschalten, netzwerk),
+        schalter("Im Netzwerk freigeben (Tablets & Handys)", befehle.netzwerkUmschalten, netzwerk, netzSchluessel),
         befehl("Firewall-Freigabe einrichten …", befehle.firewallMenue),
         befehl("Adressen für andere Geräte", befehle.adressen),
         befehl("Im Browser öffnen", befehle.imBrowser),
         befehl("Datenordner im Finder", befehle.datenordner),
         befehl("Passwort zurücksetzen …", befehle.passwortZuruecksetzen),
-        schalter("Beim Schließen des Fensters fragen", befehle.fragenUmschalten, fragen),
+        schalter("Beim Schließen des Fensters fragen", befehle.fragenUmschalten, fragen, fragenSchluessel),
         trenner(),
         // Quitting takes the application's own path, so the server is stopped on the way out.
         standard("WettkampfHaus beenden", StandardAktion::Beenden, {'q'}),

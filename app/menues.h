@@ -32,9 +32,9 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle);
 // The status item's own text where it has no image; also the title of its menu where the menu bar carries it.
 inline constexpr const char* statusTitel = "WH";
 
-// The rows of the status menu with their check marks; separators count as rows.
-inline constexpr std::size_t netzZeile = 4;
-inline constexpr std::size_t fragenZeile = 10;
+// The keys of the status menu's rows with a check mark (MenuePunkt::schluessel).
+inline constexpr const char* netzSchluessel = "netzwerk";
+inline constexpr const char* fragenSchluessel = "fragen";
 // `netzwerk`: the server is shared on the network; `fragen`: closing the main window asks.
 plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen);
 

@@ -1,6 +1,10 @@
 // The shell's decisions and texts as pure functions of plain values: what the stored close choice means, the
 // close dialog and its answer, the message after switching on network sharing, the folder URL for the file
 // manager and the content of the password-token file.
+//
+// The texts that the user reads, here and in the menus (menues.cpp) and the notices of the Starter, name Finder,
+// Dock, Menüleiste, Mac and the macOS firewall: they are the system's own words for these things, which the users
+// know, and stay as they stand.
 #pragma once
 
 #include <cstdint>

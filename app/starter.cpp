@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -20,47 +19,24 @@ namespace wh {
 
 namespace {
 
-Starter* einzige = nullptr;
-
-plattform::Rahmen rahmen(double breite, double hoehe) {
-    return {0, 0, breite, hoehe};
-}
-
 constexpr const char* haupttitel = "WettkampfHaus";
-const plattform::Rahmen hauptrahmen = rahmen(1320, 880);
-
-plattform::Alarm mitOk(std::string nachricht, std::string information) {
-    plattform::Alarm alarm;
-    alarm.nachricht = std::move(nachricht);
-    alarm.information = std::move(information);
-    alarm.knoepfe = {"OK"};
-    return alarm;
-}
+// Every window of the shell has the default size of a window, but the one for a projector or television, which
+// gets that screen's usual size.
+constexpr plattform::Rahmen fensterrahmen{};
+constexpr plattform::Rahmen beamerrahmen{1280, 720};
 
 }  // namespace
 
-Starter::Starter() : adressenLesen(netzwerkAdressen) {
-    einzige = this;
-    fensterbesitzerSetzen(this);
-}
+Starter::Starter(plattform::Plattform& plattform, Firewall::Zugang firewall,
+                 std::function<std::vector<std::string>()> adressenLesen)
+    : plattform_(plattform),
+      umfeld_(std::make_shared<Fensterumfeld>(plattform, this)),
+      firewall_(std::move(firewall)),
+      adressenLesen_(std::move(adressenLesen)),
+      server(firewall_) {}
 
 Starter::~Starter() {
-    if (einzige == this) {
-        einzige = nullptr;
-        fensterbesitzerSetzen(nullptr);
-    }
-}
-
-Starter& Starter::shared() {
-    if (einzige == nullptr) {
-        std::fputs("wettkampfhaus: kein Starter vorhanden\n", stderr);
-        std::abort();
-    }
-    return *einzige;
-}
-
-Starter* Starter::vorhanden() {
-    return einzige;
+    umfeld_->besitzer = nullptr;
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------------------------
@@ -71,7 +47,7 @@ void Starter::fertigGestartet() {
     // session bus. It owns the folder's server and port file; this one starts nothing, shows nothing and ends.
     if (!server.sperren()) {
         std::fprintf(stderr, "wettkampfhaus: %s Dieser Start wird beendet.\n", datenordnerBelegt().c_str());
-        plattform::aktiv().beenden(1);
+        plattform_.beenden(1);
         return;
     }
     menueLeiste();
@@ -79,19 +55,19 @@ void Starter::fertigGestartet() {
     try {
         // While the interpreter comes up, the main window is built hidden; it loads and shows once the server
         // answers.
-        server.starten([] { Browserfenster::vorbereiten(haupttitel, hauptrahmen); });
+        server.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, fensterrahmen); });
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
         // may leave.
         const std::string nachricht = fehler.what();
         log("Startfehler: " + nachricht);
-        plattform::aktiv().alarmModal(
-            mitOk("WettkampfHaus konnte nicht gestartet werden", nachricht + "\n\nProtokoll: " + Pfade::starterLog()));
-        plattform::aktiv().beenden();
+        plattform_.alarmModal(okAlarm("WettkampfHaus konnte nicht gestartet werden",
+                                      nachricht + "\n\nProtokoll: " + Pfade::starterLog()));
+        plattform_.beenden();
         return;
     }
     oeffnen();
-    plattform::aktiv().aktivieren();
+    plattform_.aktivieren();
 }
 
 void Starter::wiedereroeffnet(bool sichtbareFenster) {
@@ -127,92 +103,88 @@ Befehle Starter::befehle() {
 }
 
 void Starter::menueLeiste() {
-    plattform::aktiv().hauptmenueSetzen(hauptmenue(befehle()));
+    plattform_.hauptmenueSetzen(hauptmenue(befehle()));
 }
 
 void Starter::statusSymbol() {
-    auto& plattform = plattform::aktiv();
     plattform::StatusSymbolParameter parameter;
-    parameter.bild = plattform.bildSuchen("Menueleiste");
+    parameter.bild = plattform_.bildSuchen("Menueleiste");
     if (!parameter.bild) {
         parameter.titel = statusTitel;
     }
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
-    statusItem = plattform.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen));
-    netzMenue = &statusItem->punkt(netzZeile);
-    fragenMenue = &statusItem->punkt(fragenZeile);
+    statusItem = plattform_.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen));
+    netzMenue = &statusItem->punkt(netzSchluessel);
+    fragenMenue = &statusItem->punkt(fragenSchluessel);
 }
 
 // ---- Window commands ---------------------------------------------------------------------------------------
 
 void Starter::oeffnen() {
-    auto& plattform = plattform::aktiv();
     if (hauptfenster && hauptfenster->fenster().sichtbar()) {
         hauptfenster->fenster().nachVorne();
-        plattform.aktivieren();
+        plattform_.aktivieren();
         return;
     }
-    auto fenster = std::make_unique<Browserfenster>(server.port, "/admin/", haupttitel, nullptr, hauptrahmen);
+    auto fenster =
+        std::make_unique<Browserfenster>(umfeld_, server.port, "/admin/", haupttitel, nullptr, fensterrahmen);
     std::weak_ptr<bool> lebt = lebt_;
     fenster->vorSchliessen = [this, lebt] { return lebt.expired() ? true : schliessenFragen(); };
     if (hauptfenster) {
         fruehereHauptfenster_.push_back(std::move(hauptfenster));
     }
     hauptfenster = std::move(fenster);
-    plattform.aktivieren();
+    plattform_.aktivieren();
 }
 
-void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, double breite, double hoehe) {
-    weitereFenster.push_back(
-        std::make_unique<Browserfenster>(server.port, pfad, titel, nullptr, rahmen(breite, hoehe)));
+void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen) {
+    weitereFenster.push_back(std::make_unique<Browserfenster>(umfeld_, server.port, pfad, titel, nullptr, rahmen));
 }
 
 void Starter::oeffentlich() {
-    weiteresFenster("/", "WettkampfHaus – Website", 1320, 880);
+    weiteresFenster("/", "WettkampfHaus – Website", fensterrahmen);
 }
 
 void Starter::zweitesFenster() {
-    weiteresFenster("/turniere.php", "WettkampfHaus – Beamer/Fernseher", 1280, 720);
+    weiteresFenster("/turniere.php", "WettkampfHaus – Beamer/Fernseher", beamerrahmen);
     hinweis("Zweites Fenster geöffnet",
             "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit ⌃⌘F "
             "auf Vollbild schalten.");
 }
 
 void Starter::imBrowser() {
-    plattform::aktiv().urlOeffnen("http://127.0.0.1:" + std::to_string(server.port) + "/admin/");
+    plattform_.urlOeffnen(startUrl(server.port, "/admin/"));
 }
 
 void Starter::adressen() {
-    weiteresFenster("/admin/desktop.php", "WettkampfHaus", 1320, 880);
+    weiteresFenster("/admin/desktop.php", "WettkampfHaus", fensterrahmen);
 }
 
 void Starter::datenordner() {
-    plattform::aktiv().urlOeffnen(dateiUrl(Pfade::daten()));
+    plattform_.urlOeffnen(dateiUrl(Pfade::daten()));
 }
 
 void Starter::neuLaden() {
-    if (plattform::Fenster* fenster = plattform::aktiv().schluesselFenster()) {
+    if (plattform::Fenster* fenster = plattform_.schluesselFenster()) {
         fenster->neuLaden();
     }
 }
 
 void Starter::hinweis(const std::string& titel, const std::string& nachricht) {
-    auto& plattform = plattform::aktiv();
-    if (plattform::Fenster* fenster = plattform.schluesselFenster()) {
-        plattform.alarmAlsBlatt(*fenster, mitOk(titel, nachricht), {});
+    if (plattform::Fenster* fenster = plattform_.schluesselFenster()) {
+        plattform_.alarmAlsBlatt(*fenster, okAlarm(titel, nachricht), {});
     } else {
-        plattform.alarmModal(mitOk(titel, nachricht));
+        meldung(plattform_, titel, nachricht);
     }
 }
 
 // ---- Close policy ------------------------------------------------------------------------------------------
 
 bool Starter::schliessenFragen() {
-    auto& plattform = plattform::aktiv();
     Schliessen wahl = schliessenDeuten(Einstellung::lesen("schliessen", "fragen"));
     if (wahl == Schliessen::Fragen) {
-        const plattform::AlarmAntwort antwort = plattform.alarmModal(schliessenDialog(server.netzwerk));
+        const plattform::AlarmAntwort antwort = plattform_.alarmModal(schliessenDialog(server.netzwerk));
         const std::optional<Schliessen> gewaehlt = schliessenAntwort(antwort);
         if (!gewaehlt) {
             return false;
@@ -227,7 +199,7 @@ bool Starter::schliessenFragen() {
     }
     if (wahl == Schliessen::Beenden) {
         // The window closes first; the end runs afterwards from the event loop, on its normal path.
-        plattform.spaeter([&plattform] { plattform.beenden(); });
+        plattform_.spaeter([this] { plattform_.beenden(); });
     }
     return true;
 }
@@ -256,7 +228,7 @@ void Starter::netzwerkUmschalten() {
     try {
         server.starten();
     } catch (const std::exception& fehler) {
-        plattform::aktiv().alarmModal(mitOk("WettkampfHaus", fehler.what()));
+        meldung(plattform_, "WettkampfHaus", fehler.what());
         return;
     }
     if (hauptfenster) {
@@ -264,9 +236,9 @@ void Starter::netzwerkUmschalten() {
         fruehereHauptfenster_.push_back(std::move(hauptfenster));
     }
     if (neu) {
-        const std::vector<std::string> liste = adressenLesen();
+        const std::vector<std::string> liste = adressenLesen_();
         adressen();
-        const bool freigegeben = liste.empty() || Firewall::freigegeben();
+        const bool freigegeben = liste.empty() || Firewall::freigegeben(firewall_);
         hinweis("Im Netzwerk freigegeben", freigabeNachricht(liste, server.port, freigegeben));
     } else {
         oeffnen();
@@ -277,11 +249,11 @@ void Starter::netzwerkUmschalten() {
 // ---- Firewall ----------------------------------------------------------------------------------------------
 
 bool Starter::firewallEinrichten(bool vonHand) {
-    auto& plattform = plattform::aktiv();
-    if (Firewall::freigegeben()) {
+    if (Firewall::freigegeben(firewall_)) {
         if (vonHand) {
-            hinweis("Firewall", Firewall::an() ? "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."
-                                               : "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
+            hinweis("Firewall", Firewall::an(firewall_)
+                                    ? "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."
+                                    : "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
         }
         return true;
     }
@@ -291,20 +263,20 @@ bool Starter::firewallEinrichten(bool vonHand) {
         "Die macOS-Firewall ist eingeschaltet. Damit Tablets, Handys und Fernseher im WLAN WettkampfHaus "
         "erreichen, muss sie es freigeben. macOS fragt gleich nach dem Administrator-Passwort.";
     frage.knoepfe = {"Freigeben", "Später"};
-    if (plattform.alarmModal(frage).knopf != plattform::ersterKnopf) {
+    if (plattform_.alarmModal(frage).knopf != plattform::ersterKnopf) {
         return false;
     }
-    if (Firewall::freigeben()) {
+    if (Firewall::freigeben(firewall_)) {
         if (vonHand) {
             hinweis("Firewall", "WettkampfHaus ist jetzt freigegeben.");
         }
         return true;
     }
-    plattform.alarmModal(mitOk("Firewall",
-                               "Die Freigabe wurde nicht eingerichtet. Alternativ: Systemeinstellungen → Netzwerk → "
-                               "Firewall → Optionen → „php“ bzw. WettkampfHaus auf „Eingehende Verbindungen "
-                               "erlauben“ stellen. Später erneut: Menüleisten-Symbol → „Firewall-Freigabe "
-                               "einrichten …“."));
+    meldung(plattform_, "Firewall",
+            "Die Freigabe wurde nicht eingerichtet. Alternativ: Systemeinstellungen → Netzwerk → "
+            "Firewall → Optionen → „php“ bzw. WettkampfHaus auf „Eingehende Verbindungen "
+            "erlauben“ stellen. Später erneut: Menüleisten-Symbol → „Firewall-Freigabe "
+            "einrichten …“.");
     return false;
 }
 
@@ -333,9 +305,9 @@ void Starter::passwortZuruecksetzen() {
     // followed: the mode of whatever it points to is not the reset's business.
     atomarSchreiben(datei, tokenInhalt(*token, zeit), 0600);
     modusSetzen(datei, 0600);
-    weitereFenster.push_back(std::make_unique<Browserfenster>(server.port, "/_wh/?passwort=" + *token,
-                                                              "WettkampfHaus – Passwort", nullptr, rahmen(1320, 880)));
-    plattform::aktiv().aktivieren();
+    weitereFenster.push_back(std::make_unique<Browserfenster>(umfeld_, server.port, "/_wh/?passwort=" + *token,
+                                                              "WettkampfHaus – Passwort", nullptr, fensterrahmen));
+    plattform_.aktivieren();
 }
 
 }  // namespace wh

@@ -10,26 +10,35 @@
 
 #include "app/menues.h"
 #include "browser/browserfenster.h"
+#include "firewall/firewall.h"
 #include "plattform/plattform.h"
+#include "server/netzwerk.h"
 #include "server/server.h"
 
 namespace wh {
 
 class Starter final : public plattform::AppDelegate, public Fensterbesitzer {
 public:
-    // Makes the server (which reads the setting "netzwerk") and installs this object as Starter::shared() and
-    // as the owner of the windows that pages open. The process entry makes exactly one; each test makes its own.
-    Starter();
-    // Gives up both roles. The windows are released before the platform that made them.
+    // Makes the server (which reads the setting "netzwerk"); every window it makes, and every window that their
+    // pages open, comes from `plattform` and is owned by this object. The firewall, its own questions and the
+    // server's alike, is reached through `firewall`; `adressenLesen` gives the LAN addresses that the network
+    // notice names. The process entry makes exactly one; each test makes its own.
+    explicit Starter(plattform::Plattform& plattform, Firewall::Zugang firewall = {},
+                     std::function<std::vector<std::string>()> adressenLesen = netzwerkAdressen);
+    // Gives up the ownership of the windows that pages open; the windows are released before the platform that
+    // made them.
     ~Starter() override;
     Starter(const Starter&) = delete;
     Starter& operator=(const Starter&) = delete;
 
-    // The instance of this process. Calling it while none exists is a programming error and ends the process.
-    static Starter& shared();
-    // The instance, or nullptr when none exists.
-    static Starter* vorhanden();
+private:
+    // Declared first: the windows below hold it, and a window that outlives this object keeps it.
+    plattform::Plattform& plattform_;
+    std::shared_ptr<Fensterumfeld> umfeld_;
+    Firewall::Zugang firewall_;
+    std::function<std::vector<std::string>()> adressenLesen_;
 
+public:
     Server server;
     std::unique_ptr<Browserfenster> hauptfenster;
     // Every further window of the run; entries are never removed, so each object lives as long as the shell. A
@@ -38,9 +47,6 @@ public:
     std::unique_ptr<plattform::StatusSymbol> statusItem;
     plattform::Menuepunkt* netzMenue = nullptr;
     plattform::Menuepunkt* fragenMenue = nullptr;
-
-    // The LAN addresses that the network notice names; netzwerkAdressen() unless a test puts in its own.
-    std::function<std::vector<std::string>()> adressenLesen;
 
     // ---- plattform::AppDelegate. Closing the last window never ends the application: the backend keeps it.
     void fertigGestartet() override;
@@ -80,7 +86,7 @@ public:
     void passwortZuruecksetzen();
 
 private:
-    void weiteresFenster(const std::string& pfad, const std::string& titel, double breite, double hoehe);
+    void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

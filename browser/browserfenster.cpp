@@ -15,15 +15,6 @@ namespace wh {
 
 namespace {
 
-Fensterbesitzer* besitzer = nullptr;
-
-// Destinations of the downloads that run in any window. Nothing reserves a name on disk before the web view
-// creates the file, so two downloads that decide at the same moment would otherwise get the same destination.
-std::set<std::string>& laufendeZiele() {
-    static std::set<std::string> ziele;
-    return ziele;
-}
-
 bool vorhanden(const std::string& pfad) {
     struct stat info {};
     return lstat(pfad.c_str(), &info) == 0;
@@ -33,7 +24,7 @@ bool vorhanden(const std::string& pfad) {
 bool gueltigeUrl(std::string_view text) {
     constexpr std::string_view erlaubt = "-._~:/?#[]@!$&'()*+,;=";
     for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+        auto c = static_cast<unsigned char>(text[i]);
         if (c == '%') {
             if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
                 !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
@@ -48,18 +39,6 @@ bool gueltigeUrl(std::string_view text) {
     return true;
 }
 
-// The page must get its answer exactly once, whatever ends the dialog and however often the platform reports it.
-template <typename... Args>
-std::function<void(Args...)> einmal(std::function<void(Args...)> antwort) {
-    auto offen = std::make_shared<std::function<void(Args...)>>(std::move(antwort));
-    return [offen](Args... werte) {
-        if (*offen) {
-            auto ausstehend = std::exchange(*offen, nullptr);
-            ausstehend(std::move(werte)...);
-        }
-    };
-}
-
 // What stays of a window whose platform window and web view were released: its title. It shows nothing, and
 // every call that would change or load something does nothing.
 class GeschlossenesFenster final : public plattform::Fenster {
@@ -70,11 +49,8 @@ public:
     bool sichtbar() const override { return false; }
     void nachVorne() override {}
     void schliessen() override {}
-    void schliessenAnfragen() override {}
     void laden(const std::string&, double) override {}
     void neuLaden() override {}
-    std::string seitentitel() const override { return {}; }
-    std::string adresse() const override { return {}; }
 
 private:
     std::string titel_;
@@ -89,20 +65,16 @@ plattform::FensterParameter parameterFuer(const std::string& titel, plattform::R
 
 }  // namespace
 
-void fensterbesitzerSetzen(Fensterbesitzer* neuer) {
-    besitzer = neuer;
-}
-
 std::string startUrl(std::uint16_t port, const std::string& pfad) {
     return "http://127.0.0.1:" + std::to_string(port) + pfad;
 }
 
-Browserfenster::Browserfenster(std::uint16_t port, const std::string& pfad, const std::string& titel,
-                               plattform::WebKonfig* konfig, plattform::Rahmen rahmen)
-    : port_(port) {
+Browserfenster::Browserfenster(std::shared_ptr<Fensterumfeld> umfeld, std::uint16_t port, const std::string& pfad,
+                               const std::string& titel, plattform::WebKonfig* konfig, plattform::Rahmen rahmen)
+    : umfeld_(std::move(umfeld)), plattform_(umfeld_->plattform), port_(port) {
     plattform::FensterParameter parameter = parameterFuer(titel, rahmen);
     parameter.spurlos = spurlos(pfad);
-    fenster_ = plattform::aktiv().fensterErzeugen(parameter, *this, konfig);
+    fenster_ = plattform_.fensterErzeugen(parameter, *this, konfig);
     if (konfig == nullptr) {
         std::string url = startUrl(port_, pfad);
         if (gueltigeUrl(url)) {
@@ -112,13 +84,13 @@ Browserfenster::Browserfenster(std::uint16_t port, const std::string& pfad, cons
     fenster_->nachVorne();
 }
 
-void Browserfenster::vorbereiten(const std::string& titel, plattform::Rahmen rahmen) {
-    plattform::aktiv().fensterVorbereiten(parameterFuer(titel, rahmen));
+void Browserfenster::vorbereiten(plattform::Plattform& plattform, const std::string& titel, plattform::Rahmen rahmen) {
+    plattform.fensterVorbereiten(parameterFuer(titel, rahmen));
 }
 
 Browserfenster::~Browserfenster() {
     for (const auto& [download, ziel] : downloadZiele_) {
-        laufendeZiele().erase(ziel);
+        umfeld_->laufendeZiele.erase(ziel);
     }
 }
 
@@ -154,7 +126,7 @@ void Browserfenster::freigabeVormerken() {
     }
     vorgemerkt_ = true;
     std::weak_ptr<bool> lebt = lebt_;
-    plattform::aktiv().spaeter([this, lebt] {
+    plattform_.spaeter([this, lebt] {
         if (!lebt.expired()) {
             freigeben();
         }
@@ -190,7 +162,7 @@ void Browserfenster::webProzessBeendet() {
 plattform::Navigationsentscheidung Browserfenster::navigationEntscheiden(const plattform::Navigationsaktion& aktion) {
     Navigationsurteil urteil = wh::navigationEntscheiden(aktion.url, aktion.herunterladen);
     if (urteil.anSystem) {
-        plattform::aktiv().urlOeffnen(*aktion.url);
+        plattform_.urlOeffnen(*aktion.url);
     }
     return urteil.entscheidung;
 }
@@ -202,14 +174,14 @@ plattform::Antwortentscheidung Browserfenster::antwortEntscheiden(const plattfor
 plattform::Fenster* Browserfenster::neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) {
     Popupurteil urteil = popupEntscheiden(url);
     if (urteil.anSystem) {
-        plattform::aktiv().urlOeffnen(*url);
+        plattform_.urlOeffnen(*url);
     }
-    if (!urteil.fensterMachen || besitzer == nullptr) {
+    if (!urteil.fensterMachen || umfeld_->besitzer == nullptr) {
         return nullptr;
     }
-    auto neues = std::make_unique<Browserfenster>(port_, "", "WettkampfHaus", &konfig);
-    plattform::Fenster* web = &neues->web();
-    besitzer->aufnehmen(std::move(neues));
+    auto neues = std::make_unique<Browserfenster>(umfeld_, port_, "", "WettkampfHaus", &konfig);
+    plattform::Fenster* web = &neues->fenster();
+    umfeld_->besitzer->aufnehmen(std::move(neues));
     return web;
 }
 
@@ -227,14 +199,14 @@ std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, co
     // Without the folder the web view could not write anything; a user expects it to be made.
     mkdir(ordner.c_str(), 0755);
     if (auto alt = downloadZiele_.find(download); alt != downloadZiele_.end()) {
-        laufendeZiele().erase(alt->second);
+        umfeld_->laufendeZiele.erase(alt->second);
     }
     std::string ziel = downloadZielWaehlen(
         ordner, vorgeschlagenerName,
-        [](const std::string& pfad) { return vorhanden(pfad) || laufendeZiele().count(pfad) > 0; },
-        plattform::aktiv().downloadNamensgrenze(ordner));
+        [this](const std::string& pfad) { return vorhanden(pfad) || umfeld_->laufendeZiele.contains(pfad); },
+        plattform_.downloadNamensgrenze(ordner));
     downloadZiele_[download] = ziel;
-    laufendeZiele().insert(ziel);
+    umfeld_->laufendeZiele.insert(ziel);
     return ziel;
 }
 
@@ -246,51 +218,64 @@ void Browserfenster::downloadFertig(plattform::DownloadKennung download) {
     }
     std::string ziel = eintrag->second;
     downloadZiele_.erase(eintrag);
-    laufendeZiele().erase(ziel);
-    plattform::aktiv().dateiZeigen(ziel);
+    umfeld_->laufendeZiele.erase(ziel);
+    plattform_.dateiZeigen(ziel);
     downloadBeendet(download);
 }
 
 void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download, const std::string& fehlertext) {
     if (auto eintrag = downloadZiele_.find(download); eintrag != downloadZiele_.end()) {
-        laufendeZiele().erase(eintrag->second);
+        umfeld_->laufendeZiele.erase(eintrag->second);
         downloadZiele_.erase(eintrag);
     }
-    meldung("Download fehlgeschlagen", fehlertext);
+    meldung(plattform_, "Download fehlgeschlagen", fehlertext);
     downloadBeendet(download);
 }
 
+// The platform hands on the end of each sheet exactly once and never from inside the call that opened it; so the
+// page gets its answer once, later.
 void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {
-    auto fertig = einmal<>(std::move(antwort));
-    plattform::aktiv().alarmAlsBlatt(*fenster_, seitenAlarmDialog(text),
-                                     [fertig](const plattform::AlarmAntwort&) { fertig(); });
+    plattform_.alarmAlsBlatt(*fenster_, seitenAlarmDialog(text),
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort&) {
+                                 if (antwort) {
+                                     antwort();
+                                 }
+                             });
 }
 
 void Browserfenster::seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) {
-    auto fertig = einmal<bool>(std::move(antwort));
-    plattform::aktiv().alarmAlsBlatt(*fenster_, seitenBestaetigungsDialog(text),
-                                     [fertig](const plattform::AlarmAntwort& a) { fertig(bestaetigungAntwort(a)); });
+    plattform_.alarmAlsBlatt(*fenster_, seitenBestaetigungsDialog(text),
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+                                 if (antwort) {
+                                     antwort(bestaetigungAntwort(a));
+                                 }
+                             });
 }
 
 void Browserfenster::seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                                    std::function<void(std::optional<std::string>)> antwort) {
-    auto fertig = einmal<std::optional<std::string>>(std::move(antwort));
-    plattform::aktiv().alarmAlsBlatt(*fenster_, seitenEingabeDialog(text, vorgabe),
-                                     [fertig](const plattform::AlarmAntwort& a) { fertig(eingabeAntwort(a)); });
+    plattform_.alarmAlsBlatt(*fenster_, seitenEingabeDialog(text, vorgabe),
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+                                 if (antwort) {
+                                     antwort(eingabeAntwort(a));
+                                 }
+                             });
 }
 
 void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) {
-    auto fertig = einmal<plattform::Dateiwahl>(std::move(antwort));
-    plattform::aktiv().dateiauswahlAlsBlatt(*fenster_, mehrere,
-                                            [fertig](plattform::Dateiwahl wahl) { fertig(std::move(wahl)); });
+    plattform_.dateiauswahlAlsBlatt(*fenster_, mehrere, std::move(antwort));
 }
 
-void meldung(const std::string& titel, const std::string& text) {
+plattform::Alarm okAlarm(std::string titel, std::string text) {
     plattform::Alarm alarm;
-    alarm.nachricht = titel;
-    alarm.information = text;
+    alarm.nachricht = std::move(titel);
+    alarm.information = std::move(text);
     alarm.knoepfe = {"OK"};
-    plattform::aktiv().alarmModal(alarm);
+    return alarm;
+}
+
+void meldung(plattform::Plattform& plattform, const std::string& titel, const std::string& text) {
+    plattform.alarmModal(okAlarm(titel, text));
 }
 
 }  // namespace wh

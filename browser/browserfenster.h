@@ -15,14 +15,26 @@ namespace wh {
 
 class Browserfenster;
 
-// Who owns the windows that pages open. The application shell installs itself; until then pop-ups have no owner
-// and none is made.
+// Who owns the windows that pages open.
 class Fensterbesitzer {
 public:
     virtual ~Fensterbesitzer() = default;
     virtual void aufnehmen(std::unique_ptr<Browserfenster> fenster) = 0;
 };
-void fensterbesitzerSetzen(Fensterbesitzer* neuer);
+
+// What the windows of one run share: the platform that builds them, the owner of the windows that pages open,
+// and the destinations of the downloads that run in any of them. Each window holds it, so it outlives the
+// owner that made it.
+struct Fensterumfeld {
+    explicit Fensterumfeld(plattform::Plattform& p, Fensterbesitzer* b = nullptr) : plattform(p), besitzer(b) {}
+
+    plattform::Plattform& plattform;
+    // Without an owner (none yet, or no longer) a page's request for a new window makes none.
+    Fensterbesitzer* besitzer;
+    // Nothing reserves a name on disk before the web view creates the file, so two downloads that decide at the
+    // same moment would otherwise get the same destination.
+    std::set<std::string> laufendeZiele;
+};
 
 // "http://127.0.0.1:" + port + pfad, unchanged.
 std::string startUrl(std::uint16_t port, const std::string& pfad);
@@ -31,21 +43,20 @@ class Browserfenster final : public plattform::FensterDelegate {
 public:
     // The only way to make a window. With `konfig` (a page asked for the window) nothing is loaded here: the web
     // view receives the requested page itself.
-    Browserfenster(std::uint16_t port, const std::string& pfad, const std::string& titel,
-                   plattform::WebKonfig* konfig = nullptr, plattform::Rahmen rahmen = {});
+    Browserfenster(std::shared_ptr<Fensterumfeld> umfeld, std::uint16_t port, const std::string& pfad,
+                   const std::string& titel, plattform::WebKonfig* konfig = nullptr, plattform::Rahmen rahmen = {});
     ~Browserfenster() override;
     Browserfenster(const Browserfenster&) = delete;
     Browserfenster& operator=(const Browserfenster&) = delete;
 
     // Has the platform build, ahead of need, the window that a later Browserfenster with this title and size
     // takes over: that one then only loads its page and shows.
-    static void vorbereiten(const std::string& titel, plattform::Rahmen rahmen = {});
+    static void vorbereiten(plattform::Plattform& plattform, const std::string& titel, plattform::Rahmen rahmen = {});
 
     // Once the window has closed (and its downloads have ended) the platform window and its web view are
     // released; from then on this is a closed window that keeps its title, shows nothing and ignores every call.
-    plattform::Fenster& fenster() { return *fenster_; }
     // The web view is the window's content; on this seam both are the same object.
-    plattform::Fenster& web() { return *fenster_; }
+    plattform::Fenster& fenster() { return *fenster_; }
     // Whether the platform window and its web view have been released.
     bool freigegeben() const { return freigegeben_; }
     std::uint16_t port() const { return port_; }
@@ -79,6 +90,8 @@ private:
     void freigabeVormerken();
     void freigeben();
 
+    std::shared_ptr<Fensterumfeld> umfeld_;
+    plattform::Plattform& plattform_;
     std::unique_ptr<plattform::Fenster> fenster_;
     std::uint16_t port_;
     std::map<plattform::DownloadKennung, std::string> downloadZiele_;
@@ -92,7 +105,9 @@ private:
     std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
 };
 
-// A global application-modal alert with one "OK" button.
-void meldung(const std::string& titel, const std::string& text);
+// A notice: an alert with one "OK" button.
+plattform::Alarm okAlarm(std::string titel, std::string text);
+// The notice as an application-modal alert.
+void meldung(plattform::Plattform& plattform, const std::string& titel, const std::string& text);
 
 }  // namespace wh

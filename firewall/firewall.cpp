@@ -19,20 +19,6 @@ const std::string werkzeug = "/usr/libexec/ApplicationFirewall/socketfilterfw";
 
 namespace {
 
-std::string& ersatzWerkzeug() {
-    static std::string pfad;
-    return pfad;
-}
-
-std::function<bool(const std::string&)>& ersatzPrivilegiert() {
-    static std::function<bool(const std::string&)> ausfuehren;
-    return ausfuehren;
-}
-
-const std::string& aktivesWerkzeug() {
-    return ersatzWerkzeug().empty() ? werkzeug : ersatzWerkzeug();
-}
-
 bool enthaeltEines(const std::string& text, std::initializer_list<const char*> teile) {
     const std::string kleinText = klein(text);
     return std::any_of(teile.begin(), teile.end(),
@@ -50,6 +36,8 @@ std::string ersetzt(const std::string& text, char zeichen, const std::string& du
     }
     return ergebnis;
 }
+
+}  // namespace
 
 // pkexec answers 126 when the user dismissed the authentication and 127 when it was refused or failed; any
 // other status is the command's own, and the command's outcome is judged by asking the tool afterwards.
@@ -70,9 +58,7 @@ bool mitPkexec(const std::string& befehl) {
     return status != 126 && status != 127;
 }
 
-}  // namespace
-
-std::string ausfuehren(const std::vector<std::string>& argumente) {
+std::string ausfuehren(const Zugang& zugang, const std::vector<std::string>& argumente) {
     int enden[2];
     if (::pipe2(enden, O_CLOEXEC) != 0) {
         return "";
@@ -80,7 +66,7 @@ std::string ausfuehren(const std::vector<std::string>& argumente) {
     Deskriptor lesen(enden[0]);
     Deskriptor schreiben(enden[1]);
     Prozess::Parameter parameter;
-    parameter.programm = aktivesWerkzeug();
+    parameter.programm = zugang.werkzeug;
     parameter.argumente = argumente;
     parameter.umgebung = eigeneUmgebung();
     parameter.ausgabe = schreiben.fd();
@@ -105,25 +91,22 @@ bool ausgabeErlaubt(const std::string& ausgabe) {
     return enthaeltEines(ausgabe, {"permitted", "allowed", "erlaubt"});
 }
 
-bool an() {
-    return ausgabeAn(ausfuehren({"--getglobalstate"}));
+bool an(const Zugang& zugang) {
+    return ausgabeAn(ausfuehren(zugang, {"--getglobalstate"}));
 }
 
-bool freigegeben() {
-    if (!an()) {
+bool freigegeben(const Zugang& zugang) {
+    if (!an(zugang)) {
         return true;
     }
-    return ausgabeErlaubt(ausfuehren({"--getappblocked", Pfade::php()}));
+    return ausgabeErlaubt(ausfuehren(zugang, {"--getappblocked", Pfade::php()}));
 }
 
-bool freigeben() {
-    const std::string befehl = freigabeBefehl(aktivesWerkzeug(), Pfade::php());
-    const auto& ersatz = ersatzPrivilegiert();
-    const bool gelaufen = ersatz ? ersatz(befehl) : mitPkexec(befehl);
-    if (!gelaufen) {
+bool freigeben(const Zugang& zugang) {
+    if (!zugang.privilegiert(freigabeBefehl(zugang.werkzeug, Pfade::php()))) {
         return false;
     }
-    return freigegeben();
+    return freigegeben(zugang);
 }
 
 std::string shellZitat(const std::string& text) {
@@ -145,14 +128,6 @@ std::string appleScriptText(const std::string& text) {
 
 std::string freigabeSkript(const std::string& befehl) {
     return "do shell script \"" + appleScriptText(befehl) + "\" with administrator privileges";
-}
-
-void werkzeugErsetzen(std::string pfad) {
-    ersatzWerkzeug() = std::move(pfad);
-}
-
-void privilegiertErsetzen(std::function<bool(const std::string& befehl)> ausfuehren) {
-    ersatzPrivilegiert() = std::move(ausfuehren);
 }
 
 }  // namespace wh::Firewall

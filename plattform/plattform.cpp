@@ -3,32 +3,43 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
+#include <utility>
 
 namespace wh::plattform {
 
 namespace {
-Plattform* aktuelle = nullptr;
+
+// `fertig` as a backend may call it: only its first call counts, and one made before `zeigen` has returned
+// waits for the event loop.
+template <typename Wert>
+void einmalDanach(Plattform& plattform, std::function<void(Wert)> fertig,
+                  const std::function<void(std::function<void(Wert)>)>& zeigen) {
+    struct Offen {
+        std::function<void(Wert)> fertig;
+        bool imAufruf = true;
+    };
+    auto offen = std::make_shared<Offen>();
+    offen->fertig = std::move(fertig);
+    zeigen([&plattform, offen](Wert wert) {
+        std::function<void(Wert)> ausstehend = std::exchange(offen->fertig, nullptr);
+        if (!ausstehend) {
+            return;
+        }
+        if (offen->imAufruf) {
+            plattform.spaeter([ausstehend = std::move(ausstehend), wert = std::move(wert)] { ausstehend(wert); });
+        } else {
+            ausstehend(std::move(wert));
+        }
+    });
+    offen->imAufruf = false;
 }
 
-Plattform& aktiv() {
-    if (aktuelle == nullptr) {
-        // A part of the shell ran before the process entry installed a platform: a programming error.
-        std::fputs("wettkampfhaus: keine Plattform gesetzt\n", stderr);
-        std::abort();
-    }
-    return *aktuelle;
-}
+}  // namespace
 
 std::size_t Plattform::downloadNamensgrenze(const std::string& ordner) {
     long grenze = pathconf(ordner.c_str(), _PC_NAME_MAX);
     // Without an answer the folder is taken to allow what the usual file systems do.
     return grenze > 0 ? static_cast<std::size_t>(grenze) : NAME_MAX;
-}
-
-void setzen(Plattform* plattform) {
-    aktuelle = plattform;
 }
 
 AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {
@@ -42,6 +53,44 @@ AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {
         ~Zaehler() { --stand; }
     } offen(modaleAlarme_);
     return modalZeigen(alarm);
+}
+
+Fenster* Plattform::schluesselFenster() {
+    for (Fenster* fenster : zuletztVorne_) {
+        if (fenster->sichtbar()) {
+            return fenster;
+        }
+    }
+    return nullptr;
+}
+
+void Plattform::fensterVorne(Fenster& fenster) {
+    fensterAbgemeldet(fenster);
+    zuletztVorne_.insert(zuletztVorne_.begin(), &fenster);
+}
+
+void Plattform::fensterAbgemeldet(Fenster& fenster) {
+    std::erase(zuletztVorne_, &fenster);
+}
+
+void Plattform::alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) {
+    if (!fertig) {
+        blattZeigen(fenster, alarm, {});
+        return;
+    }
+    einmalDanach<AlarmAntwort>(*this, std::move(fertig), [&](std::function<void(AlarmAntwort)> weiter) {
+        blattZeigen(fenster, alarm, std::move(weiter));
+    });
+}
+
+void Plattform::dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) {
+    if (!fertig) {
+        dateiauswahlZeigen(fenster, mehrere, {});
+        return;
+    }
+    einmalDanach<Dateiwahl>(*this, std::move(fertig), [&](std::function<void(Dateiwahl)> weiter) {
+        dateiauswahlZeigen(fenster, mehrere, std::move(weiter));
+    });
 }
 
 bool Plattform::ausloesen(const std::function<void()>& befehl) {

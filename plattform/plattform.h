@@ -18,10 +18,8 @@
 
 namespace wh::plattform {
 
-// A rectangle in screen points: origin and size.
+// The size of a window's content in screen points. There is no origin: every window opens centred.
 struct Rahmen {
-    double x = 0;
-    double y = 0;
     double breite = 1320;
     double hoehe = 880;
 };
@@ -90,6 +88,9 @@ struct MenuePunkt {
     Taste taste;
     // A row with a check mark; its state changes only through Menuepunkt::zustandSetzen, never by a click.
     std::optional<bool> zustand;
+    // Names a row of the status menu whose check mark the shell keeps up to date (StatusSymbol::punkt); empty for
+    // the others.
+    std::string schluessel;
 };
 
 struct Menue {
@@ -103,7 +104,6 @@ class Menuepunkt {
 public:
     virtual ~Menuepunkt() = default;
     virtual void zustandSetzen(bool an) = 0;
-    virtual bool zustand() const = 0;
 };
 
 struct StatusSymbolParameter {
@@ -115,8 +115,8 @@ struct StatusSymbolParameter {
 class StatusSymbol {
 public:
     virtual ~StatusSymbol() = default;
-    // The row at `index` (0-based, separators counted) of the menu the item was built with.
-    virtual Menuepunkt& punkt(std::size_t index) = 0;
+    // The row of the menu the item was built with that carries this MenuePunkt::schluessel; there must be one.
+    virtual Menuepunkt& punkt(const std::string& schluessel) = 0;
 };
 
 // ---- Windows and web views ---------------------------------------------------------------------------------
@@ -182,10 +182,7 @@ public:
 
 struct FensterParameter {
     std::string titel;
-    Rahmen rahmen;  // only width and height count: every window opens centred
-    double minBreite = 640;
-    double minHoehe = 480;
-    bool skripteOeffnenFenster = true;  // page scripts may open windows without a user gesture
+    Rahmen rahmen;
     // Nothing of the window's loads is kept on disk (cache, cookies, storage): its address carries a secret.
     bool spurlos = false;
 };
@@ -202,13 +199,9 @@ public:
     virtual void nachVorne() = 0;
     // Close directly: no question; the delegate hears wirdGeschlossen.
     virtual void schliessen() = 0;
-    // Close as the user does: the delegate is asked first.
-    virtual void schliessenAnfragen() = 0;
 
     virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
     virtual void neuLaden() = 0;
-    virtual std::string seitentitel() const = 0;
-    virtual std::string adresse() const = 0;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------
@@ -225,6 +218,9 @@ public:
 class Plattform {
 public:
     virtual ~Plattform() = default;
+    Plattform() = default;
+    Plattform(const Plattform&) = delete;
+    Plattform& operator=(const Plattform&) = delete;
 
     // Runs the event loop until the application ends; returns the process's exit status. Closing the last
     // window never ends it.
@@ -234,8 +230,12 @@ public:
     virtual void beenden(int status = 0) = 0;
     // Bring the application to the front, taking focus from other applications.
     virtual void aktivieren() = 0;
-    // The key window when it is one of the shell's browser windows, else nullptr.
-    virtual Fenster* schluesselFenster() = 0;
+    // The key window when it is one of the shell's browser windows, else nullptr: of the windows that show, the
+    // one that most recently gained the focus or was brought to the front (as the backend reports them through
+    // fensterVorne). Focus changes arrive later than the request to present a window, and without a window
+    // manager none arrive at all; the order of these events is what a desktop would make key. A platform that
+    // only passes the calls on to another one answers that one's key window.
+    virtual Fenster* schluesselFenster();
     // Runs `aufgabe` later from the event loop (the main queue).
     virtual void spaeter(std::function<void()> aufgabe) = 0;
 
@@ -257,9 +257,10 @@ public:
     // code that asked it finds, when it returns, the windows and the server as it left them. Answers whether
     // `befehl` ran.
     bool ausloesen(const std::function<void()>& befehl);
-    // A sheet on `fenster`: returns at once; `fertig` (may be empty) runs once when the sheet ends.
-    virtual void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) = 0;
-    virtual void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) = 0;
+    // A sheet on `fenster`: returns at once; `fertig` (may be empty) runs when the sheet ends, exactly once and
+    // never before this call has returned, however the backend reports the end (see blattZeigen).
+    void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig);
+    void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig);
 
     // The workspace: open with the user's default application; false when nothing could open it.
     virtual bool urlOeffnen(const std::string& url) = 0;
@@ -281,13 +282,20 @@ public:
 protected:
     // Shows the application-modal alert and runs until it is answered; alarmModal keeps the rules around it.
     virtual AlarmAntwort modalZeigen(const Alarm& alarm) = 0;
+    // Show the sheet or the file panel and report its end through `fertig` (empty when nobody waits for it). A
+    // backend may report it at any moment, even from inside this call, and more than once: alarmAlsBlatt and
+    // dateiauswahlAlsBlatt hand on only the first report, and from the event loop when it came too early.
+    virtual void blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) = 0;
+    virtual void dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) = 0;
+
+    // A window gained the focus or was brought to the front.
+    void fensterVorne(Fenster& fenster);
+    // A window is being released: it can no longer be key.
+    void fensterAbgemeldet(Fenster& fenster);
 
 private:
     int modaleAlarme_ = 0;
+    std::vector<Fenster*> zuletztVorne_;  // most recent first
 };
-
-// The platform of this process: set once by the process entry (or by a test), used by the shell's parts.
-Plattform& aktiv();
-void setzen(Plattform* plattform);
 
 }  // namespace wh::plattform

@@ -119,7 +119,7 @@ std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::functio
     return std::nullopt;
 }
 
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall) {
     Starteingaben e;
     e.adresse = netzwerk ? "0.0.0.0" : "127.0.0.1";
     e.port = port;
@@ -131,7 +131,7 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
     e.datenOrdner = Pfade::datenOrdner();
     e.version = appVersion;
     if (netzwerk) {
-        e.freigegeben = Firewall::freigegeben();
+        e.freigegeben = Firewall::freigegeben(firewall);
     }
     e.adressen = netzwerkAdressen();
     e.geraet = geraeteKennung();
@@ -140,8 +140,10 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk) {
     return e;
 }
 
-Server::Server(std::chrono::milliseconds bereitGrenze)
-    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"), bereitGrenze_(bereitGrenze) {}
+Server::Server(Firewall::Zugang firewall, std::chrono::milliseconds bereitGrenze)
+    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"),
+      bereitGrenze_(bereitGrenze),
+      firewall_(std::move(firewall)) {}
 
 Server::~Server() {
     stoppen();
@@ -193,7 +195,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
 
-    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk);
+    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk, firewall_);
     const Startvertrag vertrag = startvertrag(eingaben);
     Prozess::Parameter parameter;
     parameter.programm = php;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "firewall/firewall.h"
 #include "server/startvertrag.h"
 #include "storage/sperre.h"
 
@@ -32,9 +33,11 @@ public:
     // How long a start waits for the port to answer: 20 seconds, so that a slow machine's first start gets through.
     static constexpr std::chrono::milliseconds bereitGrenzeVorgabe{20000};
 
-    Server() : Server(bereitGrenzeVorgabe) {}
-    // A Server whose start waits at most `bereitGrenze` for the port (tests of error 4 wait less).
-    explicit Server(std::chrono::milliseconds bereitGrenze);
+    Server() : Server(Firewall::Zugang{}) {}
+    // The firewall's release state, which the interpreter's environment reports, is asked through `firewall`; a
+    // start waits at most `bereitGrenze` for the port (tests of error 4 wait less).
+    explicit Server(Firewall::Zugang firewall, std::chrono::milliseconds bereitGrenze = bereitGrenzeVorgabe);
+    explicit Server(std::chrono::milliseconds bereitGrenze) : Server(Firewall::Zugang{}, bereitGrenze) {}
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     // Stops the server, so that no interpreter outlives its owner, and gives up the data folder.
@@ -63,13 +66,14 @@ public:
 private:
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
+    Firewall::Zugang firewall_;
     Sperre sperre_;
     bool besitzer_ = false;
 };
 
 // Gathers the launch inputs now, in the order the contract asks for them: firewall state (only while sharing is
-// on), LAN addresses, device identifier, computer name, the setting `vertrieb`.
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk);
+// on, asked through `firewall`), LAN addresses, device identifier, computer name, the setting `vertrieb`.
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall);
 
 // The text of error 5: the data folder is in use by another running instance.
 std::string datenordnerBelegt();

@@ -189,27 +189,15 @@ void GtkPlattform::aktivieren() {
     }
 }
 
+// Focus changes and requests to present a window, in the order they happen: the platform makes key from them.
 void GtkPlattform::fensterAktiviert(GtkFenster* fenster) {
-    zuletztAktiv_.erase(std::remove(zuletztAktiv_.begin(), zuletztAktiv_.end(), fenster), zuletztAktiv_.end());
-    zuletztAktiv_.insert(zuletztAktiv_.begin(), fenster);
+    fensterVorne(*fenster);
 }
 
 void GtkPlattform::fensterAbgemeldet(GtkFenster* fenster) {
     fenster_.erase(std::remove(fenster_.begin(), fenster_.end(), fenster), fenster_.end());
-    zuletztAktiv_.erase(std::remove(zuletztAktiv_.begin(), zuletztAktiv_.end(), fenster), zuletztAktiv_.end());
+    Plattform::fensterAbgemeldet(*fenster);
     fensterlisteGeaendert();
-}
-
-// The key window is the one that most recently gained the focus or was brought to the front, as long as it
-// shows. Focus changes arrive later than the request to present a window, and without a window manager none
-// arrive at all; the order of these events is what a desktop would make key.
-Fenster* GtkPlattform::schluesselFenster() {
-    for (GtkFenster* f : zuletztAktiv_) {
-        if (f->sichtbar()) {
-            return f;
-        }
-    }
-    return nullptr;
 }
 
 void GtkPlattform::spaeter(std::function<void()> aufgabe) {

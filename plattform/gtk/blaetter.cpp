@@ -10,7 +10,10 @@ void GtkFenster::blattOeffnen(GtkWidget* dialog, std::function<std::function<voi
     if (endet_) {
         std::function<void()> danach = ende(abgebrochen);
         gtk_widget_destroy(dialog);
-        plattform_.spaeter(std::move(danach));
+        // From inside the call that opened the sheet: the platform hands the answer on from the event loop.
+        if (danach) {
+            danach();
+        }
         return;
     }
     // The window and its sheets get a window group of their own: the sheet's grab then blocks only this window,

@@ -175,14 +175,13 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     return ergebnis;
 }
 
-void GtkPlattform::alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) {
+// The platform hands each end on once and from the event loop, so these report it as soon as it is known.
+void GtkPlattform::blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) {
     GtkFenster* ziel = alsGtk(fenster);
     if (ziel == nullptr) {
-        spaeter([fertig = std::move(fertig)] {
-            if (fertig) {
-                fertig(AlarmAntwort{});
-            }
-        });
+        if (fertig) {
+            fertig(AlarmAntwort{});
+        }
         return;
     }
     Alarmdialog teile = alarmdialogBauen(alarm, ziel->fenster());
@@ -196,14 +195,12 @@ void GtkPlattform::alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::func
     });
 }
 
-void GtkPlattform::dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) {
+void GtkPlattform::dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) {
     GtkFenster* ziel = alsGtk(fenster);
     if (ziel == nullptr) {
-        spaeter([fertig = std::move(fertig)] {
-            if (fertig) {
-                fertig(std::nullopt);
-            }
-        });
+        if (fertig) {
+            fertig(std::nullopt);
+        }
         return;
     }
     // Opening chooses files only; folders can be entered but not chosen.

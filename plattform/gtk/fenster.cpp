@@ -18,7 +18,8 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     // Each window has settings of its own; the relation to an existing view puts the page into that view's web
     // process.
     Objekt<WebKitSettings> einstellungen = uebernehmen(webkit_settings_new());
-    webkit_settings_set_javascript_can_open_windows_automatically(einstellungen.get(), parameter.skripteOeffnenFenster);
+    // The pages are the shell's own: their scripts may open windows without a user gesture.
+    webkit_settings_set_javascript_can_open_windows_automatically(einstellungen.get(), TRUE);
     // Back and forward by a horizontal swipe on a touchpad or touch screen, as the user knows it from browsers.
     webkit_settings_set_enable_back_forward_navigation_gestures(einstellungen.get(), TRUE);
     // The pages are forms and tables. Composited rendering would cost every web process tens of megabytes of GL
@@ -33,8 +34,9 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", kontext, "settings", einstellungen.get(), nullptr)));
     }
     GtkWidget* ansicht = GTK_WIDGET(rohbau.web.get());
-    // The content, not the frame, has the minimum and the default size; the menu bar comes on top.
-    gtk_widget_set_size_request(ansicht, static_cast<int>(parameter.minBreite), static_cast<int>(parameter.minHoehe));
+    // The content, not the frame, has the minimum and the default size; the menu bar comes on top. Below the
+    // minimum the pages' tables no longer fit.
+    gtk_widget_set_size_request(ansicht, 640, 480);
     gtk_window_set_default_size(fenster, static_cast<int>(parameter.rahmen.breite),
                                 static_cast<int>(parameter.rahmen.hoehe) + plattform.menueleistenHoehe());
     gtk_container_add(GTK_CONTAINER(fenster), ansicht);

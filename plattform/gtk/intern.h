@@ -63,11 +63,13 @@ public:
     bool sichtbar() const override;
     void nachVorne() override;
     void schliessen() override;
-    void schliessenAnfragen() override;
     void laden(const std::string& url, double zeitlimitSekunden) override;
     void neuLaden() override;
-    std::string seitentitel() const override;
-    std::string adresse() const override;
+    // Close as the user does (the close button, the standard action): the delegate is asked first.
+    void schliessenAnfragen();
+    // What the web view shows now, for the window tests.
+    std::string seitentitel() const;
+    std::string adresse() const;
 
     WebKitWebView* webansicht() const { return web_.get(); }
     GtkWindow* fenster() const { return GTK_WINDOW(fenster_.get()); }
@@ -163,13 +165,10 @@ public:
     int ausfuehren(AppDelegate& delegate) override;
     void beenden(int status = 0) override;
     void aktivieren() override;
-    Fenster* schluesselFenster() override;
     void spaeter(std::function<void()> aufgabe) override;
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
-    void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     bool urlOeffnen(const std::string& url) override;
     void dateiZeigen(const std::string& pfad) override;
     std::size_t downloadNamensgrenze(const std::string& ordner) override;
@@ -206,6 +205,8 @@ public:
 
 private:
     AlarmAntwort modalZeigen(const Alarm& alarm) override;
+    void blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
+    void dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     void registrieren();
     void kontextEinrichten();
     void kontextVorbereiten(WebKitWebContext* kontext);
@@ -250,7 +251,6 @@ private:
     };
     std::optional<Vorrat> vorrat_;
     std::vector<GtkFenster*> fenster_;
-    std::vector<GtkFenster*> zuletztAktiv_;  // most recent first
     std::uint64_t letzteFensternummer_ = 0;
     DownloadKennung letzteDownloadKennung_ = 0;
     // The main menu: its actions by number, the window list section, the action names to remove on a new menu.
@@ -280,7 +280,9 @@ public:
     GtkMenuepunkt& operator=(const GtkMenuepunkt&) = delete;
 
     void zustandSetzen(bool an) override;
-    bool zustand() const override { return zustand_; }
+    // The check mark the row shows, for the window tests.
+    bool zustand() const { return zustand_; }
+    const std::string& schluessel() const { return schluessel_; }
     GtkWidget* widget() const { return widget_.get(); }
     // "app." and the action's name; empty for a separator.
     std::string aktion() const;
@@ -297,6 +299,7 @@ private:
     std::variant<std::monostate, StandardAktion, std::function<void()>> aktion_;
     bool pruefbar_;
     bool zustand_;
+    std::string schluessel_;
     gulong handler_ = 0;
 };
 
@@ -310,7 +313,7 @@ public:
     GtkStatusSymbol(const GtkStatusSymbol&) = delete;
     GtkStatusSymbol& operator=(const GtkStatusSymbol&) = delete;
 
-    Menuepunkt& punkt(std::size_t index) override { return *punkte_.at(index); }
+    Menuepunkt& punkt(const std::string& schluessel) override;
     GtkMenuepunkt& gtkPunkt(std::size_t index) { return *punkte_.at(index); }
     AppIndicator* indikator() const { return indikator_.get(); }
     // The menu that the menu bar carries while no host shows the item.

@@ -6,8 +6,9 @@
 
 namespace wh::plattform::gtk {
 
-// A script dialog of the page, referenced until it is answered. It is closed exactly once: by the answer, or
-// with the negative answer when nobody answered.
+// A script dialog of the page, referenced until it is answered. The shell answers once (the platform hands each
+// sheet's end on once); the holder closes the dialog with that answer, or with the negative one when the answer
+// never comes, because the view or the shell went first.
 struct GtkFenster::Zustand {
     struct Skriptdialog {
         WebKitScriptDialog* dialog;

@@ -5,6 +5,8 @@
 // Where no host runs, the indicator stays registered and appears as soon as a host starts; libayatana-appindicator
 // meanwhile falls back to an XEmbed tray icon when a legacy tray is present. The menu bar carries the status menu
 // until a host shows the item, and again once the host is gone.
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "plattform/gtk/intern.h"
@@ -42,7 +44,8 @@ GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, c
     : plattform_(plattform),
       aktion_(punkt.aktion),
       pruefbar_(punkt.zustand.has_value()),
-      zustand_(punkt.zustand.value_or(false)) {
+      zustand_(punkt.zustand.value_or(false)),
+      schluessel_(punkt.schluessel) {
     if (punkt.trenner) {
         widget_ = halten(gtk_separator_menu_item_new());
         return;
@@ -121,6 +124,15 @@ void GtkMenuepunkt::ausfuehren() {
             plattform.befehlAusfuehren(*befehl);
         }
     });
+}
+
+Menuepunkt& GtkStatusSymbol::punkt(const std::string& schluessel) {
+    for (const auto& zeile : punkte_) {
+        if (!schluessel.empty() && zeile->schluessel() == schluessel) {
+            return *zeile;
+        }
+    }
+    throw std::out_of_range("Statusmenü ohne Zeile " + schluessel);
 }
 
 GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& kennung,

@@ -87,8 +87,7 @@ namespace {
 
 bool gleich(const FensterParameter& a, const FensterParameter& b) {
     return a.titel == b.titel && a.rahmen.breite == b.rahmen.breite && a.rahmen.hoehe == b.rahmen.hoehe &&
-           a.minBreite == b.minBreite && a.minHoehe == b.minHoehe &&
-           a.skripteOeffnenFenster == b.skripteOeffnenFenster && a.spurlos == b.spurlos;
+           a.spurlos == b.spurlos;
 }
 
 }  // namespace

@@ -81,8 +81,6 @@ TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
         const auto& neu = *p.fenster.back();
         EXPECT_EQ(&starter().weitereFenster.back()->fenster(), neu.fenster);
         EXPECT_EQ(neu.parameter.titel, fall.titel);
-        EXPECT_EQ(neu.parameter.rahmen.x, 0);
-        EXPECT_EQ(neu.parameter.rahmen.y, 0);
         EXPECT_EQ(neu.parameter.rahmen.breite, fall.breite);
         EXPECT_EQ(neu.parameter.rahmen.hoehe, fall.hoehe);
         EXPECT_EQ(neu.konfig, nullptr);
@@ -95,7 +93,7 @@ TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
     const auto weitere = starter().weitereFenster.size();
     const auto alarme = p.alarme.size();
     for (auto& fenster : starter().weitereFenster) {
-        fenster->fenster().schliessenAnfragen();
+        p.schliessenKlicken(fenster->fenster());
         EXPECT_FALSE(fenster->fenster().sichtbar());
     }
     EXPECT_EQ(p.alarme.size(), alarme);
@@ -131,7 +129,8 @@ TEST_F(Fensterbefehle, HinweisAlsBlattOderModal) {
     EXPECT_FALSE(p.alarme[0].fertig) << "the notice has no completion";
     EXPECT_TRUE(p.blattBeenden(0, {plattform::ersterKnopf, false, {}}));
 
-    p.schluessel = nullptr;
+    // Without a window that shows there is no key window.
+    hauptfensterProtokoll()->fenster->schliessen();
     starter().hinweis("Titel", "Text");
     ASSERT_EQ(p.alarme.size(), 2u);
     EXPECT_TRUE(p.alarme[1].modal());
@@ -150,12 +149,13 @@ TEST_F(Fensterbefehle, NeuLadenNurImSchluesselfenster) {
     EXPECT_EQ(weiteres->neuLadenZahl, 1) << "the front window is key";
     EXPECT_EQ(haupt->neuLadenZahl, 0);
 
-    p.schluessel = haupt->fenster;
+    haupt->fenster->nachVorne();
     ASSERT_TRUE(p.menueKlick("Darstellung", "Neu laden"));
     EXPECT_EQ(haupt->neuLadenZahl, 1);
 
-    // No key window, or one that is not a browser window (an alert): nothing happens.
-    p.schluessel = nullptr;
+    // No key window (none of the browser windows shows): nothing happens.
+    haupt->fenster->schliessen();
+    weiteres->fenster->schliessen();
     starter().neuLaden();
     EXPECT_EQ(haupt->neuLadenZahl, 1);
     EXPECT_EQ(weiteres->neuLadenZahl, 1);
@@ -163,12 +163,16 @@ TEST_F(Fensterbefehle, NeuLadenNurImSchluesselfenster) {
 
 TEST_F(Fensterbefehle, ImBrowserImmerUeberLoopback) {
     ASSERT_TRUE(p.statusKlick("Im Browser öffnen"));
-    starter().server.netzwerk = true;  // also while shared: the host stays the loopback address
-    p.urlOeffnenGelingt = false;       // a failure of the workspace is ignored
+    // Also while shared: the host stays the loopback address.
+    ASSERT_TRUE(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"));
+    ASSERT_TRUE(starter().server.netzwerk);
+    const std::string geteilt = std::to_string(starter().server.port);
+    const std::size_t alarme = p.alarme.size();
+    p.urlOeffnenGelingt = false;  // a failure of the workspace is ignored
     starter().imBrowser();
     const std::string url = "http://127.0.0.1:" + port + "/admin/";
-    EXPECT_EQ(p.geoeffneteUrls, (std::vector<std::string>{url, url}));
-    EXPECT_TRUE(p.alarme.empty());
+    EXPECT_EQ(p.geoeffneteUrls, (std::vector<std::string>{url, "http://127.0.0.1:" + geteilt + "/admin/"}));
+    EXPECT_EQ(p.alarme.size(), alarme);
 }
 
 TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
@@ -186,7 +190,8 @@ TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
 
 TEST_F(Fensterbefehle, PopupsLandenInWeitereFenster) {
     // A page's new window is handed to the owner that the Starter installed.
-    auto fenster = std::make_unique<Browserfenster>(starter().server.port, "/", "Popup");
+    auto fenster =
+        std::make_unique<Browserfenster>(std::make_shared<Fensterumfeld>(p), starter().server.port, "/", "Popup");
     Browserfenster* roh = fenster.get();
     starter().aufnehmen(std::move(fenster));
     ASSERT_EQ(starter().weitereFenster.size(), 1u);
@@ -198,8 +203,7 @@ TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
     auto haupt = std::move(starter().hauptfenster);
     auto protokoll = p.protokoll(&haupt->fenster());
     starterFreigeben();
-    ASSERT_EQ(Starter::vorhanden(), nullptr);
-    haupt->fenster().schliessenAnfragen();
+    p.schliessenKlicken(haupt->fenster());
     EXPECT_FALSE(protokoll->sichtbar);
     EXPECT_TRUE(p.alarme.empty());
 }
@@ -210,7 +214,7 @@ TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBle
     starter().oeffentlich();
     Browserfenster& weiteres = *starter().weitereFenster.back();
     auto protokoll = p.fenster.back();
-    weiteres.fenster().schliessenAnfragen();
+    p.schliessenKlicken(weiteres.fenster());
     EXPECT_FALSE(protokoll->freigegeben) << "never from inside the close";
     EXPECT_FALSE(weiteres.freigegeben());
     p.spaeterAusfuehren();
@@ -225,12 +229,10 @@ TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBle
     zu.neuLaden();
     zu.titelSetzen("Neu");
     zu.schliessen();
-    zu.schliessenAnfragen();
     weiteres.navigationBeendet("Seite");
     weiteres.webProzessBeendet();
     EXPECT_FALSE(zu.sichtbar());
     EXPECT_EQ(zu.titel(), "WettkampfHaus – Website");
-    EXPECT_EQ(zu.adresse(), "");
     EXPECT_EQ(p.fenster.size(), 2u) << "nothing new was made";
     EXPECT_EQ(p.sichtbareFenster(), std::vector<std::shared_ptr<FensterProtokoll>>{hauptfensterProtokoll()});
     EXPECT_EQ(p.spaeterAusfuehren(), 0u);

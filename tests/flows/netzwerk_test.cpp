@@ -81,8 +81,8 @@ TEST_P(Einschalten, StartetNeuUndNenntDieAdresse) {
     const Einschaltfall& fall = GetParam();
     firewall(fall.firewallAn, fall.freigegeben);
     privileg(fall.privileg);
+    adressenVorgeben(fall.adressen);
     starten();
-    starter().adressenLesen = [&fall] { return fall.adressen; };
     auto altesHaupt = hauptfensterProtokoll();
     if (fall.antwort != Antwort::Keine) {
         p.antworte(fall.antwort == Antwort::Freigeben ? 0 : 1);
@@ -92,7 +92,7 @@ TEST_P(Einschalten, StartetNeuUndNenntDieAdresse) {
 
     EXPECT_TRUE(starter().server.netzwerk);
     EXPECT_EQ(einstellung("netzwerk"), "1");
-    EXPECT_TRUE(starter().netzMenue->zustand());
+    EXPECT_TRUE(haken(starter().netzMenue));
     EXPECT_EQ(serverStarts(), 2);
     const std::string port = std::to_string(starter().server.port);
     EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + port + "\n"), std::string::npos);
@@ -140,7 +140,7 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
     firewall(true, false);  // switching off never asks about the firewall
     starten();
     auto altesHaupt = hauptfensterProtokoll();
-    ASSERT_TRUE(starter().netzMenue->zustand());
+    ASSERT_TRUE(haken(starter().netzMenue));
     // The shared start asked the tool for the server's environment; switching off asks nothing more.
     const auto werkzeugVorher = werkzeugAufrufe().size();
 
@@ -148,7 +148,7 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
 
     EXPECT_FALSE(starter().server.netzwerk);
     EXPECT_EQ(einstellung("netzwerk"), "0");
-    EXPECT_FALSE(starter().netzMenue->zustand());
+    EXPECT_FALSE(haken(starter().netzMenue));
     EXPECT_NE(starterLog().find("Starte PHP auf 127.0.0.1:" + std::to_string(starter().server.port) + "\n"),
               std::string::npos);
     p.spaeterAusfuehren();
@@ -194,7 +194,7 @@ TEST_F(Netzwerk, FehlgeschlagenerNeustartBehaeltDenNeuenZustand) {
     EXPECT_EQ(p.alarme[0].alarm.knoepfe, std::vector<std::string>{"OK"});
     EXPECT_TRUE(starter().server.netzwerk);
     EXPECT_EQ(einstellung("netzwerk"), "1");
-    EXPECT_TRUE(starter().netzMenue->zustand());
+    EXPECT_TRUE(haken(starter().netzMenue));
     EXPECT_EQ(hauptfensterProtokoll(), haupt);
     EXPECT_TRUE(haupt->sichtbar);
     EXPECT_TRUE(starter().weitereFenster.empty());

@@ -54,8 +54,8 @@ TEST_P(Schliessregel, Entscheidungstabelle) {
     if (fall.gespeichert != nullptr) {
         einstellen("schliessen", fall.gespeichert);
     }
+    einstellen("netzwerk", fall.netzwerk ? "1" : "0");
     starten();
-    starter().server.netzwerk = fall.netzwerk;
     auto haupt = hauptfensterProtokoll();
     if (fall.knopf != keinDialog) {
         p.antworte(fall.knopf, fall.merken);
@@ -77,7 +77,7 @@ TEST_P(Schliessregel, Entscheidungstabelle) {
     }
     EXPECT_EQ(haupt->sichtbar, fall.bleibtOffen);
     EXPECT_EQ(einstellung("schliessen"), fall.danach);
-    EXPECT_EQ(starter().fragenMenue->zustand(), fall.hakenDanach);
+    EXPECT_EQ(haken(starter().fragenMenue), fall.hakenDanach);
 
     // The end is deferred: the window has closed before the application terminates.
     EXPECT_EQ(p.beendenAufrufe, 0);
@@ -140,7 +140,7 @@ TEST_F(Schliessen, FragenUmschalten) {
         starter().fragenMenue->zustandSetzen(!fall.haken);
         ASSERT_TRUE(p.statusKlick("Beim Schließen des Fensters fragen"));
         EXPECT_EQ(einstellung("schliessen"), fall.nachher);
-        EXPECT_EQ(starter().fragenMenue->zustand(), fall.haken);
+        EXPECT_EQ(haken(starter().fragenMenue), fall.haken);
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(Schliessen, UmschaltenUndFragenSpielenZusammen) {
     schliessenAnfragen(hauptfensterProtokoll());
     EXPECT_TRUE(p.alarme.empty());
     starter().fragenUmschalten();  // leiste → fragen
-    EXPECT_TRUE(starter().fragenMenue->zustand());
+    EXPECT_TRUE(haken(starter().fragenMenue));
     starter().oeffnen();
     p.antworte(2);
     schliessenAnfragen(hauptfensterProtokoll());

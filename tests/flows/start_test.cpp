@@ -42,8 +42,8 @@ TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
     EXPECT_GE(p.aktivierungen, 1);
     EXPECT_TRUE(p.alarme.empty());
     EXPECT_EQ(p.beendenAufrufe, 0);
-    EXPECT_FALSE(starter().netzMenue->zustand());
-    EXPECT_TRUE(starter().fragenMenue->zustand());
+    EXPECT_FALSE(haken(starter().netzMenue));
+    EXPECT_TRUE(haken(starter().fragenMenue));
 
     // Quitting stops the server and removes the port file.
     p.beenden();
@@ -57,14 +57,14 @@ TEST_F(Start, MitGespeicherterFreigabeLauschtDerServerAufAllenSchnittstellen) {
     starten();
     EXPECT_TRUE(starter().server.netzwerk);
     EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server.port)), std::string::npos);
-    EXPECT_TRUE(starter().netzMenue->zustand());
+    EXPECT_TRUE(haken(starter().netzMenue));
     EXPECT_TRUE(p.alarme.empty()) << "start without any question";
 }
 
 TEST_F(Start, NurGenauEinsIstFreigabe) {
     for (const char* wert : {"0", "true", " 1x", "2"}) {
         einstellen("netzwerk", wert);
-        Starter eigener;
+        Starter eigener(p, firewallZugang());
         EXPECT_FALSE(eigener.server.netzwerk) << wert;
     }
 }
@@ -265,8 +265,8 @@ TEST_F(Start, StatusmenueHatDreizehnZeilen) {
     for (std::size_t i = 0; i < symbol.menue.punkte.size(); ++i) {
         EXPECT_EQ(symbol.menue.punkte[i].zustand.has_value(), i == 4 || i == 10) << "row " << i + 1;
     }
-    EXPECT_EQ(starter().netzMenue, &starter().statusItem->punkt(4));
-    EXPECT_EQ(starter().fragenMenue, &starter().statusItem->punkt(10));
+    EXPECT_EQ(starter().netzMenue, p.statusSymbole[0]->punkte[4].get());
+    EXPECT_EQ(starter().fragenMenue, p.statusSymbole[0]->punkte[10].get());
     EXPECT_EQ(symbol.parameter.tooltip, "WettkampfHaus");
     // The title under which the menu bar carries the menu where no status-notifier host shows the item.
     EXPECT_EQ(symbol.menue.titel, "WH");
@@ -283,7 +283,7 @@ TEST_F(Start, StatusbildOderTitel) {
         if (fall.bild) {
             p.bilder["Menueleiste"] = "/bilder/Menueleiste.svg";
         }
-        Starter eigener;
+        Starter eigener(p, firewallZugang());
         eigener.statusSymbol();
         ASSERT_FALSE(p.statusSymbole.empty());
         EXPECT_EQ(p.statusSymbole.back()->parameter.bild, fall.erwartetesBild);
@@ -310,10 +310,10 @@ TEST_F(Start, HakenFolgenDenEinstellungen) {
         if (fall.schliessen != nullptr) {
             einstellen("schliessen", fall.schliessen);
         }
-        Starter eigener;
+        Starter eigener(p, firewallZugang());
         eigener.statusSymbol();
-        EXPECT_EQ(eigener.netzMenue->zustand(), fall.netzAn) << fall.netzwerk;
-        EXPECT_EQ(eigener.fragenMenue->zustand(), fall.fragenAn) << fall.schliessen;
+        EXPECT_EQ(haken(eigener.netzMenue), fall.netzAn) << fall.netzwerk;
+        EXPECT_EQ(haken(eigener.fragenMenue), fall.fragenAn) << fall.schliessen;
     }
 }
 

@@ -54,14 +54,19 @@ void Flow::SetUp() {
     werkzeugOrdner_ = ordner_ / "firewall";
     std::filesystem::create_directories(werkzeugOrdner_);
     dateiSchreiben(werkzeugOrdner_ + "/socketfilterfw", werkzeugSkript, 0755);
-    Firewall::werkzeugErsetzen(werkzeugOrdner_ + "/socketfilterfw");
     privileg(Privileg::Verweigern);
 }
 
 void Flow::TearDown() {
     starter_.reset();
-    Firewall::werkzeugErsetzen("");
-    Firewall::privilegiertErsetzen({});
+}
+
+Firewall::Zugang Flow::firewallZugang() const {
+    Firewall::Zugang zugang;
+    zugang.werkzeug = werkzeugOrdner_ + "/socketfilterfw";
+    // Asks the stand-in as it is set at the moment of the call, so privileg() also works on a made Starter.
+    zugang.privilegiert = [privileg = privileg_](const std::string& befehl) { return (*privileg)(befehl); };
+    return zugang;
 }
 
 void Flow::einstellen(const std::string& key, const std::string& wert) {
@@ -74,7 +79,8 @@ std::string Flow::einstellung(const std::string& key) {
 
 Starter& Flow::starter() {
     if (!starter_) {
-        starter_ = std::make_unique<Starter>();
+        starter_ = adressen_ ? std::make_unique<Starter>(p, firewallZugang(), adressen_)
+                             : std::make_unique<Starter>(p, firewallZugang());
     }
     return *starter_;
 }
@@ -96,7 +102,7 @@ void Flow::firewall(bool an, bool freigegeben) {
 
 void Flow::privileg(Privileg art) {
     auto aufrufe = privilegAufrufe_;
-    Firewall::privilegiertErsetzen([art, aufrufe](const std::string& befehl) {
+    *privileg_ = [art, aufrufe](const std::string& befehl) {
         ++*aufrufe;
         switch (art) {
             case Privileg::Ausfuehren:
@@ -107,7 +113,7 @@ void Flow::privileg(Privileg art) {
                 break;
         }
         return true;
-    });
+    };
 }
 
 std::vector<std::string> Flow::werkzeugAufrufe() const {
@@ -144,7 +150,7 @@ std::shared_ptr<FensterProtokoll> Flow::hauptfensterProtokoll() {
 void Flow::schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster) {
     ASSERT_NE(fenster, nullptr);
     ASSERT_NE(fenster->fenster, nullptr);
-    fenster->fenster->schliessenAnfragen();
+    p.schliessenKlicken(*fenster->fenster);
 }
 
 }  // namespace wh::test

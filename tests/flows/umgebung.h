@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/starter.h"
+#include "firewall/firewall.h"
 #include "helfer/helfer.h"
 #include "helfer/testplattform.h"
 
@@ -50,6 +52,10 @@ protected:
     void einstellen(const std::string& key, const std::string& wert);
     std::string einstellung(const std::string& key);
 
+    // The LAN addresses that the Starter's network notice names; call before starter(). Unset: the machine's.
+    void adressenVorgeben(std::vector<std::string> adressen) {
+        adressen_ = [adressen = std::move(adressen)] { return adressen; };
+    }
     // The Starter of this test, made on first use.
     Starter& starter();
     // Makes the Starter if needed and runs the start sequence.
@@ -60,6 +66,8 @@ protected:
     // The stand-in firewall tool: on or off, and whether the interpreter is released.
     void firewall(bool an, bool freigegeben);
     void privileg(Privileg art);
+    // The stand-in tool and privileged run, as the Starter of this test reaches the firewall.
+    Firewall::Zugang firewallZugang() const;
     int privilegAufrufe() const { return *privilegAufrufe_; }
     std::vector<std::string> werkzeugAufrufe() const;
 
@@ -75,17 +83,23 @@ protected:
 
     // The main window's record, or nullptr when there is none.
     std::shared_ptr<FensterProtokoll> hauptfensterProtokoll();
+    // Whether the row of the status menu shows its check mark.
+    static bool haken(const plattform::Menuepunkt* punkt) {
+        return static_cast<const TestMenuepunkt&>(*punkt).zustand();
+    }
     // Asks the window to close as the user does.
-    static void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);
+    void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);
 
-    AktiveTestPlattform aktiv;
-    TestPlattform& p = *aktiv;
+    TestPlattform p;
 
 private:
     TempOrdner ordner_{"wh-flow"};
     std::string werkzeugOrdner_;
     std::uint16_t startport_ = 0;
     std::shared_ptr<int> privilegAufrufe_ = std::make_shared<int>(0);
+    std::shared_ptr<std::function<bool(const std::string&)>> privileg_ =
+        std::make_shared<std::function<bool(const std::string&)>>();
+    std::function<std::vector<std::string>()> adressen_;
     std::unique_ptr<Starter> starter_;
 };
 

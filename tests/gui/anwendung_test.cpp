@@ -50,7 +50,6 @@ int ersteInstanz(const std::string& kennung) {
     TempOrdner home("wh-gui-leben");
     setenv("HOME", home.pfad().c_str(), 1);
     std::unique_ptr<plattform::Plattform> p = plattform::gtk::erzeugen(optionen(kennung));
-    plattform::setzen(p.get());
     Protokoll protokoll;
     protokoll.beimStart = [&] {
         std::string programm = "/proc/" + std::to_string(getpid()) + "/exe";
@@ -63,7 +62,6 @@ int ersteInstanz(const std::string& kennung) {
     };
     protokoll.beiWiederkehr = [] { kill(getpid(), SIGTERM); };
     int status = p->ausfuehren(protokoll);
-    plattform::setzen(nullptr);
     bool richtig = status == 0 && protokoll.gestartet == 1 && protokoll.wieder == 1 && protokoll.beendet == 1;
     return richtig ? 0 : 10 + protokoll.gestartet * 100 + protokoll.wieder * 10 + protokoll.beendet;
 }
@@ -94,7 +92,6 @@ TEST(Anwendung, BeendenAusDemStartEndetDieSchleifeMitEinemWirdBeendet) {
         plattform::gtk::Optionen o = optionen("de.wettkampfhaus.Beenden" + std::to_string(getpid()));
         o.einzigeInstanz = false;
         std::unique_ptr<plattform::Plattform> p = plattform::gtk::erzeugen(o);
-        plattform::setzen(p.get());
         Protokoll protokoll;
         // As after a failed server start: an application-modal alert is open when the end comes.
         protokoll.beimStart = [&] {
@@ -109,7 +106,6 @@ TEST(Anwendung, BeendenAusDemStartEndetDieSchleifeMitEinemWirdBeendet) {
             }
         };
         int status = p->ausfuehren(protokoll);
-        plattform::setzen(nullptr);
         return status == 0 && protokoll.beendet == 1 ? 0 : 1;
     };
     EXPECT_EXIT(std::exit(lauf()), ::testing::ExitedWithCode(0), "");

@@ -61,7 +61,7 @@ TEST_F(Downloadgrenzen, EinZuLangerNameWirdGekuerztUndDerDownloadGelingt) {
                    "<!doctype html><meta charset=utf-8><title>Langer Name</title><a id=lang href=/grenzen/daten.txt "
                    "download=\"" +
                        lang + "\">laden</a>");
-    eigene.push_back(std::make_unique<Browserfenster>(port(), "/grenzen/lang.html", "WettkampfHaus"));
+    eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/grenzen/lang.html", "WettkampfHaus"));
     Browserfenster& f = *eigene.back();
     ASSERT_TRUE(pumpenBis([&] { return f.fenster().titel() == "Langer Name"; }));
     for (const std::string& erwartet : {mal("ä", (grenze - 4) / 2) + ".txt", mal("ä", (grenze - 8) / 2) + " (2).txt"}) {
@@ -115,7 +115,7 @@ TEST_F(Downloadgrenzen, EinAlarmBleibtMitLangenTextenSoBreitWieDerBildschirm) {
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.titel);
         Vermesser vermesser;
-        meldung(fall.titel, fall.text);
+        meldung(plattform(), fall.titel, fall.text);
         GdkRectangle flaeche{};
         gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &flaeche);
         EXPECT_GT(vermesser.breite, 0);

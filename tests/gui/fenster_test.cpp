@@ -13,7 +13,7 @@ TEST_F(Fenstertest, ZeigtDieSeiteMitIhremTitelUndDerVerlangtenGroesse) {
     Browserfenster& f = oeffnen("/admin/");
     plattform::gtk::GtkFenster& g = gtkFenster(f.fenster());
     ASSERT_TRUE(pumpenBis([&] { return f.fenster().titel() == "Verwaltung – WettkampfHaus"; }));
-    EXPECT_EQ(f.fenster().adresse(), "http://127.0.0.1:" + std::to_string(port()) + "/admin/");
+    EXPECT_EQ(gtkFenster(f.fenster()).adresse(), "http://127.0.0.1:" + std::to_string(port()) + "/admin/");
     EXPECT_TRUE(f.fenster().sichtbar());
     // The web view is the window's content, and the content has the size asked for.
     EXPECT_EQ(gtk_bin_get_child(GTK_BIN(g.fenster())), GTK_WIDGET(g.webansicht()));
@@ -39,18 +39,18 @@ TEST_F(Fenstertest, FremdeAdressenGehenAnDasSystemUndDasFensterBleibt) {
         {"tel", "tel:+49301234567"},
     };
     Browserfenster& f = oeffnen("/fixtures/popup.html");
-    std::string seite = f.fenster().adresse();
+    std::string seite = gtkFenster(f.fenster()).adresse();
     for (const Fall& fall : faelle) {
         std::size_t vorher = plattform().geoeffneteUrls.size();
         klicken(f, fall.id);
         ASSERT_TRUE(pumpenBis([&] { return plattform().geoeffneteUrls.size() > vorher; })) << fall.id;
         EXPECT_EQ(plattform().geoeffneteUrls.back(), fall.url);
-        EXPECT_EQ(f.fenster().adresse(), seite) << fall.id;
+        EXPECT_EQ(gtkFenster(f.fenster()).adresse(), seite) << fall.id;
     }
     EXPECT_TRUE(besitzer.fenster.empty());
     // A local link loads inside the window.
     klicken(f, "intern");
-    EXPECT_TRUE(pumpenBis([&] { return f.fenster().adresse().ends_with("/turniere.php"); }));
+    EXPECT_TRUE(pumpenBis([&] { return gtkFenster(f.fenster()).adresse().ends_with("/turniere.php"); }));
 }
 
 TEST_F(Fenstertest, PopupsWerdenFensterDesBesitzersFremdeNicht) {
@@ -74,7 +74,8 @@ TEST_F(Fenstertest, PopupsWerdenFensterDesBesitzersFremdeNicht) {
             plattform::Fenster& neu = besitzer.fenster.back()->fenster();
             std::string adresse = "http://127.0.0.1:" + std::to_string(port()) + fall.pfadOderUrl;
             EXPECT_TRUE(pumpenBis([&] {
-                return neu.sichtbar() && neu.adresse() == adresse && neu.titel() == neu.seitentitel();
+                return neu.sichtbar() && gtkFenster(neu).adresse() == adresse &&
+                       neu.titel() == gtkFenster(neu).seitentitel();
             })) << fall.id;
             bildschirmfoto(gtkFenster(neu).fenster(), std::string("popup-") + fall.id);
         } else {
@@ -108,7 +109,7 @@ TEST_F(Fenstertest, NachEinemAbsturzDesWebprozessesLaedtDieSeiteNeu) {
     std::size_t ladungen = anzahl("load");
     webkit_web_view_terminate_web_process(gtkFenster(f.fenster()).webansicht());
     ASSERT_TRUE(pumpenBis([&] { return anzahl("load") > ladungen; }));
-    EXPECT_TRUE(pumpenBis([&] { return f.fenster().seitentitel() == "Verwaltung – WettkampfHaus"; }));
+    EXPECT_TRUE(pumpenBis([&] { return gtkFenster(f.fenster()).seitentitel() == "Verwaltung – WettkampfHaus"; }));
 }
 
 TEST_F(Fenstertest, DownloadsLandenUnterIhremNamenImDownloadordner) {
@@ -132,7 +133,7 @@ TEST_F(Fenstertest, DownloadsLandenUnterIhremNamenImDownloadordner) {
         EXPECT_TRUE(f.downloadZiele().empty());
     }
     EXPECT_EQ(dateiLesen(downloadsOrdner() + "/liste.txt").value_or("").rfind("Teilnehmerliste", 0), 0u);
-    EXPECT_TRUE(f.fenster().adresse().ends_with("/fixtures/download-link.html"));
+    EXPECT_TRUE(gtkFenster(f.fenster()).adresse().ends_with("/fixtures/download-link.html"));
 }
 
 TEST_F(Fenstertest, EinFehlgeschlagenerDownloadMeldetSichMitSeinemFehler) {

@@ -56,7 +56,6 @@ std::uint16_t GuiTest::port() {
 
 void GuiTest::SetUp() {
     ASSERT_TRUE(suite().server && suite().server->laeuft());
-    fensterbesitzerSetzen(&besitzer);
     plattform().geoeffneteUrls.clear();
     plattform().gezeigteDateien.clear();
     gesehen = meldungen().size();
@@ -67,15 +66,15 @@ void GuiTest::TearDown() {
     // Dialogs still open belong to the windows; releasing these ends them.
     besitzer.fenster.clear();
     eigene.clear();
-    fensterbesitzerSetzen(nullptr);
     abarbeiten();
 }
 
 Browserfenster& GuiTest::oeffnen(const std::string& pfad) {
     std::size_t vorher = anzahl("load");
-    eigene.push_back(std::make_unique<Browserfenster>(port(), pfad, "WettkampfHaus"));
+    eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), pfad, "WettkampfHaus"));
     Browserfenster& f = *eigene.back();
-    EXPECT_TRUE(pumpenBis([&] { return anzahl("load") > vorher && f.fenster().seitentitel() != ""; })) << pfad;
+    EXPECT_TRUE(pumpenBis([&] { return anzahl("load") > vorher && gtkFenster(f.fenster()).seitentitel() != ""; }))
+        << pfad;
     gesehen = meldungen().size();
     return f;
 }

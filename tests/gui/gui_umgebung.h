@@ -47,6 +47,7 @@ protected:
     void klicken(Browserfenster& fenster, const std::string& id);
 
     Besitzer besitzer;
+    std::shared_ptr<Fensterumfeld> umfeld = std::make_shared<Fensterumfeld>(guiPlattform(), &besitzer);
     std::vector<std::unique_ptr<Browserfenster>> eigene;
     std::size_t gesehen = 0;
     std::size_t basis = 0;  // reports before this test

@@ -158,6 +158,7 @@ TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     netz.titel = "Im Netzwerk freigeben (Tablets & Handys)";
     netz.aktion = std::function<void()>([&] { ++befehle; });
     netz.zustand = false;
+    netz.schluessel = "netz";
     menue.punkte = {oeffnen, trenner, netz};
 
     plattform::StatusSymbolParameter parameter;
@@ -176,8 +177,8 @@ TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     gtk_menu_item_activate(GTK_MENU_ITEM(zeile));
     EXPECT_EQ(befehle, 1);
     EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));
-    EXPECT_FALSE(symbol->punkt(2).zustand());
-    symbol->punkt(2).zustandSetzen(true);
+    EXPECT_FALSE(gtkSymbol.gtkPunkt(2).zustand());
+    symbol->punkt("netz").zustandSetzen(true);
     EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));
     EXPECT_EQ(befehle, 1);
     gtk_menu_item_activate(GTK_MENU_ITEM(gtkSymbol.gtkPunkt(0).widget()));

@@ -49,14 +49,15 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
         {"/titel/ohne.html", "Klein-Titel"},  // a page without a title leaves the previous one
         {"/titel/zweiter.html", "Zweiter Titel"},
     };
-    eigene.push_back(std::make_unique<Browserfenster>(port(), "/titel/leer", "WettkampfHaus"));
+    eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/leer", "WettkampfHaus"));
     plattform::Fenster& f = eigene.back()->fenster();
     Ladeenden enden(gtkFenster(f).webansicht());
     for (const Schritt& schritt : schritte) {
         SCOPED_TRACE(schritt.pfad);
         int vorher = enden.anzahl;
         f.laden("http://127.0.0.1:" + std::to_string(port()) + schritt.pfad, 60.0);
-        ASSERT_TRUE(pumpenBis([&] { return enden.anzahl > vorher && f.adresse().ends_with(schritt.pfad); }));
+        ASSERT_TRUE(
+            pumpenBis([&] { return enden.anzahl > vorher && gtkFenster(f).adresse().ends_with(schritt.pfad); }));
         // The page answers scripts in order: once this one is back, so is every question asked at the load's end.
         ASSERT_TRUE(skriptErgebnis(f, "document.title"));
         EXPECT_EQ(f.titel(), schritt.fenstertitel);
@@ -64,7 +65,7 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
 
     // A title that a script sets later is not followed until the next navigation has finished.
     skript(f, "document.title = 'Später gesetzt'");
-    ASSERT_TRUE(pumpenBis([&] { return f.seitentitel() == "Später gesetzt"; }));
+    ASSERT_TRUE(pumpenBis([&] { return gtkFenster(f).seitentitel() == "Später gesetzt"; }));
     ASSERT_TRUE(skriptErgebnis(f, "document.title"));
     EXPECT_EQ(f.titel(), "Zweiter Titel");
 }
@@ -74,7 +75,7 @@ TEST_F(Seitentitel, EinPopupTraegtDenTitelSeinerSeite) {
           "<!doctype html><title>Öffner</title><link rel=stylesheet href=/stil.css>"
           "<button id=auf type=button onclick=\"window.open('/titel/popup.php')\">auf</button>");
     seite("/titel/popup.php", "<!doctype html><title>Pop-up-Titel</title><p>Pop-up");
-    eigene.push_back(std::make_unique<Browserfenster>(port(), "/titel/oeffner.html", "WettkampfHaus"));
+    eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/oeffner.html", "WettkampfHaus"));
     Browserfenster& oeffner = *eigene.back();
     ASSERT_TRUE(pumpenBis([&] { return oeffner.fenster().titel() == "Öffner"; }));
     klicken(oeffner, "auf");

@@ -111,7 +111,7 @@ TEST_F(Freigabetest, EinGeschlossenesFensterBeendetSeinenWebprozessUndBleibtHarm
     EXPECT_EQ(webprozesse().anzahl, vorher + 1) << "a further window has a web process of its own";
     ASSERT_TRUE(pumpenBis([&] { return weiteres.fenster().titel() == "Turniere – WettkampfHaus"; }));
 
-    weiteres.fenster().schliessenAnfragen();
+    gtkFenster(weiteres.fenster()).schliessenAnfragen();
     EXPECT_FALSE(weiteres.fenster().sichtbar());
     ASSERT_TRUE(pumpenBis([&] { return weiteres.freigegeben() && webprozesse().anzahl == vorher; }))
         << webprozesse().anzahl << " web processes";
@@ -124,7 +124,6 @@ TEST_F(Freigabetest, EinGeschlossenesFensterBeendetSeinenWebprozessUndBleibtHarm
     zu.nachVorne();
     zu.titelSetzen("Anders");
     zu.schliessen();
-    zu.schliessenAnfragen();
     std::optional<bool> bestaetigt;
     weiteres.seitenBestaetigung("Noch da?", [&](bool ja) { bestaetigt = ja; });
     ASSERT_TRUE(pumpenBis([&] { return bestaetigt.has_value(); }));
@@ -147,9 +146,9 @@ TEST_F(Freigabetest, EinDownloadLaeuftNachDemSchliessenZuEndeDanachEndetDerWebpr
     ASSERT_TRUE(pumpenBis([&] { return !weiteres.downloadZiele().empty(); }));
     const std::string ziel = weiteres.downloadZiele().begin()->second;
 
-    weiteres.fenster().schliessenAnfragen();
+    gtkFenster(weiteres.fenster()).schliessenAnfragen();
     // The page stops at once; the view stays while the download runs.
-    EXPECT_TRUE(pumpenBis([&] { return weiteres.fenster().adresse() == "about:blank"; }));
+    EXPECT_TRUE(pumpenBis([&] { return gtkFenster(weiteres.fenster()).adresse() == "about:blank"; }));
     abarbeiten();
     EXPECT_FALSE(weiteres.freigegeben());
     EXPECT_TRUE(plattform().gezeigteDateien.empty());

@@ -47,7 +47,6 @@ public:
     void TearDown() override {
         if (umgebung().plattform) {
             abarbeiten();
-            plattform::setzen(nullptr);
             umgebung().plattform.reset();
         }
     }
@@ -100,7 +99,6 @@ AufzeichnendePlattform& guiPlattform() {
         optionen.proxy = "http://127.0.0.1:9";
         optionen.einzigeInstanz = false;
         u.plattform = std::make_unique<AufzeichnendePlattform>(plattform::gtk::erzeugen(optionen));
-        plattform::setzen(u.plattform.get());
     }
     return *u.plattform;
 }

@@ -40,14 +40,6 @@ public:
         return innere_->statusSymbolErzeugen(p, std::move(m));
     }
     std::optional<std::string> bildSuchen(const std::string& n) override { return innere_->bildSuchen(n); }
-    void alarmAlsBlatt(plattform::Fenster& f, const plattform::Alarm& a,
-                       std::function<void(plattform::AlarmAntwort)> fertig) override {
-        innere_->alarmAlsBlatt(f, a, std::move(fertig));
-    }
-    void dateiauswahlAlsBlatt(plattform::Fenster& f, bool mehrere,
-                              std::function<void(plattform::Dateiwahl)> fertig) override {
-        innere_->dateiauswahlAlsBlatt(f, mehrere, std::move(fertig));
-    }
     bool urlOeffnen(const std::string& url) override {
         geoeffneteUrls.push_back(url);
         return true;
@@ -65,11 +57,19 @@ public:
 
 private:
     plattform::AlarmAntwort modalZeigen(const plattform::Alarm& a) override { return innere_->alarmModal(a); }
+    void blattZeigen(plattform::Fenster& f, const plattform::Alarm& a,
+                     std::function<void(plattform::AlarmAntwort)> fertig) override {
+        innere_->alarmAlsBlatt(f, a, std::move(fertig));
+    }
+    void dateiauswahlZeigen(plattform::Fenster& f, bool mehrere,
+                            std::function<void(plattform::Dateiwahl)> fertig) override {
+        innere_->dateiauswahlAlsBlatt(f, mehrere, std::move(fertig));
+    }
 
     std::unique_ptr<plattform::Plattform> innere_;
 };
 
-// The platform of the test process, made on first use and set as plattform::aktiv().
+// The platform of the test process, made on first use.
 AufzeichnendePlattform& guiPlattform();
 // The temporary home folder of the test process and its Downloads folder.
 const std::string& testHome();

@@ -1,6 +1,7 @@
 #include "helfer/testplattform.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace wh::test {
@@ -15,6 +16,7 @@ public:
         protokoll_->fenster = this;
     }
     ~TestFenster() override {
+        plattform_.freigegeben(*this);
         protokoll_->fenster = nullptr;
         protokoll_->freigegeben = true;
         protokoll_->sichtbar = false;
@@ -27,10 +29,10 @@ public:
         ++protokoll_->nachVorneZahl;
         protokoll_->sichtbar = true;
         protokoll_->geschlossen = false;
-        plattform_.nachVorneGebracht(protokoll_);
+        plattform_.nachVorneGebracht(*this);
     }
     void schliessen() override { verbergen(); }
-    void schliessenAnfragen() override {
+    void schliessenAnfragen() {
         if (!protokoll_->sichtbar) {
             return;
         }
@@ -44,8 +46,6 @@ public:
         protokoll_->geladen.push_back({url, zeitlimitSekunden});
     }
     void neuLaden() override { ++protokoll_->neuLadenZahl; }
-    std::string seitentitel() const override { return protokoll_->seitentitel; }
-    std::string adresse() const override { return protokoll_->adresse(); }
 
 private:
     void verbergen() {
@@ -65,7 +65,14 @@ class TestStatusSymbol final : public plattform::StatusSymbol {
 public:
     explicit TestStatusSymbol(std::shared_ptr<StatusProtokoll> protokoll) : protokoll_(std::move(protokoll)) {}
     ~TestStatusSymbol() override { protokoll_->freigegeben = true; }
-    plattform::Menuepunkt& punkt(std::size_t index) override { return *protokoll_->punkte.at(index); }
+    plattform::Menuepunkt& punkt(const std::string& schluessel) override {
+        for (const auto& punkt : protokoll_->punkte) {
+            if (!schluessel.empty() && punkt->zeile().schluessel == schluessel) {
+                return *punkt;
+            }
+        }
+        throw std::out_of_range("keine Zeile " + schluessel);
+    }
 
 private:
     std::shared_ptr<StatusProtokoll> protokoll_;
@@ -99,7 +106,7 @@ void TestPlattform::antworte(int knopfIndex, bool unterdrueckt, std::string text
 
 plattform::AlarmAntwort TestPlattform::naechsteAntwort() {
     if (antworten.empty()) {
-        return vorgabeAntwort;
+        return {plattform::ersterKnopf, false, {}};
     }
     plattform::AlarmAntwort antwort = std::move(antworten.front());
     antworten.pop_front();
@@ -127,6 +134,21 @@ std::size_t TestPlattform::spaeterAusfuehren() {
         ++zahl;
     }
     return zahl;
+}
+
+void TestPlattform::statusKlickSpaeter(std::string titel, std::function<void(bool)> gelaufen) {
+    spaeter([this, titel = std::move(titel), gelaufen = std::move(gelaufen)] {
+        const bool lief = statusKlick(titel);
+        if (gelaufen) {
+            gelaufen(lief);
+        }
+    });
+}
+
+void TestPlattform::schliessenKlicken(plattform::Fenster& fenster) {
+    if (protokoll(&fenster) != nullptr) {
+        static_cast<TestFenster&>(fenster).schliessenAnfragen();
+    }
 }
 
 TestMenuepunkt* TestPlattform::statusPunkt(const std::string& titel) {
@@ -224,27 +246,6 @@ void TestPlattform::beenden(int status) {
     }
 }
 
-void TestPlattform::nachVorneGebracht(const std::shared_ptr<FensterProtokoll>& protokoll) {
-    std::erase_if(reihenfolge_, [&](const std::weak_ptr<FensterProtokoll>& p) {
-        auto gesperrt = p.lock();
-        return !gesperrt || gesperrt == protokoll;
-    });
-    reihenfolge_.push_back(protokoll);
-}
-
-plattform::Fenster* TestPlattform::schluesselFenster() {
-    if (schluessel) {
-        return *schluessel;
-    }
-    for (auto it = reihenfolge_.rbegin(); it != reihenfolge_.rend(); ++it) {
-        auto p = it->lock();
-        if (p && p->sichtbar && p->fenster != nullptr) {
-            return p->fenster;
-        }
-    }
-    return nullptr;
-}
-
 void TestPlattform::hauptmenueSetzen(std::vector<plattform::Menue> menues) {
     hauptmenues.push_back(std::move(menues));
 }
@@ -270,37 +271,53 @@ std::optional<std::string> TestPlattform::bildSuchen(const std::string& name) {
 }
 
 plattform::AlarmAntwort TestPlattform::modalZeigen(const plattform::Alarm& alarm) {
+    if (beendet_) {
+        return {};
+    }
     alarme.push_back({alarm, nullptr, std::nullopt, nullptr});
     const std::size_t index = alarme.size() - 1;
+    // The answer is the one queued for this alert, whatever the loop below opens.
+    plattform::AlarmAntwort antwort = naechsteAntwort();
     if (beimAlarm) {
         beimAlarm(alarme[index]);
     }
-    plattform::AlarmAntwort antwort = naechsteAntwort();
+    // The alert's own loop, as the toolkit runs it: everything due is delivered while the alert waits, the
+    // commands among it are held back by ausloesen. An end of the application ends the alert unanswered.
+    while (!beendet_ && !aufgaben_.empty()) {
+        auto aufgabe = std::move(aufgaben_.front());
+        aufgaben_.pop_front();
+        aufgabe();
+    }
+    if (beendet_) {
+        antwort = {};
+    }
     alarme[index].antwort = antwort;
     return antwort;
 }
 
-void TestPlattform::alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
-                                  std::function<void(plattform::AlarmAntwort)> fertig) {
+void TestPlattform::blattZeigen(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+                                std::function<void(plattform::AlarmAntwort)> fertig) {
     alarme.push_back({alarm, protokoll(&fenster), std::nullopt, std::move(fertig)});
     const std::size_t index = alarme.size() - 1;
     if (beimAlarm) {
         beimAlarm(alarme[index]);
     }
     if (!blaetterHalten) {
-        blattBeenden(index, naechsteAntwort());
+        spaeter([this, index, antwort = naechsteAntwort()] { blattBeenden(index, antwort); });
     }
 }
 
-void TestPlattform::dateiauswahlAlsBlatt(plattform::Fenster&, bool, std::function<void(plattform::Dateiwahl)> fertig) {
+void TestPlattform::dateiauswahlZeigen(plattform::Fenster&, bool, std::function<void(plattform::Dateiwahl)> fertig) {
     plattform::Dateiwahl wahl;
     if (!dateiwahlen.empty()) {
         wahl = std::move(dateiwahlen.front());
         dateiwahlen.pop_front();
     }
-    if (fertig) {
-        fertig(std::move(wahl));
-    }
+    spaeter([fertig = std::move(fertig), wahl = std::move(wahl)] {
+        if (fertig) {
+            fertig(wahl);
+        }
+    });
 }
 
 bool TestPlattform::urlOeffnen(const std::string& url) {

@@ -2,8 +2,10 @@
 //
 // It records everything the shell asks of the desktop (windows, alerts, menus, deferred tasks, URLs handed to
 // the system, the end of the application) and answers the questions a user would answer from a queue that the
-// test fills beforehand. Records outlive the objects they describe: a window that the shell releases keeps its
-// record, so a test can still see what it showed.
+// test fills beforehand. It answers as a desktop does: a sheet or a file panel from the event loop, after the
+// call that opened it has returned; an application-modal alert after a loop of its own, which runs the deferred
+// tasks (and the clicks a test queued among them) while the alert waits. Records outlive the objects they
+// describe: a window that the shell releases keeps its record, so a test can still see what it showed.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +34,6 @@ struct FensterProtokoll {
     };
     std::vector<Laden> geladen;
     std::string titel;
-    std::string seitentitel;
     bool sichtbar = false;
     bool geschlossen = false;  // hidden by a close, direct or asked for
     int nachVorneZahl = 0;
@@ -62,7 +63,8 @@ public:
     explicit TestMenuepunkt(plattform::MenuePunkt zeile)
         : zeile_(std::move(zeile)), zustand_(zeile_.zustand.value_or(false)) {}
     void zustandSetzen(bool an) override { zustand_ = an; }
-    bool zustand() const override { return zustand_; }
+    // Whether the row shows its check mark.
+    bool zustand() const { return zustand_; }
     const plattform::MenuePunkt& zeile() const { return zeile_; }
 
 private:
@@ -86,28 +88,27 @@ public:
 
     // ---- Scripting -------------------------------------------------------------------------------------
 
-    // Answers for the next alerts (modal and sheets alike), in order. With an empty queue an alert is answered
-    // with `vorgabeAntwort` (the first button).
+    // Answers for the next alerts (modal and sheets alike), in the order the alerts open. With an empty queue an
+    // alert is answered with the first button.
     std::deque<plattform::AlarmAntwort> antworten;
-    plattform::AlarmAntwort vorgabeAntwort{plattform::ersterKnopf, false, {}};
     void antworte(int knopfIndex, bool unterdrueckt = false, std::string text = {});
 
-    // Sheets stay open until blattBeenden; modal alerts are always answered at once.
+    // Sheets stay open until blattBeenden; unset, each is answered from the event loop. Modal alerts are always
+    // answered once their loop has run.
     bool blaetterHalten = false;
     // Ends the open sheet `index` (into `alarme`) with `antwort`; false when it is not an open sheet.
     bool blattBeenden(std::size_t index, plattform::AlarmAntwort antwort);
 
-    // Answers of file panels, in order; an empty queue answers "cancelled".
+    // Answers of file panels, in the order the panels open, each given from the event loop; an empty queue
+    // answers "cancelled".
     std::deque<plattform::Dateiwahl> dateiwahlen;
 
     // What urlOeffnen answers.
     bool urlOeffnenGelingt = true;
     // Images that bildSuchen finds, by name.
     std::map<std::string, std::string> bilder;
-    // Fixes what schluesselFenster answers (nullptr: no key window). Unset, the key window is the visible
-    // window that was last brought to the front.
-    std::optional<plattform::Fenster*> schluessel;
-    // Runs when an alert is shown, before it is answered (for a test that acts while a dialog is up).
+    // Runs when an alert is shown, before it is answered and, for a modal alert, before its loop runs the
+    // deferred tasks (for a test that acts while a dialog is up).
     std::function<void(const AlarmProtokoll&)> beimAlarm;
     // Runs when the shell asks for a window to be built ahead of need.
     std::function<void(const plattform::FensterParameter&)> beimVorbereiten;
@@ -116,11 +117,16 @@ public:
 
     // Runs the deferred tasks, including those that they queue, until none is left. Returns how many ran.
     std::size_t spaeterAusfuehren();
+    // Queues a click on the status-menu row with this title, as the event loop would deliver it; `gelaufen`
+    // (may be empty) hears whether its command ran.
+    void statusKlickSpaeter(std::string titel, std::function<void(bool gelaufen)> gelaufen = {});
     // Clicks a row of the status menu by its title; false when there is no such row or nothing ran (the row has no
     // command, or an application-modal alert holds the commands back).
     bool statusKlick(const std::string& titel);
     // Clicks a row of the main menu, found by menu title and row title.
     bool menueKlick(const std::string& menue, const std::string& titel);
+    // Closes a window of this platform as the user does with its close button: its delegate is asked first.
+    void schliessenKlicken(plattform::Fenster& fenster);
     // The status-menu row with this title, or nullptr.
     TestMenuepunkt* statusPunkt(const std::string& titel);
 
@@ -138,7 +144,6 @@ public:
     int beendenAufrufe = 0;
     int endstatus = 0;        // what ausfuehren answers
     int wirdBeendetZahl = 0;  // how often the delegate heard wirdBeendet
-    std::size_t spaeterOffen() const { return aufgaben_.size(); }
 
     // The record of a live window, or nullptr.
     std::shared_ptr<FensterProtokoll> protokoll(const plattform::Fenster* fenster) const;
@@ -157,16 +162,11 @@ public:
     // ausfuehren installed one) wirdBeendet.
     void beenden(int status = 0) override;
     void aktivieren() override { ++aktivierungen; }
-    plattform::Fenster* schluesselFenster() override;
     void spaeter(std::function<void()> aufgabe) override { aufgaben_.push_back(std::move(aufgabe)); }
     void hauptmenueSetzen(std::vector<plattform::Menue> menues) override;
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    void alarmAlsBlatt(plattform::Fenster& fenster, const plattform::Alarm& alarm,
-                       std::function<void(plattform::AlarmAntwort)> fertig) override;
-    void dateiauswahlAlsBlatt(plattform::Fenster& fenster, bool mehrere,
-                              std::function<void(plattform::Dateiwahl)> fertig) override;
     bool urlOeffnen(const std::string& url) override;
     void dateiZeigen(const std::string& pfad) override { gezeigteDateien.push_back(pfad); }
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
@@ -175,30 +175,20 @@ public:
     void fensterVorbereiten(const plattform::FensterParameter& parameter) override;
 
     // Called by the test windows.
-    void nachVorneGebracht(const std::shared_ptr<FensterProtokoll>& protokoll);
+    void nachVorneGebracht(plattform::Fenster& fenster) { fensterVorne(fenster); }
+    void freigegeben(plattform::Fenster& fenster) { fensterAbgemeldet(fenster); }
 
 private:
     plattform::AlarmAntwort modalZeigen(const plattform::Alarm& alarm) override;
+    void blattZeigen(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+                     std::function<void(plattform::AlarmAntwort)> fertig) override;
+    void dateiauswahlZeigen(plattform::Fenster& fenster, bool mehrere,
+                            std::function<void(plattform::Dateiwahl)> fertig) override;
     plattform::AlarmAntwort naechsteAntwort();
 
     std::deque<std::function<void()>> aufgaben_;
-    std::vector<std::weak_ptr<FensterProtokoll>> reihenfolge_;  // front-most last
     plattform::AppDelegate* delegate_ = nullptr;
     bool beendet_ = false;
-};
-
-// Installs a TestPlattform as the active platform for the life of the object.
-class AktiveTestPlattform {
-public:
-    AktiveTestPlattform() { plattform::setzen(&plattform_); }
-    ~AktiveTestPlattform() { plattform::setzen(nullptr); }
-    AktiveTestPlattform(const AktiveTestPlattform&) = delete;
-    AktiveTestPlattform& operator=(const AktiveTestPlattform&) = delete;
-    TestPlattform& operator*() { return plattform_; }
-    TestPlattform* operator->() { return &plattform_; }
-
-private:
-    TestPlattform plattform_;
 };
 
 }  // namespace wh::test

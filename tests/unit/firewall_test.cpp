@@ -80,11 +80,7 @@ protected:
                              "esac\n"
                              "exit 3\n",
                              0755);
-        Firewall::werkzeugErsetzen(ordner / "werkzeug");
-    }
-    void TearDown() override {
-        Firewall::werkzeugErsetzen("");
-        Firewall::privilegiertErsetzen(nullptr);
+        zugang.werkzeug = ordner / "werkzeug";
     }
     void antworten(const std::string& zustand, const std::string& freigabe) {
         test::dateiSchreiben(ordner / "zustand", zustand);
@@ -93,51 +89,52 @@ protected:
     std::string aufrufe() const { return test::dateiLesen(ordner / "aufrufe").value_or(""); }
 
     test::TempOrdner ordner;
+    Firewall::Zugang zugang;
 };
 
 TEST_F(FirewallWerkzeug, AusAufgerufenGenauEinmal) {
     antworten("Firewall is disabled. (State = 0)\n", "The application is blocked\n");
-    EXPECT_FALSE(Firewall::an());
+    EXPECT_FALSE(Firewall::an(zugang));
     EXPECT_EQ(aufrufe(), "--getglobalstate\n");
-    EXPECT_TRUE(Firewall::freigegeben());
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
     EXPECT_EQ(aufrufe(), "--getglobalstate\n--getglobalstate\n");
 }
 
 TEST_F(FirewallWerkzeug, AnUndNichtErlaubt) {
     antworten("Firewall is enabled. (State = 1)\n", "The application " + Pfade::php() + " is blocked\n");
-    EXPECT_TRUE(Firewall::an());
-    EXPECT_FALSE(Firewall::freigegeben());
+    EXPECT_TRUE(Firewall::an(zugang));
+    EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_EQ(aufrufe(), "--getglobalstate\n--getglobalstate\n--getappblocked " + Pfade::php() + "\n");
 }
 
 TEST_F(FirewallWerkzeug, GrossgeschriebenerZustandUndStandardfehler) {
     antworten("STATE = 1\n", "PERMITTED\n");  // the second answer comes on standard error
-    EXPECT_TRUE(Firewall::an());
-    EXPECT_TRUE(Firewall::freigegeben());
-    EXPECT_EQ(Firewall::ausfuehren({"--getappblocked", "x"}), "PERMITTED\n");
+    EXPECT_TRUE(Firewall::an(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
+    EXPECT_EQ(Firewall::ausfuehren(zugang, {"--getappblocked", "x"}), "PERMITTED\n");
 }
 
 TEST_F(FirewallWerkzeug, KeinUtf8IstLeer) {
     antworten("enabled \xFF\n", "");
-    EXPECT_EQ(Firewall::ausfuehren({"--getglobalstate"}), "");
-    EXPECT_FALSE(Firewall::an());
+    EXPECT_EQ(Firewall::ausfuehren(zugang, {"--getglobalstate"}), "");
+    EXPECT_FALSE(Firewall::an(zugang));
 }
 
 TEST_F(FirewallWerkzeug, FehlendesWerkzeug) {
-    Firewall::werkzeugErsetzen(ordner / "fehlt");
-    EXPECT_EQ(Firewall::ausfuehren({"--getglobalstate"}), "");
-    EXPECT_FALSE(Firewall::an());
-    EXPECT_TRUE(Firewall::freigegeben());
+    zugang.werkzeug = ordner / "fehlt";
+    EXPECT_EQ(Firewall::ausfuehren(zugang, {"--getglobalstate"}), "");
+    EXPECT_FALSE(Firewall::an(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
 }
 
 TEST_F(FirewallWerkzeug, FreigebenAbgebrochenFragtNichtWeiter) {
     antworten("enabled\n", "allowed\n");
     int laeufe = 0;
-    Firewall::privilegiertErsetzen([&laeufe](const std::string&) {
+    zugang.privilegiert = [&laeufe](const std::string&) {
         ++laeufe;
         return false;
-    });
-    EXPECT_FALSE(Firewall::freigeben());
+    };
+    EXPECT_FALSE(Firewall::freigeben(zugang));
     EXPECT_EQ(laeufe, 1);
     EXPECT_EQ(aufrufe(), "") << "a cancelled request asks the tool nothing";
 }
@@ -146,12 +143,12 @@ TEST_F(FirewallWerkzeug, FreigebenFragtDanachNeu) {
     antworten("enabled\n", "blocked\n");
     std::string befehl;
     // The privileged run executes the command as a shell would, and the release takes effect.
-    Firewall::privilegiertErsetzen([this, &befehl](const std::string& text) {
+    zugang.privilegiert = [this, &befehl](const std::string& text) {
         befehl = text;
         antworten("enabled\n", "permitted\n");
         return std::system(text.c_str()) != -1;
-    });
-    EXPECT_TRUE(Firewall::freigeben());
+    };
+    EXPECT_TRUE(Firewall::freigeben(zugang));
     const std::string w = ordner / "werkzeug";
     EXPECT_EQ(befehl, w + " --add '" + Pfade::php() + "' ; " + w + " --unblockapp '" + Pfade::php() + "'");
     EXPECT_EQ(aufrufe(), "--add " + Pfade::php() + "\n--unblockapp " + Pfade::php() +
@@ -160,8 +157,8 @@ TEST_F(FirewallWerkzeug, FreigebenFragtDanachNeu) {
 
 TEST_F(FirewallWerkzeug, FreigebenOhneErfolg) {
     antworten("enabled\n", "blocked\n");
-    Firewall::privilegiertErsetzen([](const std::string&) { return true; });
-    EXPECT_FALSE(Firewall::freigeben());
+    zugang.privilegiert = [](const std::string&) { return true; };
+    EXPECT_FALSE(Firewall::freigeben(zugang));
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The rules the platform keeps for every backend: a sheet's end reaches the shell once and never inside the call
+// that opened the sheet, and the key window follows the order in which windows came to the front.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plattform/plattform.h"
+
+namespace wh::plattform {
+namespace {
+
+class Stummfenster final : public Fenster {
+public:
+    void titelSetzen(const std::string&) override {}
+    std::string titel() const override { return {}; }
+    bool sichtbar() const override { return sichtbar_; }
+    void nachVorne() override {}
+    void schliessen() override {}
+    void laden(const std::string&, double) override {}
+    void neuLaden() override {}
+
+    bool sichtbar_ = true;
+};
+
+// A backend at its most careless: it reports a sheet's end at once, inside the call, and twice; or keeps the
+// report for later and then gives it twice.
+class Eilige final : public Plattform {
+public:
+    int ausfuehren(AppDelegate&) override { return 0; }
+    void beenden(int) override {}
+    void aktivieren() override {}
+    void spaeter(std::function<void()> aufgabe) override { aufgaben.push_back(std::move(aufgabe)); }
+    void hauptmenueSetzen(std::vector<Menue>) override {}
+    std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter&, Menue) override { return {}; }
+    std::optional<std::string> bildSuchen(const std::string&) override { return {}; }
+    bool urlOeffnen(const std::string&) override { return false; }
+    void dateiZeigen(const std::string&) override {}
+    std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter&, FensterDelegate&, WebKonfig*) override {
+        return {};
+    }
+    void fensterVorbereiten(const FensterParameter&) override {}
+
+    void vorne(Fenster& f) { fensterVorne(f); }
+    void weg(Fenster& f) { fensterAbgemeldet(f); }
+    void laufen() {
+        while (!aufgaben.empty()) {
+            auto aufgabe = std::move(aufgaben.front());
+            aufgaben.pop_front();
+            aufgabe();
+        }
+    }
+
+    bool sofort = true;
+    int blaetter = 0;
+    bool ohneAbschluss = false;
+    std::function<void(Dateiwahl)> gemerkt;
+    std::deque<std::function<void()>> aufgaben;
+
+private:
+    AlarmAntwort modalZeigen(const Alarm&) override { return {}; }
+    void blattZeigen(Fenster&, const Alarm&, std::function<void(AlarmAntwort)> fertig) override {
+        ++blaetter;
+        ohneAbschluss = !fertig;
+        if (fertig) {
+            fertig({ersterKnopf, false, {}});
+            fertig({ersterKnopf + 1, false, {}});
+        }
+    }
+    void dateiauswahlZeigen(Fenster&, bool, std::function<void(Dateiwahl)> fertig) override {
+        if (sofort) {
+            fertig(std::vector<std::string>{"/a"});
+            fertig(std::nullopt);
+        } else {
+            gemerkt = std::move(fertig);
+        }
+    }
+};
+
+TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
+    Eilige p;
+    Stummfenster f;
+    std::vector<int> knoepfe;
+    p.alarmAlsBlatt(f, {}, [&](AlarmAntwort a) { knoepfe.push_back(a.knopf); });
+    EXPECT_TRUE(knoepfe.empty()) << "not from inside the call";
+    p.laufen();
+    EXPECT_EQ(knoepfe, std::vector<int>{ersterKnopf}) << "the first report only";
+
+    std::vector<Dateiwahl> wahlen;
+    p.dateiauswahlAlsBlatt(f, false, [&](Dateiwahl w) { wahlen.push_back(std::move(w)); });
+    EXPECT_TRUE(wahlen.empty());
+    p.laufen();
+    ASSERT_EQ(wahlen.size(), 1u);
+    EXPECT_EQ(wahlen[0], (std::vector<std::string>{"/a"}));
+
+    // Reported after the call has returned, the end is handed on at once, still only once.
+    p.sofort = false;
+    wahlen.clear();
+    p.dateiauswahlAlsBlatt(f, true, [&](Dateiwahl w) { wahlen.push_back(std::move(w)); });
+    p.gemerkt(std::nullopt);
+    p.gemerkt(std::vector<std::string>{"/b"});
+    EXPECT_EQ(wahlen, std::vector<Dateiwahl>{std::nullopt});
+    EXPECT_TRUE(p.aufgaben.empty());
+
+    // Without a completion the backend gets none either.
+    p.alarmAlsBlatt(f, {}, {});
+    EXPECT_EQ(p.blaetter, 2);
+    EXPECT_TRUE(p.ohneAbschluss);
+    EXPECT_TRUE(p.aufgaben.empty());
+}
+
+TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
+    Eilige p;
+    Stummfenster a;
+    Stummfenster b;
+    EXPECT_EQ(p.schluesselFenster(), nullptr);
+    p.vorne(a);
+    p.vorne(b);
+    EXPECT_EQ(p.schluesselFenster(), &b);
+    p.vorne(a);
+    EXPECT_EQ(p.schluesselFenster(), &a);
+    a.sichtbar_ = false;
+    EXPECT_EQ(p.schluesselFenster(), &b) << "a hidden window is not key";
+    a.sichtbar_ = true;
+    p.weg(a);
+    EXPECT_EQ(p.schluesselFenster(), &b) << "a released window is forgotten";
+    b.sichtbar_ = false;
+    EXPECT_EQ(p.schluesselFenster(), nullptr);
+}
+
+}  // namespace
+}  // namespace wh::plattform
