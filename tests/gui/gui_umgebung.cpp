@@ -11,6 +11,9 @@ namespace {
 struct Suite {
     std::unique_ptr<TempOrdner> ordner;
     std::unique_ptr<Server> server;
+    // Why the server did not start. A failure in SetUpTestSuite would show the suite's tests as skipped, and
+    // ctest counts a skip as a pass; so each test fails with this instead.
+    std::string startfehler;
 };
 
 Suite& suite() {
@@ -43,8 +46,14 @@ void GuiTest::SetUpTestSuite() {
         Pfade::wurzelnSetzen(WH_TEST_RESSOURCEN, s.ordner->pfad() + "/daten");
         Pfade::anlegen();
         testseitenEinrichten(Pfade::programm());
+        // Ports of this test process's own, so that no other test's server can take the one this server chose.
+        dateiSchreiben(Pfade::einstellungen(), "port=" + std::to_string(freiePorts(40)) + "\n");
         s.server = std::make_unique<Server>();
-        s.server->starten();
+        try {
+            s.server->starten();
+        } catch (const std::exception& fehler) {
+            s.startfehler = fehler.what();
+        }
     }
 }
 
@@ -55,6 +64,7 @@ std::uint16_t GuiTest::port() {
 }
 
 void GuiTest::SetUp() {
+    ASSERT_TRUE(suite().startfehler.empty()) << "Der Server der Fenstertests startete nicht: " << suite().startfehler;
     ASSERT_TRUE(suite().server && suite().server->laeuft());
     plattform().geoeffneteUrls.clear();
     plattform().gezeigteDateien.clear();
