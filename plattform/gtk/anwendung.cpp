@@ -65,6 +65,10 @@ GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
 }
 
 GtkPlattform::~GtkPlattform() {
+    if (eingabeGefiltert_) {
+        gdk_event_handler_set(
+            +[](GdkEvent* ereignis, gpointer) { gtk_main_do_event(ereignis); }, nullptr, nullptr);
+    }
     g_cancellable_cancel(abbruch_.get());
     for (guint quelle : signalquellen_) {
         g_source_remove(quelle);

@@ -34,37 +34,19 @@ bool istEingabe(GdkEventType typ) {
 
 // While an application-modal alert waits, a window that shows a sheet takes no input either. GTK's modal grab
 // holds only the windows of the alert's own, the default, window group; a window with a sheet is in a group of
-// its own (so that its sheet blocks only it), where the sheet's grab rules instead. The sperre drops input and
-// close requests for every window of such a group, the sheets included, before GTK sees them. Its event
-// handler is installed at the first alert and stays; it passes everything on while no alert waits.
-class Eingabesperre {
-public:
-    Eingabesperre() {
-        static const bool eingerichtet = [] {
-            gdk_event_handler_set(weiterreichen, nullptr, nullptr);
-            return true;
-        }();
-        static_cast<void>(eingerichtet);
-        ++tiefe;
-    }
-    ~Eingabesperre() { --tiefe; }
-    Eingabesperre(const Eingabesperre&) = delete;
-    Eingabesperre& operator=(const Eingabesperre&) = delete;
-
-private:
-    static void weiterreichen(GdkEvent* ereignis, gpointer) {
-        if (tiefe > 0 && istEingabe(ereignis->type)) {
-            GtkWidget* ziel = gtk_get_event_widget(ereignis);
-            GtkWidget* oben = ziel != nullptr ? gtk_widget_get_toplevel(ziel) : nullptr;
-            if (oben != nullptr && GTK_IS_WINDOW(oben) && gtk_window_has_group(GTK_WINDOW(oben))) {
-                return;
-            }
+// its own (so that its sheet blocks only it), where the sheet's grab rules instead. This event handler drops input
+// and close requests for every window of such a group, the sheets included, before GTK sees them. It is installed
+// at the first alert and stays until the platform goes; it passes everything on while no alert waits.
+void eingabeFiltern(GdkEvent* ereignis, gpointer plattform) {
+    if (static_cast<GtkPlattform*>(plattform)->modalOffen() && istEingabe(ereignis->type)) {
+        GtkWidget* ziel = gtk_get_event_widget(ereignis);
+        GtkWidget* oben = ziel != nullptr ? gtk_widget_get_toplevel(ziel) : nullptr;
+        if (oben != nullptr && GTK_IS_WINDOW(oben) && gtk_window_has_group(GTK_WINDOW(oben))) {
+            return;
         }
-        gtk_main_do_event(ereignis);
     }
-
-    static inline int tiefe = 0;
-};
+    gtk_main_do_event(ereignis);
+}
 
 }  // namespace
 
@@ -141,9 +123,12 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     }
     registrieren();
     // No parent and the default window group: the alert blocks every window of the application; the windows
-    // that show a sheet are in groups of their own and are held by the sperre.
+    // that show a sheet are in groups of their own and are held by the input filter.
     Alarmdialog teile = alarmdialogBauen(alarm, nullptr);
-    Eingabesperre sperre;
+    if (!eingabeGefiltert_) {
+        gdk_event_handler_set(eingabeFiltern, this, nullptr);
+        eingabeGefiltert_ = true;
+    }
     struct Warten {
         GMainLoop* schleife = nullptr;
         int antwort = GTK_RESPONSE_NONE;

@@ -238,6 +238,8 @@ private:
     int endstatus_ = 0;
     std::vector<guint> signalquellen_;
     std::vector<GMainLoop*> schleifen_;
+    // Whether the input filter of the application-modal alerts replaces GTK's own event handler.
+    bool eingabeGefiltert_ = false;
     WebKitWebContext* kontext_ = nullptr;
     // Made at the first window that must leave nothing on disk; its own network process keeps all in memory.
     Objekt<WebKitWebContext> spurlos_;
