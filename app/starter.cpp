@@ -154,7 +154,7 @@ void Starter::zweitesFenster() {
 }
 
 void Starter::imBrowser() {
-    plattform_.urlOeffnen(startUrl(server.port, "/admin/"));
+    plattform_.arbeitsplatz().urlOeffnen(startUrl(server.port, "/admin/"));
 }
 
 void Starter::adressen() {
@@ -162,7 +162,7 @@ void Starter::adressen() {
 }
 
 void Starter::datenordner() {
-    plattform_.urlOeffnen(dateiUrl(Pfade::daten()));
+    plattform_.arbeitsplatz().urlOeffnen(dateiUrl(Pfade::daten()));
 }
 
 void Starter::neuLaden() {

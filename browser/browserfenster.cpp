@@ -162,7 +162,7 @@ void Browserfenster::webProzessBeendet() {
 plattform::Navigationsentscheidung Browserfenster::navigationEntscheiden(const plattform::Navigationsaktion& aktion) {
     Navigationsurteil urteil = wh::navigationEntscheiden(aktion.url, aktion.herunterladen);
     if (urteil.anSystem) {
-        plattform_.urlOeffnen(*aktion.url);
+        plattform_.arbeitsplatz().urlOeffnen(*aktion.url);
     }
     return urteil.entscheidung;
 }
@@ -174,7 +174,7 @@ plattform::Antwortentscheidung Browserfenster::antwortEntscheiden(const plattfor
 plattform::Fenster* Browserfenster::neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) {
     Popupurteil urteil = popupEntscheiden(url);
     if (urteil.anSystem) {
-        plattform_.urlOeffnen(*url);
+        plattform_.arbeitsplatz().urlOeffnen(*url);
     }
     if (!urteil.fensterMachen || umfeld_->besitzer == nullptr) {
         return nullptr;
@@ -219,7 +219,7 @@ void Browserfenster::downloadFertig(plattform::DownloadKennung download) {
     std::string ziel = eintrag->second;
     downloadZiele_.erase(eintrag);
     umfeld_->laufendeZiele.erase(ziel);
-    plattform_.dateiZeigen(ziel);
+    plattform_.arbeitsplatz().dateiZeigen(ziel);
     downloadBeendet(download);
 }
 

@@ -215,6 +215,20 @@ public:
     virtual void wirdBeendet() = 0;
 };
 
+// The desktop's workspace (NSWorkspace on macOS): it hands addresses and files to the user's other applications.
+class Arbeitsplatz {
+public:
+    virtual ~Arbeitsplatz() = default;
+    Arbeitsplatz() = default;
+    Arbeitsplatz(const Arbeitsplatz&) = delete;
+    Arbeitsplatz& operator=(const Arbeitsplatz&) = delete;
+
+    // Open with the user's default application; false when nothing could open it.
+    virtual bool urlOeffnen(const std::string& url) = 0;
+    // Show a file selected in the file manager.
+    virtual void dateiZeigen(const std::string& pfad) = 0;
+};
+
 class Plattform {
 public:
     virtual ~Plattform() = default;
@@ -262,10 +276,8 @@ public:
     void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig);
     void dateiauswahlAlsBlatt(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig);
 
-    // The workspace: open with the user's default application; false when nothing could open it.
-    virtual bool urlOeffnen(const std::string& url) = 0;
-    // Show a file selected in the file manager.
-    virtual void dateiZeigen(const std::string& pfad) = 0;
+    // The desktop's workspace; it lives as long as the platform.
+    virtual Arbeitsplatz& arbeitsplatz() = 0;
     // The longest file name, in bytes, that a download can be saved under in `ordner`: the limit of the folder's
     // file system, less what the web view adds to the name of the file it writes first.
     virtual std::size_t downloadNamensgrenze(const std::string& ordner);

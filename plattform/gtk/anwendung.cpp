@@ -58,7 +58,6 @@ GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
     g_signal_connect(anwendung_.get(), "startup", G_CALLBACK(beiStart), this);
     g_signal_connect(anwendung_.get(), "activate", G_CALLBACK(beiAktivierung), this);
     g_signal_connect(anwendung_.get(), "shutdown", G_CALLBACK(beiEnde), this);
-    abbruch_ = uebernehmen(g_cancellable_new());
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         signalquellen_.push_back(g_unix_signal_add(signal, beiSignal, this));
     }
@@ -69,7 +68,6 @@ GtkPlattform::~GtkPlattform() {
         gdk_event_handler_set(
             +[](GdkEvent* ereignis, gpointer) { gtk_main_do_event(ereignis); }, nullptr, nullptr);
     }
-    g_cancellable_cancel(abbruch_.get());
     for (guint quelle : signalquellen_) {
         g_source_remove(quelle);
     }

@@ -6,7 +6,14 @@ namespace wh::plattform::gtk {
 
 // ---- Workspace -----------------------------------------------------------------------------------------------------
 
-bool GtkPlattform::urlOeffnen(const std::string& url) {
+GtkArbeitsplatz::GtkArbeitsplatz(GtkPlattform& plattform)
+    : plattform_(plattform), abbruch_(uebernehmen(g_cancellable_new())) {}
+
+GtkArbeitsplatz::~GtkArbeitsplatz() {
+    g_cancellable_cancel(abbruch_.get());
+}
+
+bool GtkArbeitsplatz::urlOeffnen(const std::string& url) {
     // Launching through GIO reports whether a handler started; gtk_show_uri_on_window claims success even when
     // nothing opened.
     Objekt<GAppLaunchContext> kontext;
@@ -21,7 +28,7 @@ bool GtkPlattform::urlOeffnen(const std::string& url) {
     return gestartet;
 }
 
-void GtkPlattform::dateiZeigen(const std::string& pfad) {
+void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
     Text uri(g_filename_to_uri(pfad.c_str(), nullptr, nullptr));
     Text ordner(g_path_get_dirname(pfad.c_str()));
     Text ordnerUri(g_filename_to_uri(ordner.get(), nullptr, nullptr));
@@ -34,7 +41,7 @@ void GtkPlattform::dateiZeigen(const std::string& pfad) {
             g_message("Ordner nicht geöffnet: %s (%s)", adresse, fehler.text());
         }
     };
-    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(anwendung_.get()));
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(plattform_.anwendung()));
     Objekt<GDBusConnection> eigenerBus;
     if (bus == nullptr) {
         eigenerBus = uebernehmen(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));

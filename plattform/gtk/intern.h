@@ -154,6 +154,24 @@ struct GtkFenster::Download {
 };
 
 class GtkStatusSymbol;
+class GtkPlattform;
+
+// The workspace through GIO: the default handlers of the desktop, and the file manager's D-Bus interface.
+class GtkArbeitsplatz final : public Arbeitsplatz {
+public:
+    explicit GtkArbeitsplatz(GtkPlattform& plattform);
+    // Cancels the calls to the file manager still under way.
+    ~GtkArbeitsplatz() override;
+    GtkArbeitsplatz(const GtkArbeitsplatz&) = delete;
+    GtkArbeitsplatz& operator=(const GtkArbeitsplatz&) = delete;
+
+    bool urlOeffnen(const std::string& url) override;
+    void dateiZeigen(const std::string& pfad) override;
+
+private:
+    GtkPlattform& plattform_;
+    Objekt<GCancellable> abbruch_;
+};
 
 class GtkPlattform final : public Plattform {
 public:
@@ -169,8 +187,7 @@ public:
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    bool urlOeffnen(const std::string& url) override;
-    void dateiZeigen(const std::string& pfad) override;
+    Arbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::size_t downloadNamensgrenze(const std::string& ordner) override;
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
                                              WebKonfig* konfig) override;
@@ -267,7 +284,8 @@ private:
     bool statusEingehaengt_ = false;
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
-    Objekt<GCancellable> abbruch_;
+    // Last, so that it goes first and cancels its calls before the rest of the platform is taken down.
+    GtkArbeitsplatz arbeitsplatz_{*this};
 };
 
 // One row of the status item's menu, shown twice: in the indicator's GtkMenu and, through an action of the

@@ -168,23 +168,24 @@ TEST_F(Fensterbefehle, ImBrowserImmerUeberLoopback) {
     ASSERT_TRUE(starter().server.netzwerk);
     const std::string geteilt = std::to_string(starter().server.port);
     const std::size_t alarme = p.alarme.size();
-    p.urlOeffnenGelingt = false;  // a failure of the workspace is ignored
+    p.arbeitsplatz().urlOeffnenGelingt = false;  // a failure of the workspace is ignored
     starter().imBrowser();
     const std::string url = "http://127.0.0.1:" + port + "/admin/";
-    EXPECT_EQ(p.geoeffneteUrls, (std::vector<std::string>{url, "http://127.0.0.1:" + geteilt + "/admin/"}));
+    EXPECT_EQ(p.arbeitsplatz().geoeffneteUrls,
+              (std::vector<std::string>{url, "http://127.0.0.1:" + geteilt + "/admin/"}));
     EXPECT_EQ(p.alarme.size(), alarme);
 }
 
 TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
     ASSERT_TRUE(p.statusKlick("Datenordner im Finder"));
-    ASSERT_EQ(p.geoeffneteUrls.size(), 1u);
-    EXPECT_EQ(p.geoeffneteUrls[0], "file://" + daten());
+    ASSERT_EQ(p.arbeitsplatz().geoeffneteUrls.size(), 1u);
+    EXPECT_EQ(p.arbeitsplatz().geoeffneteUrls[0], "file://" + daten());
 
     // A data folder whose path needs encoding.
     Pfade::wurzelnSetzen(WH_TEST_RESSOURCEN, "/tmp/Mein Ordner äß#?%/WettkampfHaus");
     starter().datenordner();
-    ASSERT_EQ(p.geoeffneteUrls.size(), 2u);
-    EXPECT_EQ(p.geoeffneteUrls[1], "file:///tmp/Mein%20Ordner%20%C3%A4%C3%9F%23%3F%25/WettkampfHaus");
+    ASSERT_EQ(p.arbeitsplatz().geoeffneteUrls.size(), 2u);
+    EXPECT_EQ(p.arbeitsplatz().geoeffneteUrls[1], "file:///tmp/Mein%20Ordner%20%C3%A4%C3%9F%23%3F%25/WettkampfHaus");
     Pfade::wurzelnSetzen(WH_TEST_RESSOURCEN, daten());
 }
 
@@ -259,12 +260,12 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
         p.spaeterAusfuehren();
         EXPECT_FALSE(protokoll->freigegeben);
 
-        const auto gezeigt = p.gezeigteDateien.size();
+        const auto gezeigt = p.arbeitsplatz().gezeigteDateien.size();
         const auto alarme = p.alarme.size();
         if (fall.gelingt) {
             weiteres.downloadFertig(kennung);
-            EXPECT_EQ(p.gezeigteDateien.size(), gezeigt + 1);
-            EXPECT_EQ(p.gezeigteDateien.back(), ziel);
+            EXPECT_EQ(p.arbeitsplatz().gezeigteDateien.size(), gezeigt + 1);
+            EXPECT_EQ(p.arbeitsplatz().gezeigteDateien.back(), ziel);
         } else {
             weiteres.downloadFehlgeschlagen(kennung, "Abgebrochen");
             EXPECT_EQ(p.alarme.size(), alarme + 1);

@@ -33,8 +33,9 @@ TEST_F(Downloadgrenzen, EinVomServerAbgebrochenerDownloadIstFehlgeschlagen) {
     Browserfenster& f = oeffnen("/fixtures/download-link.html");
     Knopfdruecker ok("OK");
     klicken(f, "abbruch");
-    ASSERT_TRUE(pumpenBis([&] { return ok.gedrueckt() > 0 || !plattform().gezeigteDateien.empty(); }));
-    ASSERT_EQ(ok.gedrueckt(), 1) << "als fertig gemeldet: " << ::testing::PrintToString(plattform().gezeigteDateien);
+    ASSERT_TRUE(pumpenBis([&] { return ok.gedrueckt() > 0 || !plattform().arbeitsplatz().gezeigteDateien.empty(); }));
+    ASSERT_EQ(ok.gedrueckt(), 1) << "als fertig gemeldet: "
+                                 << ::testing::PrintToString(plattform().arbeitsplatz().gezeigteDateien);
     const auto& texte = ok.texte();
     EXPECT_NE(std::find(texte.begin(), texte.end(), "Download fehlgeschlagen"), texte.end());
     EXPECT_TRUE(std::any_of(texte.begin(), texte.end(), [](const std::string& t) {
@@ -42,7 +43,7 @@ TEST_F(Downloadgrenzen, EinVomServerAbgebrochenerDownloadIstFehlgeschlagen) {
     })) << ::testing::PrintToString(texte);
     abarbeiten();
     EXPECT_EQ(ok.gedrueckt(), 1);
-    EXPECT_TRUE(plattform().gezeigteDateien.empty());
+    EXPECT_TRUE(plattform().arbeitsplatz().gezeigteDateien.empty());
     EXPECT_TRUE(f.downloadZiele().empty());
     const auto namen = imDownloadordner();
     EXPECT_TRUE(std::none_of(namen.begin(), namen.end(), [](const std::string& n) { return n.starts_with("abbruch"); }))
@@ -66,11 +67,12 @@ TEST_F(Downloadgrenzen, EinZuLangerNameWirdGekuerztUndDerDownloadGelingt) {
     ASSERT_TRUE(pumpenBis([&] { return f.fenster().titel() == "Langer Name"; }));
     for (const std::string& erwartet : {mal("ä", (grenze - 4) / 2) + ".txt", mal("ä", (grenze - 8) / 2) + " (2).txt"}) {
         Knopfdruecker ok("OK");
-        std::size_t vorher = plattform().gezeigteDateien.size();
+        std::size_t vorher = plattform().arbeitsplatz().gezeigteDateien.size();
         klicken(f, "lang");
-        ASSERT_TRUE(pumpenBis([&] { return plattform().gezeigteDateien.size() > vorher || ok.gedrueckt() > 0; }));
+        ASSERT_TRUE(pumpenBis(
+            [&] { return plattform().arbeitsplatz().gezeigteDateien.size() > vorher || ok.gedrueckt() > 0; }));
         ASSERT_EQ(ok.gedrueckt(), 0) << ::testing::PrintToString(ok.texte());
-        EXPECT_EQ(plattform().gezeigteDateien.back(), downloadsOrdner() + "/" + erwartet);
+        EXPECT_EQ(plattform().arbeitsplatz().gezeigteDateien.back(), downloadsOrdner() + "/" + erwartet);
         EXPECT_EQ(dateiLesen(downloadsOrdner() + "/" + erwartet), "Teilnehmerliste mit langem Namen\n");
     }
 }

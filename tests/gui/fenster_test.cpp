@@ -41,10 +41,10 @@ TEST_F(Fenstertest, FremdeAdressenGehenAnDasSystemUndDasFensterBleibt) {
     Browserfenster& f = oeffnen("/fixtures/popup.html");
     std::string seite = gtkFenster(f.fenster()).adresse();
     for (const Fall& fall : faelle) {
-        std::size_t vorher = plattform().geoeffneteUrls.size();
+        std::size_t vorher = plattform().arbeitsplatz().geoeffneteUrls.size();
         klicken(f, fall.id);
-        ASSERT_TRUE(pumpenBis([&] { return plattform().geoeffneteUrls.size() > vorher; })) << fall.id;
-        EXPECT_EQ(plattform().geoeffneteUrls.back(), fall.url);
+        ASSERT_TRUE(pumpenBis([&] { return plattform().arbeitsplatz().geoeffneteUrls.size() > vorher; })) << fall.id;
+        EXPECT_EQ(plattform().arbeitsplatz().geoeffneteUrls.back(), fall.url);
         EXPECT_EQ(gtkFenster(f.fenster()).adresse(), seite) << fall.id;
     }
     EXPECT_TRUE(besitzer.fenster.empty());
@@ -67,7 +67,7 @@ TEST_F(Fenstertest, PopupsWerdenFensterDesBesitzersFremdeNicht) {
     Browserfenster& f = oeffnen("/fixtures/popup.html");
     for (const Fall& fall : faelle) {
         std::size_t vorher = besitzer.fenster.size();
-        std::size_t urls = plattform().geoeffneteUrls.size();
+        std::size_t urls = plattform().arbeitsplatz().geoeffneteUrls.size();
         klicken(f, fall.id);
         if (fall.fenster) {
             ASSERT_TRUE(pumpenBis([&] { return besitzer.fenster.size() > vorher; })) << fall.id;
@@ -79,8 +79,8 @@ TEST_F(Fenstertest, PopupsWerdenFensterDesBesitzersFremdeNicht) {
             })) << fall.id;
             bildschirmfoto(gtkFenster(neu).fenster(), std::string("popup-") + fall.id);
         } else {
-            ASSERT_TRUE(pumpenBis([&] { return plattform().geoeffneteUrls.size() > urls; })) << fall.id;
-            EXPECT_EQ(plattform().geoeffneteUrls.back(), fall.pfadOderUrl);
+            ASSERT_TRUE(pumpenBis([&] { return plattform().arbeitsplatz().geoeffneteUrls.size() > urls; })) << fall.id;
+            EXPECT_EQ(plattform().arbeitsplatz().geoeffneteUrls.back(), fall.pfadOderUrl);
             abarbeiten();
             EXPECT_EQ(besitzer.fenster.size(), vorher);
         }
@@ -125,10 +125,10 @@ TEST_F(Fenstertest, DownloadsLandenUnterIhremNamenImDownloadordner) {
     };
     Browserfenster& f = oeffnen("/fixtures/download-link.html");
     for (const Fall& fall : faelle) {
-        std::size_t vorher = plattform().gezeigteDateien.size();
+        std::size_t vorher = plattform().arbeitsplatz().gezeigteDateien.size();
         klicken(f, fall.id);
-        ASSERT_TRUE(pumpenBis([&] { return plattform().gezeigteDateien.size() > vorher; })) << fall.id;
-        EXPECT_EQ(plattform().gezeigteDateien.back(), downloadsOrdner() + "/" + fall.name);
+        ASSERT_TRUE(pumpenBis([&] { return plattform().arbeitsplatz().gezeigteDateien.size() > vorher; })) << fall.id;
+        EXPECT_EQ(plattform().arbeitsplatz().gezeigteDateien.back(), downloadsOrdner() + "/" + fall.name);
         EXPECT_TRUE(existiert(downloadsOrdner() + "/" + fall.name)) << fall.name;
         EXPECT_TRUE(f.downloadZiele().empty());
     }
@@ -155,7 +155,7 @@ TEST_F(Fenstertest, EinFehlgeschlagenerDownloadMeldetSichMitSeinemFehler) {
     EXPECT_NE(std::find(texte.begin(), texte.end(), "Download fehlgeschlagen"), texte.end());
     abarbeiten();
     EXPECT_EQ(ok.gedrueckt(), 1);
-    EXPECT_TRUE(plattform().gezeigteDateien.empty());
+    EXPECT_TRUE(plattform().arbeitsplatz().gezeigteDateien.empty());
     EXPECT_TRUE(f.downloadZiele().empty());
     EXPECT_TRUE(f.fenster().sichtbar());
 }

@@ -66,8 +66,8 @@ std::uint16_t GuiTest::port() {
 void GuiTest::SetUp() {
     ASSERT_TRUE(suite().startfehler.empty()) << "Der Server der Fenstertests startete nicht: " << suite().startfehler;
     ASSERT_TRUE(suite().server && suite().server->laeuft());
-    plattform().geoeffneteUrls.clear();
-    plattform().gezeigteDateien.clear();
+    plattform().arbeitsplatz().geoeffneteUrls.clear();
+    plattform().arbeitsplatz().gezeigteDateien.clear();
     gesehen = meldungen().size();
     basis = gesehen;
 }

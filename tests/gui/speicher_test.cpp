@@ -151,12 +151,12 @@ TEST_F(Freigabetest, EinDownloadLaeuftNachDemSchliessenZuEndeDanachEndetDerWebpr
     EXPECT_TRUE(pumpenBis([&] { return gtkFenster(weiteres.fenster()).adresse() == "about:blank"; }));
     abarbeiten();
     EXPECT_FALSE(weiteres.freigegeben());
-    EXPECT_TRUE(plattform().gezeigteDateien.empty());
+    EXPECT_TRUE(plattform().arbeitsplatz().gezeigteDateien.empty());
 
     dateiSchreiben(zeichen, "");
-    ASSERT_TRUE(pumpenBis([&] { return !plattform().gezeigteDateien.empty(); }));
+    ASSERT_TRUE(pumpenBis([&] { return !plattform().arbeitsplatz().gezeigteDateien.empty(); }));
     std::filesystem::remove(zeichen);
-    EXPECT_EQ(plattform().gezeigteDateien.back(), ziel);
+    EXPECT_EQ(plattform().arbeitsplatz().gezeigteDateien.back(), ziel);
     EXPECT_EQ(dateiLesen(ziel).value_or("").size(), 2u * 512u * std::string("WettkampfHaus ").size());
     EXPECT_TRUE(pumpenBis([&] { return weiteres.freigegeben() && webprozesse().anzahl == vorher; }))
         << webprozesse().anzahl << " web processes";

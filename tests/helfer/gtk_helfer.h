@@ -12,22 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "helfer/testarbeitsplatz.h"
 #include "plattform/gtk/intern.h"
 #include "plattform/plattform.h"
 
 namespace wh::test {
 
-// The GTK platform of the whole test process, wrapped in a platform that records what would go to the desktop
-// (URLs for the system browser, files to reveal) instead of handing it on. HOME, the XDG folders and the
+// The GTK platform of the whole test process, wrapped in a platform whose workspace records what would go to the
+// desktop (URLs for the system browser, files to reveal) instead of handing it on. HOME, the XDG folders and the
 // Downloads folder point into a temporary folder; every host but the loopback goes to a dead proxy.
 class AufzeichnendePlattform final : public plattform::Plattform {
 public:
     explicit AufzeichnendePlattform(std::unique_ptr<plattform::Plattform> innere) : innere_(std::move(innere)) {}
 
     plattform::gtk::GtkPlattform& gtk() { return static_cast<plattform::gtk::GtkPlattform&>(*innere_); }
-
-    std::vector<std::string> geoeffneteUrls;
-    std::vector<std::string> gezeigteDateien;
 
     int ausfuehren(plattform::AppDelegate& d) override { return innere_->ausfuehren(d); }
     void beenden(int status = 0) override { innere_->beenden(status); }
@@ -40,11 +38,7 @@ public:
         return innere_->statusSymbolErzeugen(p, std::move(m));
     }
     std::optional<std::string> bildSuchen(const std::string& n) override { return innere_->bildSuchen(n); }
-    bool urlOeffnen(const std::string& url) override {
-        geoeffneteUrls.push_back(url);
-        return true;
-    }
-    void dateiZeigen(const std::string& pfad) override { gezeigteDateien.push_back(pfad); }
+    TestArbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::size_t downloadNamensgrenze(const std::string& ordner) override {
         return innere_->downloadNamensgrenze(ordner);
     }
@@ -67,6 +61,7 @@ private:
     }
 
     std::unique_ptr<plattform::Plattform> innere_;
+    TestArbeitsplatz arbeitsplatz_;
 };
 
 // The platform of the test process, made on first use.

@@ -320,11 +320,6 @@ void TestPlattform::dateiauswahlZeigen(plattform::Fenster&, bool, std::function<
     });
 }
 
-bool TestPlattform::urlOeffnen(const std::string& url) {
-    geoeffneteUrls.push_back(url);
-    return urlOeffnenGelingt;
-}
-
 std::unique_ptr<plattform::Fenster> TestPlattform::fensterErzeugen(const plattform::FensterParameter& parameter,
                                                                    plattform::FensterDelegate& delegate,
                                                                    plattform::WebKonfig* konfig) {

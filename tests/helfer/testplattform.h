@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "helfer/testarbeitsplatz.h"
 #include "plattform/plattform.h"
 
 namespace wh::test {
@@ -103,8 +104,6 @@ public:
     // answers "cancelled".
     std::deque<plattform::Dateiwahl> dateiwahlen;
 
-    // What urlOeffnen answers.
-    bool urlOeffnenGelingt = true;
     // Images that bildSuchen finds, by name.
     std::map<std::string, std::string> bilder;
     // Runs when an alert is shown, before it is answered and, for a modal alert, before its loop runs the
@@ -134,8 +133,6 @@ public:
 
     std::vector<std::shared_ptr<FensterProtokoll>> fenster;
     std::vector<AlarmProtokoll> alarme;
-    std::vector<std::string> geoeffneteUrls;
-    std::vector<std::string> gezeigteDateien;
     std::vector<std::vector<plattform::Menue>> hauptmenues;
     std::vector<std::shared_ptr<StatusProtokoll>> statusSymbole;
     std::vector<plattform::StandardAktion> standardAktionen;  // standard rows clicked through the helpers
@@ -167,8 +164,8 @@ public:
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
-    bool urlOeffnen(const std::string& url) override;
-    void dateiZeigen(const std::string& pfad) override { gezeigteDateien.push_back(pfad); }
+    // Scripted and read through its own members (urlOeffnenGelingt, geoeffneteUrls, gezeigteDateien).
+    TestArbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
                                                         plattform::FensterDelegate& delegate,
                                                         plattform::WebKonfig* konfig) override;
@@ -186,6 +183,7 @@ private:
                             std::function<void(plattform::Dateiwahl)> fertig) override;
     plattform::AlarmAntwort naechsteAntwort();
 
+    TestArbeitsplatz arbeitsplatz_;
     std::deque<std::function<void()>> aufgaben_;
     plattform::AppDelegate* delegate_ = nullptr;
     bool beendet_ = false;

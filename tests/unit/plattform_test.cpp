@@ -27,6 +27,13 @@ public:
     bool sichtbar_ = true;
 };
 
+// A workspace that opens nothing.
+class Leerer final : public Arbeitsplatz {
+public:
+    bool urlOeffnen(const std::string&) override { return false; }
+    void dateiZeigen(const std::string&) override {}
+};
+
 // A backend at its most careless: it reports a sheet's end at once, inside the call, and twice; or keeps the
 // report for later and then gives it twice.
 class Eilige final : public Plattform {
@@ -38,8 +45,7 @@ public:
     void hauptmenueSetzen(std::vector<Menue>) override {}
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter&, Menue) override { return {}; }
     std::optional<std::string> bildSuchen(const std::string&) override { return {}; }
-    bool urlOeffnen(const std::string&) override { return false; }
-    void dateiZeigen(const std::string&) override {}
+    Arbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter&, FensterDelegate&, WebKonfig*) override {
         return {};
     }
@@ -79,6 +85,8 @@ private:
             gemerkt = std::move(fertig);
         }
     }
+
+    Leerer arbeitsplatz_;
 };
 
 TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
