@@ -91,19 +91,19 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     EXPECT_EQ(beschriftungenIn(untermenue(0)),
               (std::vector<std::string>{"Über WettkampfHaus", "WettkampfHaus beenden"}));
 
-    // Actions are numbered in the order of the rows, separators not counted.
+    // Rows are numbered in their order, separators not counted; the number is the target of the shared action.
     struct Fall {
         const char* aktion;
         std::vector<const char*> kuerzel;
     };
     const std::vector<Fall> faelle = {
-        {"app.menue-0", {}},
-        {"app.menue-1", {"<Control>q"}},
-        {"app.menue-2", {"<Control>z"}},
-        {"app.menue-3", {"<Control><Shift>z"}},  // a capital letter adds Shift
-        {"app.menue-4", {"<Control>r"}},
-        {"app.menue-5", {"<Control><Super>f", "F11"}},  // Control on top of Command; F11 as everywhere
-        {"app.menue-6", {"<Control>w"}},
+        {"app.menue(uint64 0)", {}},
+        {"app.menue(uint64 1)", {"<Control>q"}},
+        {"app.menue(uint64 2)", {"<Control>z"}},
+        {"app.menue(uint64 3)", {"<Control><Shift>z"}},  // a capital letter adds Shift
+        {"app.menue(uint64 4)", {"<Control>r"}},
+        {"app.menue(uint64 5)", {"<Control><Super>f", "F11"}},  // Control on top of Command; F11 as everywhere
+        {"app.menue(uint64 6)", {"<Control>w"}},
     };
     for (const Fall& fall : faelle) {
         std::vector<std::pair<guint, GdkModifierType>> erwartet;
@@ -113,7 +113,7 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
         EXPECT_EQ(tastenVon(fall.aktion), erwartet) << fall.aktion;
     }
 
-    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-4", nullptr);
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(4));
     EXPECT_EQ(neuGeladen, 1);
 
     // The window menu lists the visible windows by title; choosing one brings it to the front.
@@ -133,10 +133,10 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
 
     // "Schließen" asks the key window's owner; a refusal keeps it open.
     a.vorSchliessen = [] { return false; };
-    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-6", nullptr);
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
     EXPECT_TRUE(a.fenster().sichtbar());
     a.vorSchliessen = nullptr;
-    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-6", nullptr);
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
     EXPECT_FALSE(a.fenster().sichtbar());
     EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());
     ASSERT_TRUE(pumpenBis([&] {
