@@ -146,6 +146,50 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     bildschirmfoto(gtkFenster(b.fenster()).fenster(), "hauptmenue");
 }
 
+// A row of the main menu with a check mark keeps an action of its own with a boolean state, which GTK's menus
+// show as a check box; a click runs its command and leaves the mark to the shell.
+TEST_F(Menuetest, EineHauptmenuezeileMitHakenHatEineEigeneAktion) {
+    int befehle = 0;
+    plattform::MenuePunkt schlicht;
+    schlicht.titel = "Neu laden";
+    schlicht.aktion = std::function<void()>([&] { ++befehle; });
+    plattform::MenuePunkt haken = schlicht;
+    haken.titel = "Beim Schließen des Fensters fragen";
+    haken.zustand = true;
+    plattform().hauptmenueSetzen(std::vector<plattform::Menue>{{"Darstellung", {schlicht, haken}}});
+    GMenuModel* zeilen = g_menu_model_get_item_link(untermenue(0), 0, G_MENU_LINK_SECTION);
+    ASSERT_NE(zeilen, nullptr);
+
+    gchar* aktion = nullptr;
+    ASSERT_TRUE(g_menu_model_get_item_attribute(zeilen, 0, G_MENU_ATTRIBUTE_ACTION, "s", &aktion));
+    EXPECT_STREQ(aktion, "app.menue");
+    g_free(aktion);
+    GVariant* ziel = g_menu_model_get_item_attribute_value(zeilen, 0, G_MENU_ATTRIBUTE_TARGET, G_VARIANT_TYPE_UINT64);
+    ASSERT_NE(ziel, nullptr);
+    EXPECT_EQ(g_variant_get_uint64(ziel), 0U);
+    g_variant_unref(ziel);
+
+    ASSERT_TRUE(g_menu_model_get_item_attribute(zeilen, 1, G_MENU_ATTRIBUTE_ACTION, "s", &aktion));
+    const std::string name = std::string(aktion).substr(4);
+    g_free(aktion);
+    EXPECT_EQ(g_menu_model_get_item_attribute_value(zeilen, 1, G_MENU_ATTRIBUTE_TARGET, nullptr), nullptr);
+    GActionGroup* gruppe = G_ACTION_GROUP(plattform().gtk().anwendung());
+    EXPECT_EQ(g_action_group_get_action_parameter_type(gruppe, name.c_str()), nullptr);
+    GVariant* zustand = g_action_group_get_action_state(gruppe, name.c_str());
+    ASSERT_NE(zustand, nullptr);
+    EXPECT_TRUE(g_variant_get_boolean(zustand));
+    g_variant_unref(zustand);
+    g_object_unref(zeilen);
+
+    g_action_group_activate_action(gruppe, name.c_str(), nullptr);
+    EXPECT_EQ(befehle, 1);
+    zustand = g_action_group_get_action_state(gruppe, name.c_str());
+    EXPECT_TRUE(g_variant_get_boolean(zustand));
+    g_variant_unref(zustand);
+    g_action_group_activate_action(gruppe, "menue", g_variant_new_uint64(0));
+    EXPECT_EQ(befehle, 2);
+}
+
 TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     int befehle = 0;
     plattform::Menue menue;
