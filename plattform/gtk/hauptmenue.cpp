@@ -10,7 +10,11 @@ namespace wh::plattform::gtk {
 namespace {
 
 constexpr const char* fensterwahlAktion = "fenster-zeigen";
-constexpr const char* menueaktionPraefix = "menue-";
+// One action for all plain rows, the row's number its target; a row with a check mark needs an action of its own,
+// because an action with a parameter and a boolean state is no check box to GTK's menus.
+constexpr const char* menueaktion = "menue";
+constexpr const char* hakenaktionPraefix = "menue-haken-";
+constexpr const char* zeileSchluessel = "wh-zeile";
 
 // The accelerators of a key: Control where the shell's key goes with Command, Shift for a capital letter. The
 // extra Control of full screen becomes Super, and full screen also answers to F11 as everywhere on Linux.
@@ -57,12 +61,14 @@ int GtkPlattform::menueleistenHoehe() {
 
 void GtkPlattform::hauptmenueEntfernen() {
     GtkApplication* app = anwendung_.get();
-    for (const std::string& name : aktionsnamen_) {
-        std::string voll = "app." + name;
-        const char* keine[] = {nullptr};
+    const char* keine[] = {nullptr};
+    for (const std::string& voll : aktionsziele_) {
         gtk_application_set_accels_for_action(app, voll.c_str(), keine);
+    }
+    for (const std::string& name : aktionsnamen_) {
         g_action_map_remove_action(G_ACTION_MAP(app), name.c_str());
     }
+    aktionsziele_.clear();
     aktionsnamen_.clear();
     menueaktionen_.clear();
     fensterliste_ = nullptr;
@@ -81,6 +87,12 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
     menueleistenHoehe_.reset();
     GtkApplication* app = anwendung_.get();
     menueleiste_ = uebernehmen(g_menu_new());
+    GSimpleAction* gemeinsam = g_simple_action_new(menueaktion, G_VARIANT_TYPE_UINT64);
+    g_signal_connect(gemeinsam, "activate", G_CALLBACK(beiMenueaktion), this);
+    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(gemeinsam));
+    g_object_unref(gemeinsam);
+    aktionsnamen_.emplace_back(menueaktion);
+    const std::string gemeinsamVoll = std::string("app.") + menueaktion;
     for (const Menue& menue : menues) {
         Objekt<GMenu> untermenue = uebernehmen(g_menu_new());
         Objekt<GMenu> abschnitt = uebernehmen(g_menu_new());
@@ -95,14 +107,30 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
                 abschnittSchliessen();
                 continue;
             }
-            std::string name = menueaktionPraefix + std::to_string(menueaktionen_.size());
-            GSimpleAction* aktion = punkt.zustand ? g_simple_action_new_stateful(name.c_str(), nullptr,
-                                                                                 g_variant_new_boolean(*punkt.zustand))
-                                                  : g_simple_action_new(name.c_str(), nullptr);
-            g_signal_connect(aktion, "activate", G_CALLBACK(beiMenueaktion), this);
-            g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(aktion));
-            g_object_unref(aktion);
-            aktionsnamen_.push_back(name);
+            const std::size_t zeile = menueaktionen_.size();
+            Objekt<GMenuItem> eintrag = uebernehmen(g_menu_item_new(ohneMnemonik(punkt.titel).c_str(), nullptr));
+            std::string voll;
+            if (punkt.zustand) {
+                std::string name = hakenaktionPraefix + std::to_string(zeile);
+                GSimpleAction* aktion =
+                    g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(*punkt.zustand));
+                g_object_set_data(G_OBJECT(aktion), zeileSchluessel, GSIZE_TO_POINTER(zeile));
+                g_signal_connect(aktion, "activate", G_CALLBACK(beiMenueaktion), this);
+                g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(aktion));
+                g_object_unref(aktion);
+                aktionsnamen_.push_back(name);
+                voll = "app." + name;
+                g_menu_item_set_action_and_target_value(eintrag.get(), voll.c_str(), nullptr);
+            } else {
+                // The accelerators go with the detailed name, "app.menue(uint64 4)" for the row 4.
+                GVariant* ziel = g_variant_ref_sink(g_variant_new_uint64(zeile));
+                gchar* detailliert = g_action_print_detailed_name(gemeinsamVoll.c_str(), ziel);
+                voll = detailliert;
+                g_free(detailliert);
+                g_menu_item_set_action_and_target_value(eintrag.get(), gemeinsamVoll.c_str(), ziel);
+                g_variant_unref(ziel);
+            }
+            aktionsziele_.push_back(voll);
             bool vollbild = false;
             if (const auto* standard = std::get_if<StandardAktion>(&punkt.aktion)) {
                 menueaktionen_.emplace_back(*standard);
@@ -112,7 +140,6 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             } else {
                 menueaktionen_.emplace_back(std::function<void()>{});
             }
-            std::string voll = "app." + name;
             std::vector<std::string> kuerzel = tastenkuerzel(punkt.taste, vollbild);
             std::vector<const char*> zeiger;
             zeiger.reserve(kuerzel.size() + 1);
@@ -121,7 +148,7 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             }
             zeiger.push_back(nullptr);
             gtk_application_set_accels_for_action(app, voll.c_str(), zeiger.data());
-            g_menu_append(abschnitt.get(), ohneMnemonik(punkt.titel).c_str(), voll.c_str());
+            g_menu_append_item(abschnitt.get(), eintrag.get());
         }
         abschnittSchliessen();
         if (menue.fenstermenue) {
@@ -165,11 +192,13 @@ void GtkPlattform::statusmenueEinhaengen() {
     }
 }
 
-void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant*, gpointer selbst) {
+void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant* parameter, gpointer selbst) {
     geschuetzt("menu action", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
-        std::string name = g_action_get_name(G_ACTION(aktion));
-        std::size_t index = std::stoul(name.substr(std::char_traits<char>::length(menueaktionPraefix)));
+        // A plain row comes as the shared action's target, a row with a check mark through its own action.
+        const std::size_t index = parameter != nullptr
+                                      ? static_cast<std::size_t>(g_variant_get_uint64(parameter))
+                                      : GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(aktion), zeileSchluessel));
         if (index >= p->menueaktionen_.size()) {
             return;
         }

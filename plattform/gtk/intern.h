@@ -272,12 +272,14 @@ private:
     std::vector<GtkFenster*> fenster_;
     std::uint64_t letzteFensternummer_ = 0;
     DownloadKennung letzteDownloadKennung_ = 0;
-    // The main menu: its actions by number, the window list section, the action names to remove on a new menu.
+    // The main menu: its actions by row, the window list section, the action names to remove on a new menu, and
+    // the detailed action name of each row whose accelerators go with it.
     Objekt<GMenu> menueleiste_;
     std::optional<int> menueleistenHoehe_;
     GMenu* fensterliste_ = nullptr;
     std::vector<std::variant<StandardAktion, std::function<void()>>> menueaktionen_;
     std::vector<std::string> aktionsnamen_;
+    std::vector<std::string> aktionsziele_;
     // The status menu while the menu bar carries it, as its last menu.
     Objekt<GMenuModel> statusmenue_;
     std::string statustitel_;

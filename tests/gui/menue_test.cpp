@@ -91,19 +91,19 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     EXPECT_EQ(beschriftungenIn(untermenue(0)),
               (std::vector<std::string>{"Über WettkampfHaus", "WettkampfHaus beenden"}));
 
-    // Actions are numbered in the order of the rows, separators not counted.
+    // Rows are numbered in their order, separators not counted; the number is the target of the shared action.
     struct Fall {
         const char* aktion;
         std::vector<const char*> kuerzel;
     };
     const std::vector<Fall> faelle = {
-        {"app.menue-0", {}},
-        {"app.menue-1", {"<Control>q"}},
-        {"app.menue-2", {"<Control>z"}},
-        {"app.menue-3", {"<Control><Shift>z"}},  // a capital letter adds Shift
-        {"app.menue-4", {"<Control>r"}},
-        {"app.menue-5", {"<Control><Super>f", "F11"}},  // Control on top of Command; F11 as everywhere
-        {"app.menue-6", {"<Control>w"}},
+        {"app.menue(uint64 0)", {}},
+        {"app.menue(uint64 1)", {"<Control>q"}},
+        {"app.menue(uint64 2)", {"<Control>z"}},
+        {"app.menue(uint64 3)", {"<Control><Shift>z"}},  // a capital letter adds Shift
+        {"app.menue(uint64 4)", {"<Control>r"}},
+        {"app.menue(uint64 5)", {"<Control><Super>f", "F11"}},  // Control on top of Command; F11 as everywhere
+        {"app.menue(uint64 6)", {"<Control>w"}},
     };
     for (const Fall& fall : faelle) {
         std::vector<std::pair<guint, GdkModifierType>> erwartet;
@@ -113,7 +113,7 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
         EXPECT_EQ(tastenVon(fall.aktion), erwartet) << fall.aktion;
     }
 
-    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-4", nullptr);
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(4));
     EXPECT_EQ(neuGeladen, 1);
 
     // The window menu lists the visible windows by title; choosing one brings it to the front.
@@ -133,10 +133,10 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
 
     // "Schließen" asks the key window's owner; a refusal keeps it open.
     a.vorSchliessen = [] { return false; };
-    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-6", nullptr);
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
     EXPECT_TRUE(a.fenster().sichtbar());
     a.vorSchliessen = nullptr;
-    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue-6", nullptr);
+    g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
     EXPECT_FALSE(a.fenster().sichtbar());
     EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());
     ASSERT_TRUE(pumpenBis([&] {
@@ -144,6 +144,50 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
         return std::count(texte.begin(), texte.end(), "Verwaltung – WettkampfHaus") == 0;
     }));
     bildschirmfoto(gtkFenster(b.fenster()).fenster(), "hauptmenue");
+}
+
+// A row of the main menu with a check mark keeps an action of its own with a boolean state, which GTK's menus
+// show as a check box; a click runs its command and leaves the mark to the shell.
+TEST_F(Menuetest, EineHauptmenuezeileMitHakenHatEineEigeneAktion) {
+    int befehle = 0;
+    plattform::MenuePunkt schlicht;
+    schlicht.titel = "Neu laden";
+    schlicht.aktion = std::function<void()>([&] { ++befehle; });
+    plattform::MenuePunkt haken = schlicht;
+    haken.titel = "Beim Schließen des Fensters fragen";
+    haken.zustand = true;
+    plattform().hauptmenueSetzen(std::vector<plattform::Menue>{{"Darstellung", {schlicht, haken}}});
+    GMenuModel* zeilen = g_menu_model_get_item_link(untermenue(0), 0, G_MENU_LINK_SECTION);
+    ASSERT_NE(zeilen, nullptr);
+
+    gchar* aktion = nullptr;
+    ASSERT_TRUE(g_menu_model_get_item_attribute(zeilen, 0, G_MENU_ATTRIBUTE_ACTION, "s", &aktion));
+    EXPECT_STREQ(aktion, "app.menue");
+    g_free(aktion);
+    GVariant* ziel = g_menu_model_get_item_attribute_value(zeilen, 0, G_MENU_ATTRIBUTE_TARGET, G_VARIANT_TYPE_UINT64);
+    ASSERT_NE(ziel, nullptr);
+    EXPECT_EQ(g_variant_get_uint64(ziel), 0U);
+    g_variant_unref(ziel);
+
+    ASSERT_TRUE(g_menu_model_get_item_attribute(zeilen, 1, G_MENU_ATTRIBUTE_ACTION, "s", &aktion));
+    const std::string name = std::string(aktion).substr(4);
+    g_free(aktion);
+    EXPECT_EQ(g_menu_model_get_item_attribute_value(zeilen, 1, G_MENU_ATTRIBUTE_TARGET, nullptr), nullptr);
+    GActionGroup* gruppe = G_ACTION_GROUP(plattform().gtk().anwendung());
+    EXPECT_EQ(g_action_group_get_action_parameter_type(gruppe, name.c_str()), nullptr);
+    GVariant* zustand = g_action_group_get_action_state(gruppe, name.c_str());
+    ASSERT_NE(zustand, nullptr);
+    EXPECT_TRUE(g_variant_get_boolean(zustand));
+    g_variant_unref(zustand);
+    g_object_unref(zeilen);
+
+    g_action_group_activate_action(gruppe, name.c_str(), nullptr);
+    EXPECT_EQ(befehle, 1);
+    zustand = g_action_group_get_action_state(gruppe, name.c_str());
+    EXPECT_TRUE(g_variant_get_boolean(zustand));
+    g_variant_unref(zustand);
+    g_action_group_activate_action(gruppe, "menue", g_variant_new_uint64(0));
+    EXPECT_EQ(befehle, 2);
 }
 
 TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -168,18 +169,18 @@ void gruppenLesen(GDBusConnection* bus, const std::string& ziel, const std::stri
     }
 }
 
-// The action of the row `zeile` below the items of (group, menu), sections followed.
-std::optional<std::string> aktionSuchen(const Menuegruppen& gruppen, std::pair<guint32, guint32> wo,
-                                        const std::string& zeile) {
+// The item of the row `zeile` with an action below the items of (group, menu), sections followed; held by
+// `gruppen`.
+GVariant* zeileSuchen(const Menuegruppen& gruppen, std::pair<guint32, guint32> wo, const std::string& zeile) {
     auto it = gruppen.find(wo);
     if (it == gruppen.end()) {
-        return std::nullopt;
+        return nullptr;
     }
     for (GVariant* eintrag : it->second) {
         guint32 g = 0;
         guint32 m = 0;
         if (g_variant_lookup(eintrag, ":section", "(uu)", &g, &m)) {
-            if (auto gefunden = aktionSuchen(gruppen, {g, m}, zeile)) {
+            if (GVariant* gefunden = zeileSuchen(gruppen, {g, m}, zeile)) {
                 return gefunden;
             }
             continue;
@@ -188,10 +189,10 @@ std::optional<std::string> aktionSuchen(const Menuegruppen& gruppen, std::pair<g
         const char* aktion = nullptr;
         if (g_variant_lookup(eintrag, "label", "&s", &beschriftung) &&
             g_variant_lookup(eintrag, "action", "&s", &aktion) && zeile == beschriftung) {
-            return std::string(aktion);
+            return eintrag;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace
@@ -565,34 +566,41 @@ bool Sitzung::menueleisteKlicken(const std::string& anwendung, const std::string
     std::set<guint32> gelesen;
     gruppenLesen(bus, anwendung, pfad + "/menus/menubar", 0, gruppen, gelesen);
     // The menu bar's own items carry the menus' titles and link their rows.
-    std::optional<std::string> aktion;
+    GVariant* gefunden = nullptr;
     for (GVariant* eintrag : gruppen[{0, 0}]) {
         const char* titel = nullptr;
         guint32 g = 0;
         guint32 m = 0;
         if (g_variant_lookup(eintrag, "label", "&s", &titel) && menue == titel &&
             g_variant_lookup(eintrag, ":submenu", "(uu)", &g, &m)) {
-            aktion = aktionSuchen(gruppen, {g, m}, zeile);
+            gefunden = zeileSuchen(gruppen, {g, m}, zeile);
+        }
+    }
+    bool gelungen = false;
+    const char* aktion = nullptr;
+    // Actions of the application are exported without their "app." prefix; a row's target goes with the
+    // activation as its parameter.
+    if (gefunden != nullptr && g_variant_lookup(gefunden, "action", "&s", &aktion) &&
+        std::string_view(aktion).rfind("app.", 0) == 0) {
+        GVariantBuilder parameter;
+        g_variant_builder_init(&parameter, G_VARIANT_TYPE("av"));
+        if (GVariant* ziel = g_variant_lookup_value(gefunden, "target", nullptr)) {
+            g_variant_builder_add(&parameter, "v", ziel);
+            g_variant_unref(ziel);
+        }
+        GVariantBuilder plattformdaten;
+        g_variant_builder_init(&plattformdaten, G_VARIANT_TYPE("a{sv}"));
+        GVariant* antwort = rufen(
+            bus, anwendung, pfad, "org.gtk.Actions", "Activate",
+            g_variant_new("(sava{sv})", std::string(aktion).substr(4).c_str(), &parameter, &plattformdaten), nullptr);
+        if (antwort != nullptr) {
+            g_variant_unref(antwort);
+            gelungen = true;
         }
     }
     for (auto& [wo, eintraege] : gruppen) {
         for (GVariant* e : eintraege) {
             g_variant_unref(e);
-        }
-    }
-    bool gelungen = false;
-    // Actions of the application are exported without their "app." prefix.
-    if (aktion && aktion->rfind("app.", 0) == 0) {
-        GVariantBuilder parameter;
-        g_variant_builder_init(&parameter, G_VARIANT_TYPE("av"));
-        GVariantBuilder plattformdaten;
-        g_variant_builder_init(&plattformdaten, G_VARIANT_TYPE("a{sv}"));
-        GVariant* antwort =
-            rufen(bus, anwendung, pfad, "org.gtk.Actions", "Activate",
-                  g_variant_new("(sava{sv})", aktion->substr(4).c_str(), &parameter, &plattformdaten), nullptr);
-        if (antwort != nullptr) {
-            g_variant_unref(antwort);
-            gelungen = true;
         }
     }
     g_object_unref(bus);
