@@ -52,6 +52,8 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
     eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/leer", "WettkampfHaus"));
     plattform::Fenster& f = eigene.back()->fenster();
     Ladeenden enden(gtkFenster(f).webansicht());
+    // The window's own first load ends before the steps begin, so that none of them races with it.
+    ASSERT_TRUE(pumpenBis([&] { return enden.anzahl > 0; }));
     for (const Schritt& schritt : schritte) {
         SCOPED_TRACE(schritt.pfad);
         int vorher = enden.anzahl;
