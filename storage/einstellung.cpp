@@ -1,17 +1,11 @@
 #include "storage/einstellung.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "storage/atomar.h"
 #include "storage/datei.h"
-#include "storage/deskriptor.h"
 #include "storage/pfade.h"
 #include "storage/utf8.h"
 

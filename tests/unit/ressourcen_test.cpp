@@ -5,12 +5,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "helfer/helfer.h"
+#include "helfer/netz.h"
 #include "prozesse/umgebung.h"
 #include "server/startvertrag.h"
 
@@ -132,7 +130,7 @@ private:
 };
 
 // The second address of the machine in a network of its own, as a tablet on the LAN sees the computer.
-constexpr const char* kLanAdresse = "192.0.2.77";
+constexpr const char* kLanAdresse = test::lanAdresse;
 
 in_addr ipv4(const char* text) {
     in_addr a{};
@@ -357,57 +355,6 @@ protected:
 
 // ---- From the LAN ------------------------------------------------------------------------------------------------
 
-// Brings up the loopback interface of a fresh network and gives it the LAN address beside 127.0.0.1.
-bool lanAdresseEinrichten() {
-    const Fd s(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    ifreq r{};
-    std::strncpy(r.ifr_name, "lo", IFNAMSIZ - 1);
-    if (ioctl(s.get(), SIOCGIFFLAGS, &r) != 0) {
-        return false;
-    }
-    r.ifr_flags = static_cast<short>(r.ifr_flags | IFF_UP);
-    if (ioctl(s.get(), SIOCSIFFLAGS, &r) != 0) {
-        return false;
-    }
-    // A labelled address on lo, as `ip addr add 192.0.2.77/32 dev lo` makes it.
-    ifreq a{};
-    std::strncpy(a.ifr_name, "lo:1", IFNAMSIZ - 1);
-    auto* adresse = reinterpret_cast<sockaddr_in*>(&a.ifr_addr);
-    adresse->sin_family = AF_INET;
-    adresse->sin_addr = ipv4(kLanAdresse);
-    if (ioctl(s.get(), SIOCSIFADDR, &a) != 0) {
-        return false;
-    }
-    auto* maske = reinterpret_cast<sockaddr_in*>(&a.ifr_netmask);
-    maske->sin_family = AF_INET;
-    maske->sin_addr = ipv4("255.255.255.255");
-    return ioctl(s.get(), SIOCSIFNETMASK, &a) == 0;
-}
-
-// A network of its own for the calling process: as root directly, else inside a user namespace of its own.
-std::string eigenesNetz() {
-    if (unshare(CLONE_NEWNET) == 0) {
-        return {};
-    }
-    const std::string alsRoot = std::strerror(errno);
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-        return "unshare(CLONE_NEWNET): " + alsRoot + "; unshare(CLONE_NEWUSER | CLONE_NEWNET): " + std::strerror(errno);
-    }
-    // Root inside maps to the test's own user, so that the interpreter may bind and the files stay the test's.
-    auto eintragen = [](const char* datei, const std::string& text) {
-        const Fd fd(open(datei, O_WRONLY | O_CLOEXEC));
-        return fd.get() >= 0 && write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    };
-    if (!eintragen("/proc/self/setgroups", "deny") ||
-        !eintragen("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !eintragen("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-        return std::string("the user namespace's id maps: ") + std::strerror(errno);
-    }
-    return {};
-}
-
 void alleSchreiben(int fd, const std::string& text) {
     for (std::size_t weg = 0; weg < text.size();) {
         const ssize_t n = write(fd, text.data() + weg, text.size() - weg);
@@ -431,11 +378,11 @@ void imKind(int aus, const fs::path& wurzel, uint16_t port, const std::vector<An
     auto melden = [aus](char art, const std::string& text) {
         alleSchreiben(aus, std::string(1, art) + std::to_string(text.size()) + "\n" + text);
     };
-    if (const std::string grund = eigenesNetz(); !grund.empty()) {
+    if (const std::string grund = test::eigenesNetz(); !grund.empty()) {
         melden('N', grund);
         return;
     }
-    if (!lanAdresseEinrichten()) {
+    if (!test::lanAdresseEinrichten()) {
         melden('F', std::string("the LAN address: ") + std::strerror(errno));
         return;
     }

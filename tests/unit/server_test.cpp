@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <future>
 
 #include "helfer/helfer.h"
+#include "helfer/netz.h"
 #include "storage/deskriptor.h"
 #include "storage/einstellung.h"
 #include "storage/pfade.h"
@@ -291,10 +291,10 @@ std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
     if (kind == 0) {
         ::close(melder[0]);
         std::string antwort;
-        if (::unshare(CLONE_NEWNET) != 0) {
-            antwort = "skipped: unshare: " + std::string(std::strerror(errno));
-        } else if (std::system("ip link set lo up && ip addr add 192.0.2.77/32 dev lo") != 0) {
-            antwort = "skipped: ip addr add 192.0.2.77/32 dev lo";
+        if (const std::string grund = test::eigenesNetz(); !grund.empty()) {
+            antwort = "skipped: " + grund;
+        } else if (!test::lanAdresseEinrichten()) {
+            antwort = "the LAN address: " + std::string(std::strerror(errno));
         } else {
             antwort = pruefung();
         }
@@ -321,7 +321,7 @@ TEST_F(ServerTest, FreigabeWaehltKeinenPortDerAufEinerAnderenAdresseBelegtIst) {
         sockaddr_in adresse{};
         adresse.sin_family = AF_INET;
         adresse.sin_port = htons(start);
-        ::inet_pton(AF_INET, "192.0.2.77", &adresse.sin_addr);
+        ::inet_pton(AF_INET, test::lanAdresse, &adresse.sin_addr);
         if (::bind(fremd.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
             ::listen(fremd.fd(), 1) != 0) {
             return std::string("bind 192.0.2.77: ") + std::strerror(errno);
