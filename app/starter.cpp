@@ -43,9 +43,17 @@ Starter::~Starter() {
 
 void Starter::fertigGestartet() {
     Pfade::anlegen();
+    if (const auto fehler = Pfade::unbeschreibbar()) {
+        startfehler(*fehler);
+        return;
+    }
     // Another instance may run on this data folder from a second session, where this one did not reach it over the
     // session bus. It owns the folder's server and port file; this one starts nothing, shows nothing and ends.
     if (!server.sperren()) {
+        if (const auto& fehler = server.sperrfehler()) {
+            startfehler(*fehler);
+            return;
+        }
         std::fprintf(stderr, "wettkampfhaus: %s Dieser Start wird beendet.\n", datenordnerBelegt().c_str());
         plattform_.beenden(1);
         return;
@@ -59,15 +67,19 @@ void Starter::fertigGestartet() {
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
         // may leave.
-        const std::string nachricht = fehler.what();
-        log("Startfehler: " + nachricht);
-        plattform_.alarmModal(okAlarm("WettkampfHaus konnte nicht gestartet werden",
-                                      nachricht + "\n\nProtokoll: " + Pfade::starterLog()));
-        plattform_.beenden();
+        startfehler(fehler.what());
         return;
     }
     oeffnen();
     plattform_.aktivieren();
+}
+
+void Starter::startfehler(const std::string& nachricht) {
+    // The alert points to the log only when the log holds the line.
+    const bool protokolliert = log("Startfehler: " + nachricht);
+    plattform_.alarmModal(okAlarm("WettkampfHaus konnte nicht gestartet werden",
+                                  protokolliert ? nachricht + "\n\nProtokoll: " + Pfade::starterLog() : nachricht));
+    plattform_.beenden(1);
 }
 
 void Starter::wiedereroeffnet(bool sichtbareFenster) {

@@ -87,6 +87,8 @@ public:
 
 private:
     void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
+    // A start that failed: the starter log gets the message, the user the alert, and the program ends with status 1.
+    void startfehler(const std::string& nachricht);
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

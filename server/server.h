@@ -50,6 +50,8 @@ public:
     // keeps a second instance of the shell on the same data folder (the same home in a second session) from
     // running a server too. False when another process holds it; this Server then starts nothing.
     bool sperren();
+    // After a failed sperren(): why the data folder's lock file cannot be used; nothing when another process holds it.
+    const std::optional<std::string>& sperrfehler() const { return sperre_.fehler(); }
 
     // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
     // and, with `netzwerk`, on all interfaces too), launches the interpreter, writes the port file and waits (at most

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "storage/deskriptor.h"
@@ -26,22 +27,25 @@ std::string zeitstempel() {
 
 }  // namespace
 
-void log(const std::string& text) {
+bool log(const std::string& text) {
     const std::string pfad = Pfade::starterLog();
     const std::string eintrag = zeitstempel() + "  " + text + "\n";
 
     struct stat angaben {};
-    if (::stat(pfad.c_str(), &angaben) == 0 && angaben.st_size > groesstesLog) {
+    if (::lstat(pfad.c_str(), &angaben) == 0 && S_ISREG(angaben.st_mode) && angaben.st_size > groesstesLog) {
         ::unlink(pfad.c_str());
     }
 
-    Deskriptor datei(::open(pfad.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (!datei) {
-        datei = Deskriptor(::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // Without blocking, so that a FIFO in its place cannot hold the caller.
+    constexpr int art = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    Deskriptor datei(::open(pfad.c_str(), art));
+    if (!datei && errno == ENOENT) {
+        datei = Deskriptor(::open(pfad.c_str(), art | O_CREAT | O_EXCL, 0644));
     }
-    if (datei) {
-        allesSchreiben(datei.fd(), eintrag.data(), eintrag.size());
+    if (!datei || ::fstat(datei.fd(), &angaben) != 0 || !S_ISREG(angaben.st_mode)) {
+        return false;
     }
+    return allesSchreiben(datei.fd(), eintrag.data(), eintrag.size());
 }
 
 }  // namespace wh

@@ -1,12 +1,17 @@
 #include "storage/pfade.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include "storage/deskriptor.h"
 
 namespace wh::Pfade {
 
@@ -136,11 +141,82 @@ std::string starterLog() {
     return logs() + "/starter.log";
 }
 
+namespace {
+
+// Takes every right of group and others from the folder at `pfad` (a link to a folder counts as the folder: the
+// user put the data there). Only the owner may change the mode; another's folder stays as it is.
+void nurFuerDenBesitzer(const std::string& pfad) {
+    const Deskriptor ordner(::open(pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat angaben {};
+    if (!ordner || ::fstat(ordner.fd(), &angaben) != 0 || angaben.st_uid != ::geteuid()) {
+        return;
+    }
+    const mode_t modus = angaben.st_mode & 07777;
+    if ((modus & (S_IRWXG | S_IRWXO)) != 0) {
+        ::fchmod(ordner.fd(), modus & ~static_cast<mode_t>(S_IRWXG | S_IRWXO));
+    }
+}
+
+}  // namespace
+
 void anlegen() {
-    for (const std::string& ordner : {daten(), programm(), datenOrdner(), tmp(), logs()}) {
-        std::error_code fehler;
+    std::error_code fehler;
+    std::filesystem::create_directories(std::filesystem::path(daten()).parent_path(), fehler);
+    // Made with its final mode at once, so that it is never open to others for a moment.
+    ::mkdir(daten().c_str(), S_IRWXU);
+    nurFuerDenBesitzer(daten());
+    for (const std::string& ordner : {programm(), datenOrdner(), tmp(), logs()}) {
         std::filesystem::create_directories(ordner, fehler);
     }
+}
+
+namespace {
+
+bool istOrdner(const std::string& pfad) {
+    struct stat angaben {};
+    return ::stat(pfad.c_str(), &angaben) == 0 && S_ISDIR(angaben.st_mode);
+}
+
+// Whether this process can make files in the folder: an unnamed file, which vanishes with its descriptor, is made
+// there and so proves it, also for an administrator on a read-only file system. Where the file system knows no
+// unnamed files, the permissions answer.
+bool beschreibbar(const std::string& ordner) {
+    const Deskriptor probe(::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (probe) {
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR) {
+        return false;
+    }
+    return istOrdner(ordner) && ::access(ordner.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> unbeschreibbar() {
+    const std::string& ordner = daten();
+    if (istOrdner(ordner)) {
+        if (beschreibbar(ordner)) {
+            return std::nullopt;
+        }
+        return "Der Datenordner " + ordner + " kann nicht beschrieben werden.";
+    }
+    // The data folder is missing or no folder: the message names what stood in the way of making it, the nearest
+    // place on its path that exists.
+    std::filesystem::path imWeg(ordner);
+    struct stat angaben {};
+    while (::stat(imWeg.c_str(), &angaben) != 0 && imWeg.has_relative_path()) {
+        imWeg = imWeg.parent_path();
+    }
+    const std::string anfang = "Der Datenordner " + ordner + " kann nicht angelegt werden, weil ";
+    if (!S_ISDIR(angaben.st_mode)) {
+        return anfang + imWeg.string() + " kein Ordner ist.";
+    }
+    if (beschreibbar(imWeg.string())) {
+        // Nothing on the path forbids it (a link that leads nowhere, say, or a full disk).
+        return "Der Datenordner " + ordner + " kann nicht angelegt werden.";
+    }
+    return anfang + "der Ordner " + imWeg.string() + " nicht beschrieben werden kann.";
 }
 
 void wurzelnSetzen(std::string ressourcen, std::string daten) {

@@ -30,9 +30,16 @@ std::string sperrDatei();
 std::string einstellungen();
 std::string starterLog();
 
-// Creates the data folder and its four subfolders with any missing parents. Failures are dropped silently:
-// their effects show later, where the files cannot be written.
+// Creates the data folder and its four subfolders with any missing parents. The data folder holds the database,
+// the logs and the sessions of the web application, so it is made 0700, and an existing one loses every right of
+// group and others; its parents and everything inside it keep what their makers gave them. Failures are dropped
+// silently: unbeschreibbar() says whether the data folder can be used.
 void anlegen();
+
+// Why files cannot be made in the data folder: a German sentence that names the folder in the way and says that it
+// cannot be written, or is no folder. Nothing when the data folder is a folder that this process can write. Leaves
+// nothing on the disk.
+std::optional<std::string> unbeschreibbar();
 
 // Test seam: fixes both roots instead of the computation. Only tests call it.
 void wurzelnSetzen(std::string ressourcen, std::string daten);

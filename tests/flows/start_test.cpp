@@ -1,9 +1,13 @@
 // Launch, the two menus, reopen and quit, on the real server.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 #include "flows/umgebung.h"
+#include "helfer/konto.h"
 #include "server/server.h"
 #include "storage/pfade.h"
 #include "storage/sperre.h"
@@ -142,6 +146,7 @@ TEST_P(StartFehlschlag, MeldetProtokolliertUndBeendet) {
     EXPECT_TRUE(p.fenster.empty());
     EXPECT_FALSE(starter().hauptfenster);
     EXPECT_EQ(p.beendenAufrufe, 1);
+    EXPECT_EQ(p.endstatus, 1) << "a failed start ends the program with an error status";
     EXPECT_EQ(p.wirdBeendetZahl, 1);
     EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
 }
@@ -152,6 +157,142 @@ INSTANTIATE_TEST_SUITE_P(Faelle, StartFehlschlag,
                                                "KeinInterpreter", true,
                                                "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With a home that others may enter (a new account's default on Debian), another account reads nothing of a data
+// folder that an older start left open to it; the files in it keep the modes their makers gave them.
+TEST_F(Start, EinAnderesKontoLiestNichtsAusDemDatenordner) {
+    if (const auto grund = ohneZweitesKonto()) {
+        GTEST_SKIP() << *grund;
+    }
+    ::chmod(wurzel().c_str(), 0755);
+    const std::string datenbank = datenOrdner() + "/wettkampfhaus.sqlite";
+    std::filesystem::create_directories(datenOrdner());
+    std::filesystem::create_directories(daten() + "/logs");
+    ::chmod(daten().c_str(), 0755);
+    dateiSchreiben(datenbank, "SQLite format 3", 0644);
+    dateiSchreiben(daten() + "/logs/starter.log", "", 0644);
+    ASSERT_TRUE(zweitesKontoLiest(datenbank)) << "the folder as an older start left it is open to others";
+
+    starten();
+    ASSERT_TRUE(starter().server.laeuft());
+    struct stat angaben {};
+    ASSERT_EQ(::stat(daten().c_str(), &angaben), 0);
+    EXPECT_EQ(angaben.st_mode & 07777, 0700u);
+    for (const std::string& datei : {datenbank, daten() + "/logs/starter.log", daten() + "/einstellungen.ini"}) {
+        EXPECT_FALSE(zweitesKontoLiest(datei)) << datei;
+    }
+    ASSERT_EQ(::stat(datenbank.c_str(), &angaben), 0);
+    EXPECT_EQ(angaben.st_mode & 07777, 0644u);
+}
+
+// What a start that fails before the server shows: the alert with `meldung`, and no log path when the log could
+// not be written; no server, no window, status 1. Answers what differs, empty when nothing does.
+std::string fruehGescheitert(TestPlattform& p, const std::string& meldung, const std::string& logPfad) {
+    std::ostringstream abweichung;
+    const bool protokolliert = inhalt(logPfad).find("  Startfehler: " + meldung + "\n") != std::string::npos;
+    const std::string information = protokolliert ? meldung + "\n\nProtokoll: " + logPfad : meldung;
+    if (p.alarme.size() != 1) {
+        abweichung << p.alarme.size() << " alerts; ";
+    } else {
+        if (p.alarme[0].alarm.nachricht != "WettkampfHaus konnte nicht gestartet werden") {
+            abweichung << "title " << p.alarme[0].alarm.nachricht << "; ";
+        }
+        if (p.alarme[0].alarm.information != information) {
+            abweichung << "text " << p.alarme[0].alarm.information << "; expected " << information << "; ";
+        }
+    }
+    if (p.endstatus != 1) {
+        abweichung << "status " << p.endstatus << "; ";
+    }
+    if (!p.fenster.empty() || inhalt(logPfad).find("Starte PHP") != std::string::npos) {
+        abweichung << "something was started; ";
+    }
+    return abweichung.str();
+}
+
+// Another local account runs the program with a home or data folder it cannot write: it is told which folder
+// and why, nothing names a log that cannot exist, and the program ends with an error status.
+TEST_F(Start, EinUnbeschreibbarerOrdnerWirdGenanntUndDerStartEndetMitFehler) {
+    if (const auto grund = ohneZweitesKonto()) {
+        GTEST_SKIP() << *grund;
+    }
+    // The administrator's folder above, as a home that belongs to someone else.
+    ::chmod(wurzel().c_str(), 0755);
+    struct Fall {
+        const char* name;
+        bool datenordnerDa;
+        std::string meldung;
+    };
+    const std::vector<Fall> faelle = {
+        {"home", false,
+         "Der Datenordner " + daten() + " kann nicht angelegt werden, weil der Ordner " + wurzel() +
+             " nicht beschrieben werden kann."},
+        {"datenordner", true, "Der Datenordner " + daten() + " kann nicht beschrieben werden."},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::filesystem::remove_all(daten());
+        if (fall.datenordnerDa) {
+            Pfade::anlegen();
+            ::chmod(daten().c_str(), 0755);
+        }
+        const std::string abweichung = alsZweitesKonto([&] {
+            starten();
+            return fruehGescheitert(p, fall.meldung, daten() + "/logs/starter.log");
+        });
+        EXPECT_EQ(abweichung, "");
+    }
+}
+
+TEST_F(Start, EinDatenordnerDerKeinOrdnerIstWirdGenannt) {
+    std::filesystem::remove_all(daten());
+    dateiSchreiben(daten(), "im Weg");
+    starten();
+    EXPECT_EQ(
+        fruehGescheitert(
+            p, "Der Datenordner " + daten() + " kann nicht angelegt werden, weil " + daten() + " kein Ordner ist.",
+            daten() + "/logs/starter.log"),
+        "");
+}
+
+// A lock file that cannot be locked keeps the start from running a server at all: were it to go on, every
+// instance on the folder would, and two servers would share one database.
+TEST_F(Start, EineUnbrauchbareSperrdateiStartetNichts) {
+    const std::string sperrdatei = daten() + "/instanz.lock";
+    const std::string keineDatei = "Die Sperrdatei " + sperrdatei +
+                                   " ist keine gewöhnliche Datei. Bitte die Sperrdatei entfernen und WettkampfHaus neu "
+                                   "starten.";
+    const std::string ziel = wurzel() + "/ziel";
+    struct Fall {
+        const char* name;
+        std::function<void()> anlegen;
+    };
+    const std::vector<Fall> faelle = {
+        {"verweis", [&] { std::filesystem::create_symlink(ziel, sperrdatei); }},
+        {"verweisAufDatei",
+         [&] {
+             dateiSchreiben(ziel, "fremd");
+             std::filesystem::create_symlink(ziel, sperrdatei);
+         }},
+        {"fifo", [&] { ::mkfifo(sperrdatei.c_str(), 0644); }},
+        {"ordner", [&] { std::filesystem::create_directory(sperrdatei); }},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::filesystem::remove_all(daten() + "/logs");
+        std::filesystem::remove(sperrdatei);
+        std::filesystem::remove(ziel);
+        fall.anlegen();
+        TestPlattform plattform;
+        Starter eigener(plattform, firewallZugang());
+        plattform.starten(eigener);
+        EXPECT_EQ(fruehGescheitert(plattform, keineDatei, daten() + "/logs/starter.log"), "");
+        EXPECT_FALSE(eigener.server.laeuft());
+        EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
+        EXPECT_EQ(inhalt(ziel), std::string(fall.name) == "verweisAufDatei" ? "fremd" : "")
+            << "the link's target was touched";
+    }
+}
 
 // ---- The main menu -----------------------------------------------------------------------------------------
 

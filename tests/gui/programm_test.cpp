@@ -2,6 +2,7 @@
 // What it shows is read from the X windows as any other program sees them, what it does from the files of its
 // data folder and from the processes below it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -152,6 +153,10 @@ TEST_F(ProgrammStart, ZeigtDieVerwaltungMeldetDenPortUndRaeumtBeiSigtermAuf) {
         std::count_if(log.begin(), log.end(), [&](const std::string& z) { return std::regex_match(z, startzeile); }), 1)
         << ::testing::PrintToString(log);
     EXPECT_EQ(php().size(), 1u);
+    // The data folder, made by the test with the umask's modes, is the user's own now.
+    struct stat angaben {};
+    ASSERT_EQ(::stat(daten.c_str(), &angaben), 0);
+    EXPECT_EQ(angaben.st_mode & 07777, 0700u);
 
     programm.signal(SIGTERM);
     const auto status = programm.endeAbwarten(30s);
@@ -286,7 +291,7 @@ TEST_F(ProgrammStart, OhneFreienPortZeigtEsDenStartfehlerUndEndetNachOk) {
     ASSERT_TRUE(tastenDruecken(*alarm, "Return"));
     const auto status = programm.endeAbwarten(30s);
     ASSERT_TRUE(status) << "nach „OK“ nicht beendet";
-    EXPECT_TRUE(mitCodeNull(status)) << beschreibung(status) << "\n" << programm.ausgabe();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << beschreibung(status) << "\n" << programm.ausgabe();
     EXPECT_FALSE(existiert(portDatei()));
 }
 

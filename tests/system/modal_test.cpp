@@ -233,7 +233,9 @@ TEST_F(Systemtest, EinWeitererStartWaehrendDesStartfehlersOeffnetKeinFenster) {
     EXPECT_FALSE(warten([&] { return fensterMitTitel(programm->pid(), alarmtitel).size() > 1; }, 5s, 50ms));
 
     ASSERT_TRUE(tastenDruecken(*alarm, "Escape"));
-    EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+    const auto status = programm->endeAbwarten(30s);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "a failed start ends with status 1\n"
+                                                                           << programm->ausgabe();
 }
 
 // ---- A window with a sheet -----------------------------------------------------------------------------------------

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "helfer/helfer.h"
 #include "storage/pfade.h"
@@ -61,8 +66,51 @@ TEST_F(StarterLog, Groessengrenze) {
 
 TEST_F(StarterLog, OhneOrdnerNichtsUndKeinFehler) {
     std::filesystem::remove_all(Pfade::logs());
-    log("verloren");
+    EXPECT_FALSE(log("verloren"));
     EXPECT_FALSE(test::existiert(Pfade::logs()));
+}
+
+// Only a regular file is the log: a link in its place is not followed, and nothing waits on a FIFO. The answer
+// says whether the line is in the file.
+TEST_F(StarterLog, NurEineGewoehnlicheDateiWirdGeschrieben) {
+    const std::string ziel = ordner / "ziel";
+    struct Fall {
+        const char* name;
+        std::function<void()> anlegen;
+        bool geschrieben;
+    };
+    const std::vector<Fall> faelle = {
+        {"keine Datei", [] {}, true},
+        {"Datei", [] { test::dateiSchreiben(Pfade::starterLog(), "alt\n"); }, true},
+        {"Verweis auf eine Datei",
+         [&] {
+             test::dateiSchreiben(ziel, "fremd");
+             std::filesystem::create_symlink(ziel, Pfade::starterLog());
+         },
+         false},
+        {"Verweis ins Leere", [&] { std::filesystem::create_symlink(ziel, Pfade::starterLog()); }, false},
+        {"Verweis auf eine große Datei",
+         [&] {
+             test::dateiSchreiben(ziel, std::string(1'000'001, 'x'));
+             std::filesystem::create_symlink(ziel, Pfade::starterLog());
+         },
+         false},
+        {"FIFO", [] { ASSERT_EQ(::mkfifo(Pfade::starterLog().c_str(), 0644), 0); }, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::filesystem::remove(Pfade::starterLog());
+        std::filesystem::remove(ziel);
+        fall.anlegen();
+        const auto zielVorher = test::dateiLesen(ziel);
+        EXPECT_EQ(log("neu"), fall.geschrieben);
+        EXPECT_EQ(test::dateiLesen(ziel), zielVorher) << "the link's target was touched";
+        if (fall.geschrieben) {
+            EXPECT_TRUE(inhalt().ends_with("  neu\n")) << inhalt();
+        } else {
+            EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Pfade::starterLog())));
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "storage/pfade.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -71,6 +72,56 @@ TEST(Pfade, AnlegenAufSauberemKonto) {
     }
     Pfade::anlegen();
     EXPECT_EQ(test::eintraege(Pfade::daten()), erwartet);
+    // Only the data folder is closed to others; what lies above and inside gets the umask's modes.
+    const mode_t maske = ::umask(0);
+    ::umask(maske);
+    struct Fall {
+        std::string ordner;
+        mode_t modus;
+    };
+    const std::vector<Fall> faelle = {
+        {Pfade::daten(), 0700},
+        {ordner / "share", 0777 & ~maske},
+        {Pfade::logs(), 0777 & ~maske},
+        {Pfade::datenOrdner(), 0777 & ~maske},
+    };
+    for (const Fall& fall : faelle) {
+        struct stat angaben {};
+        ASSERT_EQ(::stat(fall.ordner.c_str(), &angaben), 0) << fall.ordner;
+        EXPECT_EQ(angaben.st_mode & 07777, fall.modus) << fall.ordner;
+    }
+}
+
+TEST(Pfade, EinOffenerDatenordnerWirdGeschlossen) {
+    test::TempOrdner ordner;
+    Pfade::wurzelnSetzen(ordner / "res", ordner / "d");
+    std::filesystem::create_directories(Pfade::logs());
+    test::dateiSchreiben(Pfade::starterLog(), "alt", 0644);
+    for (const mode_t vorher : {0755, 0775, 0777, 02750, 0500}) {
+        ::chmod(Pfade::daten().c_str(), vorher);
+        Pfade::anlegen();
+        struct stat angaben {};
+        ASSERT_EQ(::stat(Pfade::daten().c_str(), &angaben), 0);
+        EXPECT_EQ(angaben.st_mode & 07777, vorher & 07700) << std::oct << vorher;
+        ASSERT_EQ(::stat(Pfade::starterLog().c_str(), &angaben), 0);
+        EXPECT_EQ(angaben.st_mode & 07777, 0644u) << "the files inside stay as they were made";
+    }
+}
+
+TEST(Pfade, UnbeschreibbarNenntWasImWegSteht) {
+    test::TempOrdner ordner;
+    const std::string d = ordner / "share/WettkampfHaus";
+    Pfade::wurzelnSetzen(ordner / "res", d);
+    Pfade::anlegen();
+    EXPECT_EQ(Pfade::unbeschreibbar(), std::nullopt);
+    EXPECT_EQ(test::eintraege(d), (std::vector<std::string>{"daten", "logs", "programm", "tmp"}))
+        << "the check leaves nothing behind";
+
+    std::filesystem::remove_all(ordner / "share");
+    test::dateiSchreiben(ordner / "share", "im Weg");
+    Pfade::anlegen();
+    EXPECT_EQ(Pfade::unbeschreibbar(),
+              "Der Datenordner " + d + " kann nicht angelegt werden, weil " + ordner / "share" + " kein Ordner ist.");
 }
 
 TEST(Pfade, DateiStattLogsOrdner) {

@@ -806,6 +806,22 @@ TEST_F(Ressourcen, ProgrammWirdWieVomEingebautenServerSelbstBedient) {
         "/skript.php/mehr/pfad",
         "/leer/tiefer/text.txt/mehr",  // a static file with a path after it
         "/fixtures/daten.txt",
+        // Request lines that a browser never sends but a device on the LAN may: the server takes the path before
+        // "?" and "#", decodes it, and resolves "." and ".." itself.
+        "/wiki#x",
+        "/wiki/#/unten",
+        "/wiki?a=1#b",
+        "/wiki#?a=1",
+        "/wiki/index.php/Main_Page#abschnitt",
+        "/skript.php?x=1#y",
+        "/wiki/%23x",
+        "/wiki/a%3Fb",
+        "/wiki/./x",
+        "/wiki/x/../y",
+        "/leer/../wiki/",
+        "/wiki%2F..%2Fseite/",
+        "http://127.0.0.1/wiki/Main_Page",
+        "/wiki/x;y=1/z",
     };
     for (const std::string& ziel : wieDerServer) {
         const Antwort ueberRouter = holen(ziel);
@@ -827,6 +843,8 @@ TEST_F(Ressourcen, ProgrammWirdWieVomEingebautenServerSelbstBedient) {
         {"/v1.2/seite.html", 404, "Nicht gefunden – WettkampfHaus"},  // with a dot in it the server takes no index
         {"/admin/", 200, "Verwaltung – WettkampfHaus"},
         {"/turniere.php", 200, "Turniere – WettkampfHaus"},
+        {"/turniere.php?x=1#y", 200, "Turniere – WettkampfHaus"},
+        {"/admin/#oben", 200, "Verwaltung – WettkampfHaus"},
     };
     for (const auto& fall : sonst) {
         EXPECT_EQ(anfragen(blank, Anfrage(fall.ziel)).status, 404) << fall.ziel;
@@ -851,12 +869,18 @@ TEST_F(Ressourcen, AusDemProgrammordnerFuehrtKeinVerweisHinaus) {
     schreiben(wurzel() / "draussen/index.php", "<?php echo 'GEHEIM';");
     fs::create_directory_symlink(wurzel() / "draussen", programm() / "fremd");
     fs::create_symlink(wurzel() / "geheim.txt", programm() / "verweis.txt");
+    fs::create_symlink(wurzel() / "geheim.txt", programm() / "ohnepunkt");
     fs::create_directories(programm() / "wiki");
     schreiben(programm() / "wiki/index.php", "<?php echo 'wiki';");
+    // A front controller at the top answers every path that names no file, whatever the path is.
+    schreiben(programm() / "index.php", "<?php echo 'oben';");
     // Requests that the bare server would answer by following a link out of programm, also through the fallback to
-    // an index page and after PATH_INFO.
-    for (const char* ziel : {"/fremd/", "/fremd/index.php", "/fremd/irgendwas", "/verweis.txt", "/verweis.txt/mehr",
-                             "/wiki/../verweis.txt", "/wiki/%2e%2e/fremd/"}) {
+    // an index page, after PATH_INFO, and where the request line holds more than the path the server serves.
+    for (const char* ziel :
+         {"/fremd/", "/fremd/index.php", "/fremd/irgendwas", "/verweis.txt", "/verweis.txt/mehr",
+          "/wiki/../verweis.txt", "/wiki/%2e%2e/fremd/", "/fremd#x", "/fremd/#x", "/fremd?#", "/fremd#/../wiki/",
+          "/ohnepunkt", "/ohnepunkt#x", "/ohnepunkt?a#b", "http://127.0.0.1/fremd/", "http://127.0.0.1/ohnepunkt",
+          "/x/../fremd/", "/%2e%2e/fremd/", "/fremd%2F"}) {
         const Antwort antwort = holen(ziel);
         EXPECT_GE(antwort.status, 400) << ziel;
         EXPECT_EQ(antwort.koerper.find("GEHEIM"), std::string::npos) << ziel;

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "helfer/helfer.h"
 
@@ -49,11 +55,56 @@ TEST(Sperre, EinKindProzessBehaeltSieNicht) {
     ::waitpid(kind, nullptr, 0);
 }
 
-TEST(Sperre, OhneOrdnerKeineSperreAberKeinHindernis) {
+// Whatever keeps the file from being locked keeps the caller from going on: a guard that fails open would let
+// every instance through.
+TEST(Sperre, WasSichNichtSperrenLaesstHaeltAuf) {
     test::TempOrdner ordner;
-    Sperre sperre;
-    EXPECT_TRUE(sperre.nehmen(ordner / "fehlt/instanz.lock"));
-    EXPECT_FALSE(sperre.gehalten());
+    const std::string datei = ordner / "instanz.lock";
+    const std::string ziel = ordner / "ziel";
+    const std::string keineDatei = "Die Sperrdatei " + datei +
+                                   " ist keine gewöhnliche Datei. Bitte die Sperrdatei entfernen und WettkampfHaus "
+                                   "neu starten.";
+    struct Fall {
+        const char* name;
+        std::function<void()> anlegen;
+        std::string pfad;
+        std::string fehler;
+    };
+    const std::vector<Fall> faelle = {
+        {"verweis ins Leere", [&] { std::filesystem::create_symlink(ziel, datei); }, datei, keineDatei},
+        {"verweis auf eine Datei",
+         [&] {
+             test::dateiSchreiben(ziel, "");
+             std::filesystem::create_symlink(ziel, datei);
+         },
+         datei, keineDatei},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(datei.c_str(), 0644), 0); }, datei, keineDatei},
+        {"ordner", [&] { std::filesystem::create_directory(datei); }, datei, keineDatei},
+        {"kein ordner", [] {}, ordner / "fehlt/instanz.lock",
+         "Die Sperrdatei " + (ordner / "fehlt/instanz.lock") + " kann nicht geöffnet werden."},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::filesystem::remove_all(datei);
+        std::filesystem::remove_all(ziel);
+        fall.anlegen();
+        Sperre sperre;
+        EXPECT_FALSE(sperre.nehmen(fall.pfad));
+        EXPECT_FALSE(sperre.gehalten());
+        EXPECT_EQ(sperre.fehler(), fall.fehler);
+        EXPECT_FALSE(test::existiert(ziel) && std::filesystem::file_size(ziel) != 0) << "the link was followed";
+        // A second taker is stopped just the same: the guard fails closed for everyone.
+        Sperre zweite;
+        EXPECT_FALSE(zweite.nehmen(fall.pfad));
+    }
+
+    // Another holder is no fault of the file.
+    std::filesystem::remove_all(datei);
+    Sperre erste;
+    ASSERT_TRUE(erste.nehmen(datei));
+    Sperre zweite;
+    EXPECT_FALSE(zweite.nehmen(datei));
+    EXPECT_EQ(zweite.fehler(), std::nullopt);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ declare(strict_types=1);
 
 namespace WettkampfHaus\Laufzeit;
 
-/** The real path that $pfad names below $wurzel, or null when there is none or it resolves outside $wurzel. */
-function innerhalb(string $wurzel, string $pfad): ?string
+/** The real path of $datei, or null when there is none or it resolves outside $wurzel. */
+function darunter(string $wurzel, string $datei): ?string
 {
-    $echt = realpath($wurzel . $pfad);
+    $echt = realpath($datei);
     if ($echt === false) {
         return null;
     }
@@ -31,6 +31,12 @@ function innerhalb(string $wurzel, string $pfad): ?string
         return null;
     }
     return $echt;
+}
+
+/** The real path that $pfad names below $wurzel, or null when there is none or it resolves outside $wurzel. */
+function innerhalb(string $wurzel, string $pfad): ?string
+{
+    return darunter($wurzel, $wurzel . $pfad);
 }
 
 /**
@@ -86,37 +92,6 @@ function hostErlaubt(?string $kopf): bool
         return false;
     }
     return eigenerName($teile[1]);
-}
-
-/**
- * The file that the built-in server itself answers $pfad with from $wurzel, or null where it answers 404. It
- * follows the server's own rules: the longest leading part of the path that exists is taken; a file there is run
- * or sent with the rest of the path as PATH_INFO; a folder there answers with its index.php or index.html, except
- * when the path has a dot anywhere (then the server takes it for a missing static file).
- */
-function serverdatei(string $wurzel, string $pfad): ?string
-{
-    $statisch = str_contains($pfad, '.');
-    $teil = $pfad;
-    while (true) {
-        $kandidat = $wurzel . $teil;
-        if (file_exists($kandidat)) {
-            if (!is_dir($kandidat)) {
-                return $kandidat;
-            }
-            foreach (['index.php', 'index.html'] as $index) {
-                $datei = rtrim($kandidat, '/') . '/' . $index;
-                if (is_file($datei)) {
-                    return $statisch ? null : $datei;
-                }
-            }
-            return null;
-        }
-        if ($teil === '') {
-            return null;
-        }
-        $teil = substr($teil, 0, (int) strrpos($teil, '/'));
-    }
 }
 
 /** A request path that can never name a file of the two folders: a parent step, a NUL byte, a hidden name. */
@@ -193,19 +168,23 @@ function leiten(): bool
         fehlerseite(421, 'Falsche Adresse', 'WettkampfHaus antwortet nur unter der Adresse oder dem Namen dieses Computers.');
         return true;
     }
-    [$roh, $anfrage] = array_pad(explode('?', $_SERVER['REQUEST_URI'] ?? '/', 2), 2, '');
-    // Repeated slashes count as one, as they do for the built-in server.
-    $pfad = (string) preg_replace('#/{2,}#', '/', rawurldecode($roh));
+    // Everything is decided on the server's own reading of the request line, never on REQUEST_URI: the server
+    // takes the path before "?" and "#" (also from an absolute URL), decodes it, resolves "." and ".." and repeated
+    // slashes, and has already chosen the file of programm that it serves when this script hands the request back:
+    // SCRIPT_FILENAME, with SCRIPT_NAME and PATH_INFO the path it read. Where programm has no such file,
+    // SCRIPT_FILENAME names this script and SCRIPT_NAME holds the whole path.
+    $pfad = (string) ($_SERVER['SCRIPT_NAME'] ?? '') . (string) ($_SERVER['PATH_INFO'] ?? '');
+    $anfrage = (string) ($_SERVER['QUERY_STRING'] ?? '');
     if (verdaechtig($pfad)) {
         fehlerseite(400, 'Ungültige Anfrage', 'Diese Adresse kann es nicht geben.');
         return true;
     }
 
-    $programm = realpath($_SERVER['DOCUMENT_ROOT'] ?? '');
-    $datei = $programm === false ? null : serverdatei($programm, $pfad);
-    if ($datei !== null) {
+    $datei = (string) ($_SERVER['SCRIPT_FILENAME'] ?? '');
+    if ($datei !== '' && realpath($datei) !== __FILE__) {
         // The server would follow a link out of programm; such a file is not served at all.
-        if (innerhalb($programm, substr($datei, strlen($programm))) === null) {
+        $programm = realpath($_SERVER['DOCUMENT_ROOT'] ?? '');
+        if ($programm === false || darunter($programm, $datei) === null) {
             fehlerseite(404, 'Nicht gefunden', 'Diese Seite gibt es nicht.');
             return true;
         }
