@@ -195,7 +195,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
     // Without its guard the server would outlive a crashed shell with its workers: no start at all, then.
-    const std::string waechter = Pfade::waechter();
+    const std::string& waechter = Pfade::waechter();
     if (!ausfuehrbar(waechter)) {
         throw ServerFehler("WH", 6,
                            "Der Wächter des PHP-Servers (" + waechter +
