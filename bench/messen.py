@@ -290,23 +290,19 @@ class Lauf:
         testseiten_einrichten(os.path.join(daten, "programm"))
         self.log = os.path.join(daten, "daten", "melden.log")
         self.port = frei_port()
-        r = self.o.ressourcen
-        tmp = os.path.join(daten, "tmp")
-        argumente = [
-            f"{r}/php/php", "-c", f"{r}/php/php.ini",
-            "-d", f"curl.cainfo={r}/php/cacert.pem", "-d", f"openssl.cafile={r}/php/cacert.pem",
-            "-d", f"sys_temp_dir={tmp}", "-d", f"upload_tmp_dir={tmp}", "-d", f"session.save_path={tmp}",
-            "-d", f"error_log={daten}/logs/php.log",
-            "-S", f"127.0.0.1:{self.port}", "-t", f"{daten}/programm", f"{r}/laufzeit/router.php",
-        ]
+        # The command line and the variables of the shell's launch contract, as the build makes them.
+        felder = subprocess.run([self.o.vertrag, self.o.ressourcen, daten, str(self.port)], check=True,
+                                stdout=subprocess.PIPE).stdout.decode().split("\0")
+        argumente = [f"{self.o.ressourcen}/php/php"]
         env = sauberes_env(self.home)
-        env.update({
-            "WH_DESKTOP": "1", "WH_PLATTFORM": "mac", "WH_DESKTOP_VERSION": "1.4.0",
-            "WH_DATEN": f"{daten}/daten", "WH_APP": f"{daten}/programm", "WH_BASIS": r,
-            "WH_PORT": str(self.port), "WH_NETZWERK": "0", "WH_FIREWALL": "", "WH_ADRESSEN": "",
-            "WH_GERAET": "bench", "WH_GERAET_NAME": "bench", "WH_VERTRIEB": "",
-            "PDL_DSN": f"sqlite:{daten}/daten/wettkampfhaus.sqlite", "TMPDIR": f"{tmp}/",
-        })
+        i = 0
+        while i + 1 < len(felder):
+            if felder[i] == "A":
+                argumente.append(felder[i + 1])
+                i += 2
+            else:
+                env[felder[i + 1]] = felder[i + 2]
+                i += 3
         php = subprocess.Popen(argumente, env=env, cwd=f"{daten}/programm", stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
         self.haupt.append(php.pid)
@@ -664,6 +660,7 @@ def main():
     optionen.ressourcen = os.path.join(optionen.bau, "share", "wettkampfhaus")
     optionen.boden = os.path.join(optionen.bau, "werkzeuge", "boden")
     optionen.neustart = os.path.join(optionen.bau, "werkzeuge", "neustart")
+    optionen.vertrag = os.path.join(optionen.bau, "werkzeuge", "vertrag")
     optionen.spur_bibliothek = os.path.join(optionen.bau, "werkzeuge", "libspur.so")
     if optionen.runden < 1:
         parser.error("mindestens eine Runde")

@@ -1,7 +1,6 @@
 # Desktop integration and the Debian package.
 set(WH_ID de.wettkampfhaus.WettkampfHaus)
 install(FILES resources/${WH_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES resources/${WH_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The icons go into the icon theme; the status item names its image by the symbolic icon's name. The build tree
 # has the same folder, which the program names to the panel as the item's icon-theme path.
 set(WH_SYMBOLE ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/icons/hicolor)
@@ -11,19 +10,46 @@ install(FILES ${WH_SYMBOLE}/scalable/apps/${WH_ID}.svg DESTINATION ${CMAKE_INSTA
 install(FILES ${WH_SYMBOLE}/symbolic/apps/${WH_ID}-symbolic.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
 
+# The release: the changelog's first entry must be the project version, and its date is the release's date in the
+# manual page and the AppStream data, which take the version from here too.
+file(STRINGS debian/changelog WH_AUSGABE_KOPF LIMIT_COUNT 1 REGEX "^wettkampfhaus \\(")
+file(STRINGS debian/changelog WH_AUSGABE_FUSS LIMIT_COUNT 1 REGEX "^ -- ")
+if(NOT WH_AUSGABE_KOPF MATCHES "^wettkampfhaus \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog must begin with an entry for version ${PROJECT_VERSION}")
+endif()
+if(NOT WH_AUSGABE_FUSS MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+  message(FATAL_ERROR "debian/changelog: no date in its first entry")
+endif()
+set(WH_MONATE Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(WH_MONATSNAMEN Januar Februar März April Mai Juni Juli August September Oktober November Dezember)
+set(tag ${CMAKE_MATCH_1})
+set(jahr ${CMAKE_MATCH_3})
+list(FIND WH_MONATE ${CMAKE_MATCH_2} monat)
+list(GET WH_MONATSNAMEN ${monat} monatsname)
+math(EXPR monat "${monat} + 1")
+math(EXPR tag "${tag}")
+string(REGEX REPLACE "^(.)$" "0\\1" monat "${monat}")
+string(REGEX REPLACE "^(.)$" "0\\1" tag "${tag}")
+set(WH_AUSGABE_DATUM "${jahr}-${monat}-${tag}")
+set(WH_AUSGABE_MONAT "${monatsname} ${jahr}")
+
 # The manual page and the package's documents. Debian wants them compressed with gzip -9n: no name, no time.
 set(WH_DOKU ${CMAKE_BINARY_DIR}/doku)
+configure_file(resources/paket/wettkampfhaus.1.in ${WH_DOKU}/quelle/wettkampfhaus.1 @ONLY)
+configure_file(debian/changelog ${WH_DOKU}/quelle/changelog COPYONLY)
+configure_file(resources/${WH_ID}.metainfo.xml.in ${WH_DOKU}/${WH_ID}.metainfo.xml @ONLY)
+install(FILES ${WH_DOKU}/${WH_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(datei changelog wettkampfhaus.1)
   add_custom_command(
     OUTPUT ${WH_DOKU}/${datei}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/paket/${datei} ${WH_DOKU}/${datei}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WH_DOKU}/quelle/${datei} ${WH_DOKU}/${datei}
     COMMAND gzip -9nf ${WH_DOKU}/${datei}
-    DEPENDS ${CMAKE_SOURCE_DIR}/resources/paket/${datei}
+    DEPENDS ${WH_DOKU}/quelle/${datei}
     VERBATIM)
 endforeach()
 add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz)
 install(FILES ${WH_DOKU}/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${WH_DOKU}/changelog.gz resources/paket/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${WH_DOKU}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wettkampfhaus)
@@ -37,14 +63,20 @@ set(CPACK_PACKAGE_DESCRIPTION
 it in its own windows, with a status-bar item, sharing on the local network,
 downloads and page dialogs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package installs where the build was configured to, which the manual page names.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 # The libraries the program links come from dpkg-shlibdeps; the interpreter, its SQLite module and the CA bundle
 # are started or read at run time and are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "php-cli, php-sqlite3, ca-certificates")
+# GdkPixbuf loads the SVG icons through librsvg's loader, which the library itself only recommends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "php-cli, php-sqlite3, ca-certificates, librsvg2-common")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
-set(CPACK_STRIP_FILES ON)
+# Stripped, with the debug information in a package of its own (wettkampfhaus-dbgsym, by build id), as Debian's
+# dh_strip makes it: CPack splits the unstripped files, after the script has dropped the compiler's notes.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PaketNotizen.cmake)
 # CPack counts the targets of symbolic links into Installed-Size, the whole PHP interpreter among them; the script
 # writes the size of the package's own files.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PaketGroesse.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PaketGroesse.cmake ${CMAKE_SOURCE_DIR}/cmake/PaketSymbole.cmake)
 include(CPack)

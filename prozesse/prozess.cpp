@@ -97,9 +97,10 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
         lesen = Deskriptor(enden[0]);
         melden = Deskriptor(enden[1]);
     }
-    // A group of its own is led by the guard program when it is installed; it then runs the program as its child.
+    // A group of its own is led by the guard program when one is named; it then runs the program as its child. A
+    // guard that cannot be run fails the launch, as the program itself would.
     std::vector<std::string> waechterTexte;
-    if (eigeneGruppe && !parameter.waechter.empty() && ::access(parameter.waechter.c_str(), X_OK) == 0) {
+    if (eigeneGruppe && !parameter.waechter.empty()) {
         waechterTexte = {parameter.waechter, std::to_string(melden.fd())};
         waechterTexte.insert(waechterTexte.end(), argumentTexte.begin(), argumentTexte.end());
     }

@@ -22,8 +22,9 @@ public:
         // A process group of its own, so that ending it reaches every process it forks (PHP's workers).
         bool eigeneGruppe = true;
         // With a group of its own: the guard program that leads the group, runs the program as its child, ends
-        // the whole group when the shell dies, however it dies, and exits with the program's status. Empty or
-        // missing: the program leads the group itself, and only it hears of the shell's death.
+        // the whole group when the shell dies, however it dies, and exits with the program's status; a guard
+        // that cannot be run fails the launch. Empty: the program leads the group itself, and only it hears of
+        // the shell's death.
         std::string waechter;
     };
 

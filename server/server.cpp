@@ -194,6 +194,13 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
     if (!ausfuehrbar(php)) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
+    // Without its guard the server would outlive a crashed shell with its workers: no start at all, then.
+    const std::string& waechter = Pfade::waechter();
+    if (!ausfuehrbar(waechter)) {
+        throw ServerFehler("WH", 6,
+                           "Der Wächter des PHP-Servers (" + waechter +
+                               ") fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
+    }
 
     const Starteingaben eingaben = starteingabenSammeln(port, netzwerk, firewall_);
     const Startvertrag vertrag = startvertrag(eingaben);
@@ -202,7 +209,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
     parameter.argumente = vertrag.argumente;
     parameter.umgebung = umgebungMit(eigeneUmgebung(), vertrag.variablen);
     parameter.arbeitsordner = Pfade::programm();
-    parameter.waechter = Pfade::waechter();
+    parameter.waechter = waechter;
 
     log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
 

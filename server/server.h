@@ -54,10 +54,11 @@ public:
     const std::optional<std::string>& sperrfehler() const { return sperre_.fehler(); }
 
     // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
-    // and, with `netzwerk`, on all interfaces too), launches the interpreter, writes the port file and waits (at most
-    // the readiness limit) until the port answers. Throws ServerFehler; after errors 3 and 4 the process and the port
-    // file are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before the
-    // first look at the port: work done there overlaps the interpreter's own start.
+    // and, with `netzwerk`, on all interfaces too), checks the interpreter (error 2) and its guard (error 6), launches
+    // the interpreter, writes the port file and waits (at most the readiness limit) until the port answers. Throws
+    // ServerFehler; after errors 3 and 4 the process and the port file are kept until the next stop. `waehrenddessen`
+    // runs once the interpreter has been launched, before the first look at the port: work done there overlaps the
+    // interpreter's own start.
     void starten(const std::function<void()>& waehrenddessen = {});
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. A Server that never took the data folder has started nothing and leaves the port file, which is then

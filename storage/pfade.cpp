@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "installation.h"
 #include "storage/deskriptor.h"
 
 namespace wh::Pfade {
@@ -75,12 +76,9 @@ std::string datenFuer(const std::optional<std::string>& xdgDataHome, const std::
     return basis + "/WettkampfHaus";
 }
 
-namespace {
-
-// <folder of the program>/.. + `unterordner`, canonical.
-std::string nebenDemProgramm(const std::string& programmDatei, const std::filesystem::path& unterordner) {
+std::string nebenDemProgramm(const std::string& programmDatei, const std::string& relativ) {
     const std::filesystem::path ordner = std::filesystem::path(programmDatei).parent_path();
-    const std::filesystem::path roh = ordner / ".." / unterordner;
+    const std::filesystem::path roh = ordner / relativ;
     // weakly_canonical resolves links and ".." where the folders exist and stays lexical where they do not, so a
     // missing resource folder still gets a clean absolute path that the interpreter check can report.
     std::error_code fehler;
@@ -92,14 +90,12 @@ std::string nebenDemProgramm(const std::string& programmDatei, const std::filesy
     return text.empty() ? "/" : text;
 }
 
-}  // namespace
-
 std::string ressourcenFuer(const std::string& programmDatei) {
-    return nebenDemProgramm(programmDatei, "share/wettkampfhaus");
+    return nebenDemProgramm(programmDatei, Installation::ressourcen);
 }
 
 std::string waechterFuer(const std::string& programmDatei) {
-    return nebenDemProgramm(programmDatei, "libexec/wettkampfhaus/waechter");
+    return nebenDemProgramm(programmDatei, Installation::waechter);
 }
 
 const std::string& ressourcen() {

@@ -13,8 +13,8 @@ namespace wh::Pfade {
 // The roots are computed once per process, on first use, and stay fixed afterwards.
 const std::string& ressourcen();
 const std::string& daten();
-// The guard program that leads the server's process group, installed beside the program in
-// ../libexec/wettkampfhaus/. Found once, from the running executable; wurzelnSetzen leaves it alone.
+// The guard program that leads the server's process group, installed in LIBEXECDIR/wettkampfhaus/. Found once, from
+// the running executable; wurzelnSetzen leaves it alone.
 const std::string& waechter();
 
 // The interpreter: php/php of the resource folder.
@@ -49,9 +49,11 @@ void wurzelnSetzen(std::string ressourcen, std::string daten);
 std::string datenFuer(const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home,
                       const std::optional<std::string>& benutzerHome);
 
-// The resource folder for the program file `programmDatei`: <its folder>/../share/wettkampfhaus, canonical.
+// <the folder of the program file `programmDatei`>/`relativ`, canonical where the folders exist.
+std::string nebenDemProgramm(const std::string& programmDatei, const std::string& relativ);
+// The resource folder and the guard program for the program file `programmDatei`, by the paths of the install
+// directories that the build was configured with (DATADIR/wettkampfhaus, LIBEXECDIR/wettkampfhaus/waechter).
 std::string ressourcenFuer(const std::string& programmDatei);
-// The guard program for the program file `programmDatei`: <its folder>/../libexec/wettkampfhaus/waechter.
 std::string waechterFuer(const std::string& programmDatei);
 
 }  // namespace wh::Pfade

@@ -10,6 +10,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "version.h"
 
 namespace wh::test {
 
@@ -23,7 +24,7 @@ TEST(Befehlszeile, HilfeVersionUndFalscheArgumenteEndenVorJedemFenster) {
         std::string fehlerBeginn;   // of standard error
     };
     const std::vector<Fall> faelle = {
-        {{"--version"}, 0, "wettkampfhaus 1.4.0\n", ""},
+        {{"--version"}, 0, std::string("wettkampfhaus ") + appVersion + "\n", ""},
         {{"--help"}, 0, "Aufruf: wettkampfhaus [--help | --version]\n", ""},
         {{"--gibtsnicht"}, 2, "", "wettkampfhaus: unbekanntes Argument „--gibtsnicht“\n"},
         {{"--version", "x"}, 2, "", "wettkampfhaus: überzähliges Argument „x“\n"},

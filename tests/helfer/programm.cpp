@@ -81,7 +81,8 @@ std::string regexMaskiert(const std::string& text) {
 
 }  // namespace
 
-Programm::Programm(std::string home, const std::vector<std::pair<std::string, std::string>>& umgebung)
+Programm::Programm(std::string home, const std::vector<std::pair<std::string, std::string>>& umgebung,
+                   const std::string& programmDatei)
     : home_(std::move(home)) {
     static int laufnummer = 0;
     ausgabeDatei_ = home_ + "/wettkampfhaus-" + std::to_string(++laufnummer) + ".ausgabe";
@@ -105,7 +106,7 @@ Programm::Programm(std::string home, const std::vector<std::pair<std::string, st
         envp.push_back(e.data());
     }
     envp.push_back(nullptr);
-    std::string datei = std::string(WH_TEST_BIN) + "/wettkampfhaus";
+    std::string datei = programmDatei.empty() ? std::string(WH_TEST_BIN) + "/wettkampfhaus" : programmDatei;
     char* argv[] = {datei.data(), nullptr};
 
     // Everything the child needs is prepared above: between fork and exec it only makes async-signal-safe calls.

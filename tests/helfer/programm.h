@@ -20,8 +20,10 @@ namespace wh::test {
 // state they are in.
 class Programm {
 public:
-    // `umgebung`: further variables, set after the ones above and replacing them on the same name.
-    explicit Programm(std::string home, const std::vector<std::pair<std::string, std::string>>& umgebung = {});
+    // `umgebung`: further variables, set after the ones above and replacing them on the same name. `datei`: the
+    // program file to run, the build tree's when empty.
+    explicit Programm(std::string home, const std::vector<std::pair<std::string, std::string>>& umgebung = {},
+                      const std::string& datei = "");
     Programm(const Programm&) = delete;
     Programm& operator=(const Programm&) = delete;
     ~Programm();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
+
 namespace wh {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(Befehlszeile, KenntNurHilfeUndVersion) {
     };
     const std::vector<Fall> faelle = {
         {{}, std::nullopt, "", ""},
-        {{"--version"}, 0, "wettkampfhaus 1.4.0\n", ""},
+        {{"--version"}, 0, std::string("wettkampfhaus ") + appVersion + "\n", ""},
         {{"--help"}, 0, "Aufruf: wettkampfhaus [--help | --version]\n", ""},
         {{"-h"}, 2, "", "wettkampfhaus: unbekanntes Argument „-h“\nMehr mit „wettkampfhaus --help“.\n"},
         {{"--Version"}, 2, "", "wettkampfhaus: unbekanntes Argument „--Version“\nMehr mit „wettkampfhaus --help“.\n"},

@@ -34,17 +34,23 @@ TEST(Pfade, Datenwurzel) {
     }
 }
 
-TEST(Pfade, RessourcenNebenDemProgramm) {
+TEST(Pfade, NebenDemProgramm) {
     test::TempOrdner ordner;
     std::filesystem::create_directories(ordner / "bin");
     std::filesystem::create_directories(ordner / "share/wettkampfhaus");
     std::filesystem::create_symlink(ordner / "bin", ordner / "verweis");
-    EXPECT_EQ(Pfade::ressourcenFuer(ordner / "bin/wettkampfhaus"),
-              std::filesystem::canonical(ordner.pfad()).string() + "/share/wettkampfhaus");
-    EXPECT_EQ(Pfade::ressourcenFuer(ordner / "verweis/wettkampfhaus"),
-              std::filesystem::canonical(ordner.pfad()).string() + "/share/wettkampfhaus");
-    EXPECT_EQ(Pfade::ressourcenFuer("/opt/wh/bin/wettkampfhaus"), "/opt/wh/share/wettkampfhaus")
+    const std::string echt = std::filesystem::canonical(ordner.pfad()).string();
+    EXPECT_EQ(Pfade::nebenDemProgramm(ordner / "bin/wettkampfhaus", "../share/wettkampfhaus"),
+              echt + "/share/wettkampfhaus");
+    EXPECT_EQ(Pfade::nebenDemProgramm(ordner / "verweis/wettkampfhaus", "../share/wettkampfhaus"),
+              echt + "/share/wettkampfhaus");
+    EXPECT_EQ(Pfade::nebenDemProgramm("/opt/wh/bin/wettkampfhaus", "../share/wettkampfhaus"),
+              "/opt/wh/share/wettkampfhaus")
         << "a missing folder still gives a clean path";
+    EXPECT_EQ(Pfade::nebenDemProgramm("/usr/bin/wettkampfhaus", "../lib/wettkampfhaus/waechter"),
+              "/usr/lib/wettkampfhaus/waechter");
+    EXPECT_EQ(Pfade::nebenDemProgramm("/usr/games/wettkampfhaus", "../../usr/libexec/wettkampfhaus/waechter"),
+              "/usr/libexec/wettkampfhaus/waechter");
 }
 
 TEST(Pfade, AbgeleiteteOrte) {

@@ -34,6 +34,7 @@
 #include "helfer/netz.h"
 #include "prozesse/umgebung.h"
 #include "server/startvertrag.h"
+#include "version.h"
 
 namespace wh {
 namespace {
@@ -305,7 +306,7 @@ void serverStarten(std::optional<Kind>& server, const fs::path& wurzel, uint16_t
     e.logs = (wurzel / "logs").string();
     e.programm = (wurzel / "programm").string();
     e.datenOrdner = (wurzel / "daten").string();
-    e.version = "1.4.0";
+    e.version = appVersion;
     if (netzwerk) {
         e.freigegeben = true;
     }

@@ -8,6 +8,7 @@
 #include "prozesse/umgebung.h"
 #include "server/server.h"
 #include "storage/pfade.h"
+#include "version.h"
 
 namespace wh {
 namespace {
@@ -22,7 +23,7 @@ Starteingaben eingaben() {
     e.logs = "/home/a/Application Support/WettkampfHaus/logs";
     e.programm = "/home/a/Application Support/WettkampfHaus/programm";
     e.datenOrdner = "/home/a/Application Support/WettkampfHaus/daten";
-    e.version = "1.4.0";
+    e.version = appVersion;
     e.adressen = {"192.168.1.20", "10.0.0.5"};
     e.geraet = "0123456789abcdef0123456789abcdef";
     e.geraeteName = "Annas Mac";
@@ -59,7 +60,7 @@ TEST(Startvertrag, ArgumenteUndVariablenLoopback) {
     const std::vector<std::pair<std::string, std::string>> variablen = {
         {"WH_DESKTOP", "1"},
         {"WH_PLATTFORM", "mac"},
-        {"WH_DESKTOP_VERSION", "1.4.0"},
+        {"WH_DESKTOP_VERSION", appVersion},
         {"WH_DATEN", d + "/daten"},
         {"WH_APP", d + "/programm"},
         {"WH_BASIS", r},

@@ -1,0 +1,37 @@
+// What the build makes for the package besides the program: the manual page and the AppStream data carry the
+// program's own version, and the manual page names the files where this build installs them.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "helfer/helfer.h"
+#include "installation.h"
+#include "storage/pfade.h"
+#include "version.h"
+
+namespace wh::test {
+namespace {
+
+TEST(Paketdaten, HandbuchUndAppStreamTragenDieVersionUndDieOrteDesProgramms) {
+    const std::string handbuch = dateiLesen(std::string(WH_TEST_DOKU) + "/quelle/wettkampfhaus.1").value_or("");
+    std::smatch kopf;
+    ASSERT_TRUE(std::regex_search(handbuch, kopf, std::regex(R"re(\n\.TH WETTKAMPFHAUS 1 "(\S+ \d{4})" "([^"]*)")re")))
+        << handbuch.substr(0, 300);
+    EXPECT_EQ(kopf[2], std::string("wettkampfhaus ") + appVersion);
+
+    std::smatch programm;
+    ASSERT_TRUE(std::regex_search(handbuch, programm, std::regex(R"(\n\.I (/\S*/wettkampfhaus)\n)")));
+    const std::string waechter = Pfade::nebenDemProgramm(programm[1], Installation::waechter);
+    EXPECT_NE(handbuch.find("\n.I " + waechter + "\n"), std::string::npos) << waechter;
+
+    const std::string appstream =
+        dateiLesen(std::string(WH_TEST_DOKU) + "/de.wettkampfhaus.WettkampfHaus.metainfo.xml").value_or("");
+    std::smatch neueste;
+    ASSERT_TRUE(std::regex_search(appstream, neueste, std::regex(R"re(<release version="([^"]*)" date="([^"]*)")re")));
+    EXPECT_EQ(neueste[1], appVersion) << "the first release is the newest";
+    EXPECT_TRUE(std::regex_match(neueste[2].str(), std::regex(R"(\d{4}-\d{2}-\d{2})"))) << neueste[2];
+}
+
+}  // namespace
+}  // namespace wh::test
