@@ -53,7 +53,7 @@ TEST(Installation, OhneWaechterStartetKeinServer) {
     ASSERT_TRUE(tastenDruecken(*alarm, "Return"));
     const auto status = lauf.endeAbwarten(30s);
     ASSERT_TRUE(status) << "nach „OK“ nicht beendet";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << lauf.ausgabe();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "a failed start ends non-zero" << lauf.ausgabe();
 }
 
 }  // namespace
