@@ -144,6 +144,13 @@ public:
 
 using DownloadKennung = std::uint64_t;
 
+// The row a window shows for one of its running downloads: what it says, and the title of its button, which
+// cancels the download.
+struct Downloadzeile {
+    std::string text;
+    std::string knopf;
+};
+
 class Fenster;
 
 // What a platform window and its web view ask and tell their owner.
@@ -166,11 +173,14 @@ public:
     virtual Fenster* neuesFenster(WebKonfig& konfig, const std::optional<std::string>& url) = 0;
 
     // Downloads: each is announced as it begins; the destination (an absolute path) is asked once, before data
-    // is written; then it either finishes or fails.
+    // is written; while data arrives, its progress is told (`gesamt` 0: the length is not known); then it either
+    // finishes, fails or, once cancelled, ends cancelled, leaving no file.
     virtual void downloadBegonnen(DownloadKennung download) = 0;
     virtual std::string downloadZiel(DownloadKennung download, const std::string& vorgeschlagenerName) = 0;
+    virtual void downloadFortschritt(DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt) = 0;
     virtual void downloadFertig(DownloadKennung download) = 0;
     virtual void downloadFehlgeschlagen(DownloadKennung download, const std::string& fehlertext) = 0;
+    virtual void downloadAbgebrochen(DownloadKennung download) = 0;
 
     // Script dialogs and file inputs. Each `antwort` must be called exactly once, later, on the main thread.
     virtual void seitenAlarm(const std::string& text, std::function<void()> antwort) = 0;
@@ -202,6 +212,13 @@ public:
 
     virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
     virtual void neuLaden() = 0;
+
+    // The row of a running download below the page, shown or brought up to date; its button cancels it.
+    virtual void downloadZeigen(DownloadKennung download, const Downloadzeile& zeile) = 0;
+    virtual void downloadAusblenden(DownloadKennung download) = 0;
+    // Cancels a running download and returns once it has ended: the delegate has heard downloadAbgebrochen (or
+    // its end, when it ended first), and nothing of it is left on disk.
+    virtual void downloadAbbrechen(DownloadKennung download) = 0;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------
@@ -212,6 +229,9 @@ public:
     virtual void fertigGestartet() = 0;
     // The application was opened again (a second launch); `sichtbareFenster` tells whether a window shows.
     virtual void wiedereroeffnet(bool sichtbareFenster) = 0;
+    // The user asked to quit (the quit row of a menu, its key); false keeps the application running. The other
+    // ways to the end (the session's, a signal) do not ask.
+    virtual bool sollBeenden() { return true; }
     virtual void wirdBeendet() = 0;
 };
 

@@ -46,6 +46,8 @@ public:
     struct Rohbau {
         Objekt<GtkWidget> fenster;
         Objekt<WebKitWebView> web;
+        // Below the view: a row for each running download.
+        GtkWidget* downloadleiste = nullptr;
         bool aufWurzel = false;  // the view joined the process of the platform's root view
     };
     // `verwandte`: the view whose web process the new view joins; nullptr for a process of its own.
@@ -65,6 +67,9 @@ public:
     void schliessen() override;
     void laden(const std::string& url, double zeitlimitSekunden) override;
     void neuLaden() override;
+    void downloadZeigen(DownloadKennung download, const Downloadzeile& zeile) override;
+    void downloadAusblenden(DownloadKennung download) override;
+    void downloadAbbrechen(DownloadKennung download) override;
     // Close as the user does (the close button, the standard action): the delegate is asked first.
     void schliessenAnfragen();
     // What the web view shows now, for the window tests.
@@ -72,6 +77,8 @@ public:
     std::string adresse() const;
 
     WebKitWebView* webansicht() const { return web_.get(); }
+    // The rows of the running downloads, for the window tests.
+    GtkWidget* downloadleiste() const { return downloadleiste_; }
     GtkWindow* fenster() const { return GTK_WINDOW(fenster_.get()); }
     std::uint64_t nummer() const { return nummer_; }
     bool aktiv() const;
@@ -90,6 +97,7 @@ private:
     void blaetterAbbrechen();
     void zeitlimitAufheben();
     void downloadsAufraeumen();
+    Download* downloadMit(DownloadKennung kennung);
     void seitentitelErfragen();
 
     static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
@@ -113,6 +121,7 @@ private:
     const std::uint64_t nummer_;
     Objekt<GtkWidget> fenster_;
     Objekt<WebKitWebView> web_;
+    GtkWidget* downloadleiste_;
     // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
     // process, and a closed window must not come back then.
     bool bereit_;
@@ -130,6 +139,8 @@ private:
     Objekt<GtkWindowGroup> gruppe_;
     std::vector<std::unique_ptr<Blatt>> blaetter_;
     std::vector<std::unique_ptr<Download>> downloads_;
+    // Expires with the window: a wait inside it learns that the window went meanwhile.
+    std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
 };
 
 // A download that runs in a window's view, with the number its delegate knows it by.
@@ -140,9 +151,19 @@ struct GtkFenster::Download {
     std::string ziel;
     bool fehlgeschlagen = false;
     bool beendet = false;
+    bool abgebrochen = false;
+    // Its row in the window's download bar, while it shows: a box with the text and the cancel button.
+    GtkWidget* zeile = nullptr;
+    GtkWidget* text = nullptr;
+
+    // Removes what the download may have left on disk: its file and WebKit's intermediate file beside it. Both
+    // are its own, because it may replace nothing.
+    void dateienEntfernen() const;
 
     static gboolean beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst);
     static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst);
+    static void beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst);
+    static void beiAbbruchknopf(GtkButton*, gpointer selbst);
     static std::optional<std::string> unvollstaendig(WebKitDownload* d);
     static void beiFertig(WebKitDownload* d, gpointer selbst);
 

@@ -276,6 +276,49 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
     }
 }
 
+// Quitting while downloads run asks first, with their number; "Trotzdem beenden" cancels every one of them, in
+// every window, and the starter log names each.
+TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
+    Browserfenster& haupt = *starter().hauptfenster;
+    starter().oeffentlich();
+    Browserfenster& weiteres = *starter().weitereFenster.back();
+    haupt.downloadBegonnen(1);
+    const std::string erstes = haupt.downloadZiel(1, "bericht.pdf");
+    weiteres.downloadBegonnen(2);
+    const std::string zweites = weiteres.downloadZiel(2, "bericht.pdf");
+    // One that has not been told its destination yet counts too.
+    weiteres.downloadBegonnen(3);
+
+    p.antworte(0);  // "Abbrechen"
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    ASSERT_EQ(p.alarme.size(), 1u);
+    EXPECT_EQ(p.alarme[0].alarm.nachricht, "Downloads laufen noch");
+    EXPECT_EQ(p.alarme[0].alarm.information,
+              "3 Downloads laufen noch. Beim Beenden werden sie abgebrochen und ihre Dateien gelöscht.");
+    EXPECT_EQ(p.alarme[0].alarm.knoepfe, (std::vector<std::string>{"Abbrechen", "Trotzdem beenden"}));
+    EXPECT_EQ(p.wirdBeendetZahl, 0);
+    EXPECT_EQ(p.beendenAbgelehnt, 1);
+
+    weiteres.downloadFertig(2);
+    weiteres.downloadFehlgeschlagen(3, "Abgebrochen");
+    p.antworte(1);  // "Trotzdem beenden"
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    EXPECT_EQ(p.alarme.back().alarm.information,
+              "1 Download läuft noch. Beim Beenden wird er abgebrochen und seine Datei gelöscht.");
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+    EXPECT_EQ(hauptfensterProtokoll()->abgebrochen, std::vector<plattform::DownloadKennung>{1});
+    EXPECT_EQ(haupt.laufendeDownloads(), 0u);
+    const std::string log = inhalt(Pfade::starterLog());
+    EXPECT_NE(log.find("  Download abgebrochen: " + erstes + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(zweites.substr(zweites.rfind('/'))), std::string::npos) << "it had finished";
+}
+
+TEST_F(Fensterbefehle, BeendenOhneDownloadsFragtNicht) {
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    EXPECT_TRUE(p.alarme.empty());
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+}
+
 TEST_F(Fensterbefehle, WaehrendDerSchliessfrageBleibtDasFensterAuchWennEsZugehtBisZurAntwort) {
     // The close question runs a loop of its own; in it the network switch may close the main window directly
     // and the event loop runs. The window must stay until the question is answered.

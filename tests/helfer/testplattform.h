@@ -35,6 +35,8 @@ struct FensterProtokoll {
     };
     std::vector<Laden> geladen;
     std::string titel;
+    std::map<plattform::DownloadKennung, plattform::Downloadzeile> downloadZeilen;  // the rows shown now
+    std::vector<plattform::DownloadKennung> abgebrochen;                            // cancelled, in order
     bool sichtbar = false;
     bool geschlossen = false;  // hidden by a close, direct or asked for
     int nachVorneZahl = 0;
@@ -139,8 +141,9 @@ public:
     std::vector<plattform::FensterParameter> vorbereitet;     // windows asked to be built ahead of need
     int aktivierungen = 0;
     int beendenAufrufe = 0;
-    int endstatus = 0;        // what ausfuehren answers
-    int wirdBeendetZahl = 0;  // how often the delegate heard wirdBeendet
+    int beendenAbgelehnt = 0;  // quit rows clicked that the delegate refused
+    int endstatus = 0;         // what ausfuehren answers
+    int wirdBeendetZahl = 0;   // how often the delegate heard wirdBeendet
 
     // The record of a live window, or nullptr.
     std::shared_ptr<FensterProtokoll> protokoll(const plattform::Fenster* fenster) const;
@@ -170,6 +173,9 @@ public:
                                                         plattform::FensterDelegate& delegate,
                                                         plattform::WebKonfig* konfig) override;
     void fensterVorbereiten(const plattform::FensterParameter& parameter) override;
+
+    // The quit row as the platform runs it: the delegate is asked first.
+    void beendenAnfragen();
 
     // Called by the test windows.
     void nachVorneGebracht(plattform::Fenster& fenster) { fensterVorne(fenster); }

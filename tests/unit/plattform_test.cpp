@@ -23,6 +23,9 @@ public:
     void schliessen() override {}
     void laden(const std::string&, double) override {}
     void neuLaden() override {}
+    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+    void downloadAusblenden(DownloadKennung) override {}
+    void downloadAbbrechen(DownloadKennung) override {}
 
     bool sichtbar_ = true;
 };
