@@ -119,6 +119,7 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
             gtk_window_set_default_icon_from_file(symbol.c_str(), nullptr);
         }
         p->fensterwahlEinrichten();
+        p->farbschema_ = std::make_unique<GtkFarbschema>();
     });
 }
 

@@ -177,6 +177,28 @@ struct GtkFenster::Download {
 class GtkStatusSymbol;
 class GtkPlattform;
 
+// Follows the desktop's choice of a dark or a light look, from the start of the application to its end.
+class GtkFarbschema {
+public:
+    GtkFarbschema();
+    ~GtkFarbschema();
+    GtkFarbschema(const GtkFarbschema&) = delete;
+    GtkFarbschema& operator=(const GtkFarbschema&) = delete;
+
+private:
+    void portalFragen(const char* methode);
+    // Where no portal answers.
+    void gnomeFolgen();
+    static void beiPortalsignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                GVariant* parameter, gpointer);
+    static void beiGnome(GSettings* einstellungen, gchar*, gpointer);
+
+    Objekt<GDBusConnection> bus_;
+    Objekt<GCancellable> abbruch_;
+    Objekt<GSettings> gnome_;
+    guint signal_ = 0;
+};
+
 // The workspace through GIO: the default handlers of the desktop, and the file manager's D-Bus interface.
 class GtkArbeitsplatz final : public Arbeitsplatz {
 public:
@@ -307,6 +329,7 @@ private:
     bool statusEingehaengt_ = false;
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
+    std::unique_ptr<GtkFarbschema> farbschema_;
     // Last, so that it goes first and cancels its calls before the rest of the platform is taken down.
     GtkArbeitsplatz arbeitsplatz_{*this};
 };
