@@ -67,6 +67,16 @@ bool beendenAntwort(const plattform::AlarmAntwort& antwort) {
     return antwort.knopf == plattform::ersterKnopf + 1;
 }
 
+plattform::Mitteilung weiterlaufenMitteilung() {
+    plattform::Mitteilung mitteilung;
+    mitteilung.titel = "WettkampfHaus läuft weiter";
+    mitteilung.text =
+        "WettkampfHaus läuft im Hintergrund weiter; Tablets und Handys bleiben verbunden. "
+        "„WettkampfHaus öffnen“ holt das Fenster zurück.";
+    mitteilung.knopf = "WettkampfHaus öffnen";
+    return mitteilung;
+}
+
 std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben) {
     if (adressen.empty()) {
         return "Dieser Mac hat gerade keine Netzwerkadresse.";

@@ -34,6 +34,9 @@ std::optional<Schliessen> schliessenAntwort(const plattform::AlarmAntwort& antwo
 plattform::Alarm beendenDialog(std::size_t laufend);
 bool beendenAntwort(const plattform::AlarmAntwort& antwort);
 
+// The notification when the application keeps running with nothing of it on the screen.
+plattform::Mitteilung weiterlaufenMitteilung();
+
 // The notice after sharing was switched on: the first LAN address with the port, or that there is none.
 std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben);
 

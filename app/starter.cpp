@@ -224,6 +224,15 @@ bool Starter::schliessenFragen() {
             }
         }
     }
+    if (wahl == Schliessen::Leiste) {
+        // The window closes after this answer; what shows then is known from the event loop.
+        std::weak_ptr<bool> lebt = lebt_;
+        plattform_.spaeter([this, lebt] {
+            if (!lebt.expired()) {
+                weiterlaufenMelden();
+            }
+        });
+    }
     if (wahl == Schliessen::Beenden) {
         if (!sollBeenden()) {
             return false;
@@ -232,6 +241,20 @@ bool Starter::schliessenFragen() {
         plattform_.spaeter([this] { plattform_.beenden(); });
     }
     return true;
+}
+
+void Starter::weiterlaufenMelden() {
+    if (statusItem != nullptr && statusItem->angezeigt()) {
+        return;
+    }
+    for (Browserfenster* fenster : alleFenster()) {
+        if (fenster->fenster().sichtbar()) {
+            return;
+        }
+    }
+    plattform::Mitteilung mitteilung = weiterlaufenMitteilung();
+    mitteilung.aktion = [this] { oeffnen(); };
+    plattform_.mitteilen(mitteilung);
 }
 
 void Starter::fragenUmschalten() {

@@ -90,6 +90,9 @@ public:
 
 private:
     void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
+    // After the main window closed to run on: when nothing of the application shows any more (no window, and no
+    // panel shows the status item), a notification says that it runs on and leads back to the main window.
+    void weiterlaufenMelden();
     // Every window of the run, the replaced main windows included.
     std::vector<Browserfenster*> alleFenster();
 

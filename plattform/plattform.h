@@ -115,8 +115,20 @@ struct StatusSymbolParameter {
 class StatusSymbol {
 public:
     virtual ~StatusSymbol() = default;
+    // Whether the desktop shows the item now (a panel's tray has it); where none does, the application has no
+    // presence on the screen while no window shows.
+    virtual bool angezeigt() const = 0;
     // The row of the menu the item was built with that carries this MenuePunkt::schluessel; there must be one.
     virtual Menuepunkt& punkt(const std::string& schluessel) = 0;
+};
+
+// A desktop notification: a title, a text and one button, whose action also runs when the notification itself is
+// clicked. The action runs as a command (see Plattform::ausloesen).
+struct Mitteilung {
+    std::string titel;
+    std::string text;
+    std::string knopf;
+    std::function<void()> aktion;
 };
 
 // ---- Windows and web views ---------------------------------------------------------------------------------
@@ -275,6 +287,8 @@ public:
 
     virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
     virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) = 0;
+    // Shows the notification; a newer one replaces it.
+    virtual void mitteilen(const Mitteilung& mitteilung) = 0;
     // A named image of the application's resources, when there is one, as the status item takes it (a file, or
     // the name under which the image is installed into the desktop's icon theme).
     virtual std::optional<std::string> bildSuchen(const std::string& name) = 0;

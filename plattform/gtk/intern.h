@@ -230,6 +230,7 @@ public:
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
+    void mitteilen(const Mitteilung& mitteilung) override;
     Arbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::size_t downloadNamensgrenze(const std::string& ordner) override;
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
@@ -330,6 +331,9 @@ private:
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
     std::unique_ptr<GtkFarbschema> farbschema_;
+    // The action of the notification shown last, and the application's action that runs it.
+    std::function<void()> mitteilungsaktion_;
+    Objekt<GSimpleAction> mitteilungsGaktion_;
     // Last, so that it goes first and cancels its calls before the rest of the platform is taken down.
     GtkArbeitsplatz arbeitsplatz_{*this};
 };
@@ -380,6 +384,7 @@ public:
     GtkStatusSymbol& operator=(const GtkStatusSymbol&) = delete;
 
     Menuepunkt& punkt(const std::string& schluessel) override;
+    bool angezeigt() const override { return verbunden(); }
     GtkMenuepunkt& gtkPunkt(std::size_t index) { return *punkte_.at(index); }
     AppIndicator* indikator() const { return indikator_.get(); }
     // The menu that the menu bar carries while no host shows the item.

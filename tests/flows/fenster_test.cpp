@@ -313,6 +313,44 @@ TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
     EXPECT_EQ(log.find(zweites.substr(zweites.rfind('/'))), std::string::npos) << "it had finished";
 }
 
+// Running on after the main window closed: where no panel shows the status item and no window is left, a
+// notification says so, and its button opens the main window again.
+TEST_F(Fensterbefehle, WeiterlaufenOhneSichtbaresSymbolMeldetSich) {
+    struct Fall {
+        const char* name;
+        bool symbolAngezeigt;
+        bool weiteresFenster;
+        bool meldet;
+    };
+    const std::vector<Fall> faelle = {
+        {"ohne Symbol und Fenster", false, false, true},
+        {"Symbol im Panel", true, false, false},
+        {"ein weiteres Fenster bleibt", false, true, false},
+    };
+    einstellen("schliessen", "leiste");
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        p.statusSymbole.back()->angezeigt = fall.symbolAngezeigt;
+        if (fall.weiteresFenster) {
+            starter().oeffentlich();
+        }
+        starter().oeffnen();
+        p.mitteilungen.clear();
+        schliessenAnfragen(hauptfensterProtokoll());
+        p.spaeterAusfuehren();
+        ASSERT_EQ(p.mitteilungen.size(), fall.meldet ? 1u : 0u);
+        if (fall.meldet) {
+            EXPECT_EQ(p.mitteilungen[0].titel, "WettkampfHaus läuft weiter");
+            EXPECT_EQ(p.mitteilungen[0].knopf, "WettkampfHaus öffnen");
+            p.mitteilungen[0].aktion();
+            EXPECT_TRUE(hauptfensterProtokoll()->sichtbar);
+        }
+        if (fall.weiteresFenster) {
+            starter().weitereFenster.back()->fenster().schliessen();
+        }
+    }
+}
+
 TEST_F(Fensterbefehle, BeendenOhneDownloadsFragtNicht) {
     ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
     EXPECT_TRUE(p.alarme.empty());

@@ -76,6 +76,7 @@ class TestStatusSymbol final : public plattform::StatusSymbol {
 public:
     explicit TestStatusSymbol(std::shared_ptr<StatusProtokoll> protokoll) : protokoll_(std::move(protokoll)) {}
     ~TestStatusSymbol() override { protokoll_->freigegeben = true; }
+    bool angezeigt() const override { return protokoll_->angezeigt; }
     plattform::Menuepunkt& punkt(const std::string& schluessel) override {
         for (const auto& punkt : protokoll_->punkte) {
             if (!schluessel.empty() && punkt->zeile().schluessel == schluessel) {

@@ -80,6 +80,7 @@ struct StatusProtokoll {
     plattform::Menue menue;
     std::vector<std::shared_ptr<TestMenuepunkt>> punkte;  // one per row, separators included
     bool freigegeben = false;
+    bool angezeigt = true;  // what angezeigt() answers: a host shows the item
 };
 
 class TestPlattform final : public plattform::Plattform {
@@ -139,6 +140,7 @@ public:
     std::vector<std::shared_ptr<StatusProtokoll>> statusSymbole;
     std::vector<plattform::StandardAktion> standardAktionen;  // standard rows clicked through the helpers
     std::vector<plattform::FensterParameter> vorbereitet;     // windows asked to be built ahead of need
+    std::vector<plattform::Mitteilung> mitteilungen;          // notifications shown, oldest first
     int aktivierungen = 0;
     int beendenAufrufe = 0;
     int beendenAbgelehnt = 0;  // quit rows clicked that the delegate refused
@@ -167,6 +169,7 @@ public:
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
+    void mitteilen(const plattform::Mitteilung& mitteilung) override { mitteilungen.push_back(mitteilung); }
     // Scripted and read through its own members (urlOeffnenGelingt, geoeffneteUrls, gezeigteDateien).
     TestArbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
