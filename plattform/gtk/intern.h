@@ -67,9 +67,9 @@ public:
     void schliessen() override;
     void laden(const std::string& url, double zeitlimitSekunden) override;
     void neuLaden() override;
-    void downloadZeigen(DownloadKennung download, const Downloadzeile& zeile) override;
-    void downloadAusblenden(DownloadKennung download) override;
-    void downloadAbbrechen(DownloadKennung download) override;
+    void downloadZeigen(DownloadKennung kennung, const Downloadzeile& inhalt) override;
+    void downloadAusblenden(DownloadKennung kennung) override;
+    void downloadAbbrechen(DownloadKennung kennung) override;
     // Close as the user does (the close button, the standard action): the delegate is asked first.
     void schliessenAnfragen();
     // What the web view shows now, for the window tests.
