@@ -2,11 +2,15 @@
 set(WH_ID de.wettkampfhaus.WettkampfHaus)
 install(FILES resources/${WH_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/${WH_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# The session bus starts the program by its name (the desktop entry is DBusActivatable). The build tree's file
-# names the program of the build tree, so that a bus that reads the build tree's share folder starts that one.
-set(WH_PROGRAMM ${CMAKE_INSTALL_FULL_BINDIR}/wettkampfhaus)
-configure_file(resources/${WH_ID}.service.in ${CMAKE_BINARY_DIR}/paket/${WH_ID}.service @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/paket/${WH_ID}.service DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
+# The session bus starts the program by its name (the desktop entry is DBusActivatable). The service file names
+# the program by its full path, so it is written at install time, when the prefix is known (a package's differs
+# from the configured one). The build tree's file names the program of the build tree, so that a bus that reads
+# the build tree's share folder starts that one.
+install(CODE "
+  set(WH_PROGRAMM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wettkampfhaus\")
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${WH_ID}.service.in
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${WH_ID}.service\" @ONLY)
+")
 set(WH_PROGRAMM $<TARGET_FILE:wettkampfhaus>)
 configure_file(resources/${WH_ID}.service.in ${CMAKE_BINARY_DIR}/paket/${WH_ID}.service.baum @ONLY)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${WH_ID}.service
