@@ -53,8 +53,8 @@ TEST(Statusbild, SichtbarAufDunklerUndHellerLeisteUndTonbar) {
     // A panel that tints symbolic icons draws the house in its own colour: red here.
     GtkIconTheme* thema = gtk_icon_theme_new();
     gtk_icon_theme_append_search_path(thema, symbolordner.c_str());
-    GtkIconInfo* info =
-        gtk_icon_theme_lookup_icon(thema, "de.wettkampfhaus.WettkampfHaus-symbolic", groesse, GTK_ICON_LOOKUP_FORCE_SIZE);
+    GtkIconInfo* info = gtk_icon_theme_lookup_icon(thema, "de.wettkampfhaus.WettkampfHaus-symbolic", groesse,
+                                                   GTK_ICON_LOOKUP_FORCE_SIZE);
     ASSERT_NE(info, nullptr);
     const GdkRGBA rot{1, 0, 0, 1};
     GdkPixbuf* getoent = gtk_icon_info_load_symbolic(info, &rot, nullptr, nullptr, nullptr, nullptr, nullptr);
