@@ -49,6 +49,34 @@ std::optional<Schliessen> schliessenAntwort(const plattform::AlarmAntwort& antwo
     return std::nullopt;
 }
 
+plattform::Alarm beendenDialog(std::size_t laufend) {
+    plattform::Alarm alarm;
+    alarm.nachricht = "Downloads laufen noch";
+    alarm.information = laufend == 1
+                            ? "1 Download läuft noch. Beim Beenden wird er abgebrochen und seine Datei gelöscht."
+                            : std::to_string(laufend) +
+                                  " Downloads laufen noch. Beim Beenden werden sie abgebrochen und ihre Dateien "
+                                  "gelöscht.";
+    // The first button is the default: Return keeps the downloads.
+    alarm.knoepfe = {"Abbrechen", "Trotzdem beenden"};
+    return alarm;
+}
+
+bool beendenAntwort(const plattform::AlarmAntwort& antwort) {
+    // Escape or a closed dialog chose nothing: the application keeps running.
+    return antwort.knopf == plattform::ersterKnopf + 1;
+}
+
+plattform::Mitteilung weiterlaufenMitteilung() {
+    plattform::Mitteilung mitteilung;
+    mitteilung.titel = "WettkampfHaus läuft weiter";
+    mitteilung.text =
+        "WettkampfHaus läuft im Hintergrund weiter; Tablets und Handys bleiben verbunden. "
+        "„WettkampfHaus öffnen“ holt das Fenster zurück.";
+    mitteilung.knopf = "WettkampfHaus öffnen";
+    return mitteilung;
+}
+
 std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben) {
     if (adressen.empty()) {
         return "Dieser Mac hat gerade keine Netzwerkadresse.";

@@ -7,6 +7,7 @@
 // know, and stay as they stand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ std::string schliessenWert(Schliessen wahl);
 plattform::Alarm schliessenDialog(bool netzwerk);
 // The choice behind an answer of the close question; nullopt keeps the window open.
 std::optional<Schliessen> schliessenAntwort(const plattform::AlarmAntwort& antwort);
+
+// The question before quitting while `laufend` downloads run (at least one); its answer quits when true.
+plattform::Alarm beendenDialog(std::size_t laufend);
+bool beendenAntwort(const plattform::AlarmAntwort& antwort);
+
+// The notification when the application keeps running with nothing of it on the screen.
+plattform::Mitteilung weiterlaufenMitteilung();
 
 // The notice after sharing was switched on: the first LAN address with the port, or that there is none.
 std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben);

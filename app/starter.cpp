@@ -88,7 +88,34 @@ void Starter::wiedereroeffnet(bool sichtbareFenster) {
     }
 }
 
+std::vector<Browserfenster*> Starter::alleFenster() {
+    std::vector<Browserfenster*> alle;
+    if (hauptfenster) {
+        alle.push_back(hauptfenster.get());
+    }
+    for (const auto* liste : {&fruehereHauptfenster_, &weitereFenster}) {
+        for (const auto& fenster : *liste) {
+            alle.push_back(fenster.get());
+        }
+    }
+    return alle;
+}
+
+bool Starter::sollBeenden() {
+    std::size_t laufend = 0;
+    for (Browserfenster* fenster : alleFenster()) {
+        laufend += fenster->laufendeDownloads();
+    }
+    return laufend == 0 || beendenAntwort(plattform_.alarmModal(beendenDialog(laufend)));
+}
+
 void Starter::wirdBeendet() {
+    // A download left to run to the end of the process would leave its partial file behind, under its own name.
+    for (Browserfenster* fenster : alleFenster()) {
+        for (const std::string& ziel : fenster->downloadsAbbrechen()) {
+            log("Download abgebrochen: " + ziel);
+        }
+    }
     server.stoppen();
 }
 
@@ -209,11 +236,37 @@ bool Starter::schliessenFragen() {
             }
         }
     }
+    if (wahl == Schliessen::Leiste) {
+        // The window closes after this answer; what shows then is known from the event loop.
+        std::weak_ptr<bool> lebt = lebt_;
+        plattform_.spaeter([this, lebt] {
+            if (!lebt.expired()) {
+                weiterlaufenMelden();
+            }
+        });
+    }
     if (wahl == Schliessen::Beenden) {
+        if (!sollBeenden()) {
+            return false;
+        }
         // The window closes first; the end runs afterwards from the event loop, on its normal path.
         plattform_.spaeter([this] { plattform_.beenden(); });
     }
     return true;
+}
+
+void Starter::weiterlaufenMelden() {
+    if (statusItem != nullptr && statusItem->angezeigt()) {
+        return;
+    }
+    for (Browserfenster* fenster : alleFenster()) {
+        if (fenster->fenster().sichtbar()) {
+            return;
+        }
+    }
+    plattform::Mitteilung mitteilung = weiterlaufenMitteilung();
+    mitteilung.aktion = [this] { oeffnen(); };
+    plattform_.mitteilen(mitteilung);
 }
 
 void Starter::fragenUmschalten() {

@@ -51,6 +51,9 @@ public:
     // ---- plattform::AppDelegate. Closing the last window never ends the application: the backend keeps it.
     void fertigGestartet() override;
     void wiedereroeffnet(bool sichtbareFenster) override;
+    // While downloads run, asks whether to quit all the same.
+    bool sollBeenden() override;
+    // Cancels the running downloads (the starter log names them), then stops the server.
     void wirdBeendet() override;
 
     // ---- Fensterbesitzer: a window that a page opened.
@@ -89,6 +92,11 @@ private:
     void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
     // A start that failed: the starter log gets the message, the user the alert, and the program ends with status 1.
     void startfehler(const std::string& nachricht);
+    // After the main window closed to run on: when nothing of the application shows any more (no window, and no
+    // panel shows the status item), a notification says that it runs on and leads back to the main window.
+    void weiterlaufenMelden();
+    // Every window of the run, the replaced main windows included.
+    std::vector<Browserfenster*> alleFenster();
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

@@ -51,6 +51,9 @@ public:
     void schliessen() override {}
     void laden(const std::string&, double) override {}
     void neuLaden() override {}
+    void downloadZeigen(plattform::DownloadKennung, const plattform::Downloadzeile&) override {}
+    void downloadAusblenden(plattform::DownloadKennung) override {}
+    void downloadAbbrechen(plattform::DownloadKennung) override {}
 
 private:
     std::string titel_;
@@ -191,7 +194,40 @@ void Browserfenster::downloadBegonnen(plattform::DownloadKennung download) {
 
 void Browserfenster::downloadBeendet(plattform::DownloadKennung download) {
     laufendeDownloads_.erase(download);
+    fenster_->downloadAusblenden(download);
     freigabeVormerken();
+}
+
+void Browserfenster::downloadFortschritt(plattform::DownloadKennung download, std::uint64_t erhalten,
+                                         std::uint64_t gesamt) {
+    auto eintrag = downloadZiele_.find(download);
+    if (eintrag == downloadZiele_.end() || !laufendeDownloads_.contains(download)) {
+        return;
+    }
+    const std::string& ziel = eintrag->second;
+    const std::string name = ziel.substr(ziel.rfind('/') + 1);
+    fenster_->downloadZeigen(download, {fortschrittText(name, erhalten, gesamt), "Abbrechen"});
+}
+
+std::vector<std::string> Browserfenster::downloadsAbbrechen() {
+    std::vector<std::string> abgebrochen;
+    // A copy: each cancel ends its download before it returns, which takes it out of the set.
+    const std::set<plattform::DownloadKennung> laufend = laufendeDownloads_;
+    for (plattform::DownloadKennung download : laufend) {
+        if (auto eintrag = downloadZiele_.find(download); eintrag != downloadZiele_.end()) {
+            abgebrochen.push_back(eintrag->second);
+        }
+        fenster_->downloadAbbrechen(download);
+    }
+    return abgebrochen;
+}
+
+void Browserfenster::downloadAbgebrochen(plattform::DownloadKennung download) {
+    if (auto eintrag = downloadZiele_.find(download); eintrag != downloadZiele_.end()) {
+        umfeld_->laufendeZiele.erase(eintrag->second);
+        downloadZiele_.erase(eintrag);
+    }
+    downloadBeendet(download);
 }
 
 std::string Browserfenster::downloadZiel(plattform::DownloadKennung download, const std::string& vorgeschlagenerName) {
@@ -228,6 +264,8 @@ void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download,
         umfeld_->laufendeZiele.erase(eintrag->second);
         downloadZiele_.erase(eintrag);
     }
+    // The row goes before the alert: the download has ended.
+    fenster_->downloadAusblenden(download);
     meldung(plattform_, "Download fehlgeschlagen", fehlertext);
     downloadBeendet(download);
 }

@@ -1,6 +1,7 @@
 // One window of the shell: a platform window whose content is a web view showing a page of the local server.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "plattform/plattform.h"
 
@@ -66,6 +68,11 @@ public:
 
     // Destinations of the downloads that run in this window.
     const std::map<plattform::DownloadKennung, std::string>& downloadZiele() const { return downloadZiele_; }
+    // How many downloads run in this window.
+    std::size_t laufendeDownloads() const { return laufendeDownloads_.size(); }
+    // Cancels every download that runs in this window; each has ended, leaving no file, when this returns.
+    // Answers the destinations of the cancelled ones that had one.
+    std::vector<std::string> downloadsAbbrechen();
 
     // FensterDelegate
     bool sollSchliessen() override;
@@ -77,8 +84,11 @@ public:
     plattform::Fenster* neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) override;
     void downloadBegonnen(plattform::DownloadKennung download) override;
     std::string downloadZiel(plattform::DownloadKennung download, const std::string& vorgeschlagenerName) override;
+    void downloadFortschritt(plattform::DownloadKennung download, std::uint64_t erhalten,
+                             std::uint64_t gesamt) override;
     void downloadFertig(plattform::DownloadKennung download) override;
     void downloadFehlgeschlagen(plattform::DownloadKennung download, const std::string& fehlertext) override;
+    void downloadAbgebrochen(plattform::DownloadKennung download) override;
     void seitenAlarm(const std::string& text, std::function<void()> antwort) override;
     void seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) override;
     void seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,

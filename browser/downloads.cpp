@@ -128,4 +128,29 @@ std::string downloadZielWaehlen(const std::string& ordner, const std::string& vo
     return ziel;
 }
 
+std::string groesseText(std::uint64_t bytes) {
+    if (bytes < 1000) {
+        return std::to_string(bytes) + (bytes == 1 ? " Byte" : " Bytes");
+    }
+    if (const std::uint64_t kilo = (bytes + 500) / 1000; kilo < 1000) {
+        return std::to_string(kilo) + " kB";
+    }
+    // Tenths, rounded; a value that rounds up to the next unit is shown in it.
+    const char* einheit = " MB";
+    std::uint64_t zehntel = (bytes + 50'000) / 100'000;
+    if (zehntel >= 10'000) {
+        einheit = " GB";
+        zehntel = (bytes + 50'000'000) / 100'000'000;
+    }
+    return std::to_string(zehntel / 10) + "," + std::to_string(zehntel % 10) + einheit;
+}
+
+std::string fortschrittText(const std::string& name, std::uint64_t erhalten, std::uint64_t gesamt) {
+    std::string text = name + " – " + groesseText(erhalten);
+    if (gesamt > 0) {
+        text += " von " + groesseText(gesamt);
+    }
+    return text;
+}
+
 }  // namespace wh

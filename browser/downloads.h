@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,5 +31,13 @@ inline constexpr std::size_t ueblicheNamensgrenze = 255;
 std::string downloadZielWaehlen(const std::string& ordner, const std::string& vorgeschlagen,
                                 const std::function<bool(const std::string& pfad)>& belegt,
                                 std::size_t namensgrenze = ueblicheNamensgrenze);
+
+// A number of bytes as the user reads it: "512 Bytes", "12 kB", "3,5 MB", "1,2 GB" (decimal units, a decimal
+// comma, one decimal place from megabytes on).
+std::string groesseText(std::uint64_t bytes);
+
+// The row of a running download: its file name and how much has arrived, of how much when the length is known
+// (`gesamt` 0: unknown).
+std::string fortschrittText(const std::string& name, std::uint64_t erhalten, std::uint64_t gesamt);
 
 }  // namespace wh

@@ -1,6 +1,19 @@
 # Desktop integration and the Debian package.
 set(WH_ID de.wettkampfhaus.WettkampfHaus)
 install(FILES resources/${WH_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The session bus starts the program by its name (the desktop entry is DBusActivatable). The service file names
+# the program by its full path, so it is written at install time, when the prefix is known (a package's differs
+# from the configured one). The build tree's file names the program of the build tree, so that a bus that reads
+# the build tree's share folder starts that one.
+install(CODE "
+  set(WH_PROGRAMM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wettkampfhaus\")
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${WH_ID}.service.in
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${WH_ID}.service\" @ONLY)
+")
+set(WH_PROGRAMM $<TARGET_FILE:wettkampfhaus>)
+configure_file(resources/${WH_ID}.service.in ${CMAKE_BINARY_DIR}/paket/${WH_ID}.service.baum @ONLY)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${WH_ID}.service
+     INPUT ${CMAKE_BINARY_DIR}/paket/${WH_ID}.service.baum)
 # The icons go into the icon theme; the status item names its image by the symbolic icon's name. The build tree
 # has the same folder, which the program names to the panel as the item's icon-theme path.
 set(WH_SYMBOLE ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/icons/hicolor)

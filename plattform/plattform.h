@@ -115,8 +115,20 @@ struct StatusSymbolParameter {
 class StatusSymbol {
 public:
     virtual ~StatusSymbol() = default;
+    // Whether the desktop shows the item now (a panel's tray has it); where none does, the application has no
+    // presence on the screen while no window shows.
+    virtual bool angezeigt() const = 0;
     // The row of the menu the item was built with that carries this MenuePunkt::schluessel; there must be one.
     virtual Menuepunkt& punkt(const std::string& schluessel) = 0;
+};
+
+// A desktop notification: a title, a text and one button, whose action also runs when the notification itself is
+// clicked. The action runs as a command (see Plattform::ausloesen).
+struct Mitteilung {
+    std::string titel;
+    std::string text;
+    std::string knopf;
+    std::function<void()> aktion;
 };
 
 // ---- Windows and web views ---------------------------------------------------------------------------------
@@ -144,6 +156,13 @@ public:
 
 using DownloadKennung = std::uint64_t;
 
+// The row a window shows for one of its running downloads: what it says, and the title of its button, which
+// cancels the download.
+struct Downloadzeile {
+    std::string text;
+    std::string knopf;
+};
+
 class Fenster;
 
 // What a platform window and its web view ask and tell their owner.
@@ -166,11 +185,14 @@ public:
     virtual Fenster* neuesFenster(WebKonfig& konfig, const std::optional<std::string>& url) = 0;
 
     // Downloads: each is announced as it begins; the destination (an absolute path) is asked once, before data
-    // is written; then it either finishes or fails.
+    // is written; while data arrives, its progress is told (`gesamt` 0: the length is not known); then it either
+    // finishes, fails or, once cancelled, ends cancelled, leaving no file.
     virtual void downloadBegonnen(DownloadKennung download) = 0;
     virtual std::string downloadZiel(DownloadKennung download, const std::string& vorgeschlagenerName) = 0;
+    virtual void downloadFortschritt(DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt) = 0;
     virtual void downloadFertig(DownloadKennung download) = 0;
     virtual void downloadFehlgeschlagen(DownloadKennung download, const std::string& fehlertext) = 0;
+    virtual void downloadAbgebrochen(DownloadKennung download) = 0;
 
     // Script dialogs and file inputs. Each `antwort` must be called exactly once, later, on the main thread.
     virtual void seitenAlarm(const std::string& text, std::function<void()> antwort) = 0;
@@ -202,6 +224,13 @@ public:
 
     virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
     virtual void neuLaden() = 0;
+
+    // The row of a running download below the page, shown or brought up to date; its button cancels it.
+    virtual void downloadZeigen(DownloadKennung download, const Downloadzeile& zeile) = 0;
+    virtual void downloadAusblenden(DownloadKennung download) = 0;
+    // Cancels a running download and returns once it has ended: the delegate has heard downloadAbgebrochen (or
+    // its end, when it ended first), and nothing of it is left on disk.
+    virtual void downloadAbbrechen(DownloadKennung download) = 0;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------
@@ -212,6 +241,9 @@ public:
     virtual void fertigGestartet() = 0;
     // The application was opened again (a second launch); `sichtbareFenster` tells whether a window shows.
     virtual void wiedereroeffnet(bool sichtbareFenster) = 0;
+    // The user asked to quit (the quit row of a menu, its key); false keeps the application running. The other
+    // ways to the end (the session's, a signal) do not ask.
+    virtual bool sollBeenden() { return true; }
     virtual void wirdBeendet() = 0;
 };
 
@@ -255,6 +287,8 @@ public:
 
     virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
     virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) = 0;
+    // Shows the notification; a newer one replaces it.
+    virtual void mitteilen(const Mitteilung& mitteilung) = 0;
     // A named image of the application's resources, when there is one, as the status item takes it (a file, or
     // the name under which the image is installed into the desktop's icon theme).
     virtual std::optional<std::string> bildSuchen(const std::string& name) = 0;

@@ -90,6 +90,10 @@ GtkPlattform::~GtkPlattform() {
     spurlos_.reset();
     wurzel_.reset();
     hauptmenueEntfernen();
+    if (mitteilungsGaktion_) {
+        g_signal_handlers_disconnect_by_data(mitteilungsGaktion_.get(), this);
+        g_action_map_remove_action(G_ACTION_MAP(anwendung_.get()), "mitteilung");
+    }
     g_signal_handlers_disconnect_by_data(anwendung_.get(), this);
 }
 
@@ -119,6 +123,7 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
             gtk_window_set_default_icon_from_file(symbol.c_str(), nullptr);
         }
         p->fensterwahlEinrichten();
+        p->farbschema_ = std::make_unique<GtkFarbschema>();
     });
 }
 
@@ -211,6 +216,36 @@ void GtkPlattform::spaeter(std::function<void()> aufgabe) {
             return G_SOURCE_REMOVE;
         },
         daten, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+// A GNotification: the desktop's notification service shows it, and its button and the notification itself
+// activate an action of the application, which runs the notification's command.
+void GtkPlattform::mitteilen(const Mitteilung& mitteilung) {
+    GApplication* app = G_APPLICATION(anwendung_.get());
+    mitteilungsaktion_ = mitteilung.aktion;
+    if (!mitteilungsGaktion_) {
+        mitteilungsGaktion_ = uebernehmen(g_simple_action_new("mitteilung", nullptr));
+        g_signal_connect(mitteilungsGaktion_.get(), "activate",
+                         G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer selbst) {
+                             geschuetzt("notification", [&] {
+                                 auto* p = static_cast<GtkPlattform*>(selbst);
+                                 g_application_withdraw_notification(G_APPLICATION(p->anwendung_.get()), "mitteilung");
+                                 // A copy: the command may show the next notification.
+                                 const std::function<void()> aktion = p->mitteilungsaktion_;
+                                 p->ausloesen([&] { p->befehlAusfuehren(aktion); });
+                             });
+                         }),
+                         this);
+        g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(mitteilungsGaktion_.get()));
+    }
+    Objekt<GNotification> meldung = uebernehmen(g_notification_new(mitteilung.titel.c_str()));
+    g_notification_set_body(meldung.get(), mitteilung.text.c_str());
+    Objekt<GIcon> symbol = uebernehmen(g_themed_icon_new(optionen_.anwendungsId.c_str()));
+    g_notification_set_icon(meldung.get(), symbol.get());
+    g_notification_set_default_action(meldung.get(), "app.mitteilung");
+    g_notification_add_button(meldung.get(), mitteilung.knopf.c_str(), "app.mitteilung");
+    registrieren();
+    g_application_send_notification(app, "mitteilung", meldung.get());
 }
 
 void GtkPlattform::befehlAusfuehren(const std::function<void()>& befehl) {

@@ -31,6 +31,16 @@ void GtkPlattform::beiDownload(WebKitWebContext*, WebKitDownload* download, gpoi
 
 GtkFenster::Download::~Download() {
     g_signal_handlers_disconnect_by_data(download.get(), this);
+    if (zeile != nullptr) {
+        gtk_widget_destroy(zeile);
+    }
+}
+
+void GtkFenster::Download::dateienEntfernen() const {
+    if (!ziel.empty()) {
+        g_unlink(ziel.c_str());
+        g_unlink((ziel + ".wkdownload").c_str());
+    }
 }
 
 gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst) {
@@ -55,7 +65,36 @@ void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer s
     geschuetzt("download failed", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         eintrag->fehlgeschlagen = true;
+        if (g_error_matches(fehler, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+            // A cancelled download leaves nothing, whatever WebKit has written of it so far.
+            eintrag->abgebrochen = true;
+            eintrag->dateienEntfernen();
+            eintrag->fenster->delegate_.downloadAbgebrochen(eintrag->kennung);
+            return;
+        }
         eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, fehler != nullptr ? fehler->message : "");
+    });
+}
+
+void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst) {
+    geschuetzt("download progress", [&] {
+        auto* eintrag = static_cast<Download*>(selbst);
+        if (eintrag->ziel.empty() || eintrag->fehlgeschlagen) {
+            return;
+        }
+        WebKitURIResponse* antwort = webkit_download_get_response(d);
+        const guint64 gesamt = antwort != nullptr ? webkit_uri_response_get_content_length(antwort) : 0;
+        eintrag->fenster->delegate_.downloadFortschritt(eintrag->kennung, webkit_download_get_received_data_length(d),
+                                                        gesamt);
+    });
+}
+
+void GtkFenster::Download::beiAbbruchknopf(GtkButton*, gpointer selbst) {
+    geschuetzt("download cancel", [&] {
+        auto* eintrag = static_cast<Download*>(selbst);
+        if (!eintrag->beendet && !eintrag->fehlgeschlagen) {
+            webkit_download_cancel(eintrag->download.get());
+        }
     });
 }
 
@@ -114,9 +153,77 @@ void GtkFenster::downloadBegonnen(WebKitDownload* download) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(Download::beiZiel), eintrag.get());
     g_signal_connect(download, "failed", G_CALLBACK(Download::beiFehler), eintrag.get());
     g_signal_connect(download, "finished", G_CALLBACK(Download::beiFertig), eintrag.get());
+    g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(Download::beiDaten), eintrag.get());
     DownloadKennung kennung = eintrag->kennung;
     downloads_.push_back(std::move(eintrag));
     geschuetzt("download started", [&] { delegate_.downloadBegonnen(kennung); });
+}
+
+GtkFenster::Download* GtkFenster::downloadMit(DownloadKennung kennung) {
+    for (const auto& eintrag : downloads_) {
+        if (eintrag->kennung == kennung) {
+            return eintrag.get();
+        }
+    }
+    return nullptr;
+}
+
+void GtkFenster::downloadZeigen(DownloadKennung kennung, const Downloadzeile& inhalt) {
+    Download* eintrag = downloadMit(kennung);
+    if (eintrag == nullptr) {
+        return;
+    }
+    if (eintrag->zeile == nullptr) {
+        eintrag->zeile = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+        gtk_container_set_border_width(GTK_CONTAINER(eintrag->zeile), 4);
+        eintrag->text = gtk_label_new(nullptr);
+        gtk_label_set_ellipsize(GTK_LABEL(eintrag->text), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_xalign(GTK_LABEL(eintrag->text), 0);
+        gtk_box_pack_start(GTK_BOX(eintrag->zeile), eintrag->text, TRUE, TRUE, 0);
+        GtkWidget* knopf = gtk_button_new_with_label(inhalt.knopf.c_str());
+        g_signal_connect(knopf, "clicked", G_CALLBACK(Download::beiAbbruchknopf), eintrag);
+        gtk_box_pack_end(GTK_BOX(eintrag->zeile), knopf, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(downloadleiste_), eintrag->zeile, FALSE, FALSE, 0);
+        gtk_widget_show_all(eintrag->zeile);
+    }
+    gtk_label_set_text(GTK_LABEL(eintrag->text), inhalt.text.c_str());
+}
+
+void GtkFenster::downloadAusblenden(DownloadKennung kennung) {
+    Download* eintrag = downloadMit(kennung);
+    if (eintrag != nullptr && eintrag->zeile != nullptr) {
+        gtk_widget_destroy(std::exchange(eintrag->zeile, nullptr));
+        eintrag->text = nullptr;
+    }
+}
+
+void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
+    Download* eintrag = downloadMit(kennung);
+    if (eintrag == nullptr || eintrag->beendet || eintrag->fehlgeschlagen) {
+        return;
+    }
+    webkit_download_cancel(eintrag->download.get());
+    // WebKit's network process ends the transfer and answers from the event loop; until it has, it may still
+    // write, and at the end of the process it would leave what it has under the final name. Whatever runs
+    // meanwhile may release this window: then it has ended its downloads itself.
+    std::weak_ptr<bool> lebt = lebt_;
+    const gint64 frist = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
+    while (!lebt.expired() && (eintrag = downloadMit(kennung)) != nullptr && !eintrag->fehlgeschlagen &&
+           !eintrag->beendet && g_get_monotonic_time() < frist) {
+        if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
+            g_usleep(1000);
+        }
+    }
+    if (lebt.expired() || eintrag == nullptr || eintrag->fehlgeschlagen || eintrag->beendet) {
+        return;
+    }
+    // No answer in time: the download counts as cancelled all the same.
+    g_signal_handlers_disconnect_by_data(eintrag->download.get(), eintrag);
+    eintrag->fehlgeschlagen = true;
+    eintrag->beendet = true;
+    eintrag->dateienEntfernen();
+    geschuetzt("download cancelled", [&] { delegate_.downloadAbgebrochen(kennung); });
+    downloadsAufraeumen();
 }
 
 void GtkFenster::downloadsAufraeumen() {

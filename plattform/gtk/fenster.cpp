@@ -39,8 +39,13 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     gtk_widget_set_size_request(ansicht, 640, 480);
     gtk_window_set_default_size(fenster, static_cast<int>(parameter.rahmen.breite),
                                 static_cast<int>(parameter.rahmen.hoehe) + plattform.menueleistenHoehe());
-    gtk_container_add(GTK_CONTAINER(fenster), ansicht);
+    GtkWidget* inhalt = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(inhalt), ansicht, TRUE, TRUE, 0);
+    rohbau.downloadleiste = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(inhalt), rohbau.downloadleiste, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(fenster), inhalt);
     gtk_widget_show(ansicht);
+    gtk_widget_show(inhalt);
     // Realizing builds the window's menu bar and its resources now, not when the window is first shown.
     gtk_widget_realize(rohbau.fenster.get());
     return rohbau;
@@ -53,6 +58,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
       nummer_(nummer),
       fenster_(std::move(rohbau.fenster)),
       web_(std::move(rohbau.web)),
+      downloadleiste_(rohbau.downloadleiste),
       bereit_(!aufAnfrage),
       aufWurzel_(rohbau.aufWurzel) {
     GtkWindow* fenster = GTK_WINDOW(fenster_.get());

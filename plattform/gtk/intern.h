@@ -46,6 +46,8 @@ public:
     struct Rohbau {
         Objekt<GtkWidget> fenster;
         Objekt<WebKitWebView> web;
+        // Below the view: a row for each running download.
+        GtkWidget* downloadleiste = nullptr;
         bool aufWurzel = false;  // the view joined the process of the platform's root view
     };
     // `verwandte`: the view whose web process the new view joins; nullptr for a process of its own.
@@ -65,6 +67,9 @@ public:
     void schliessen() override;
     void laden(const std::string& url, double zeitlimitSekunden) override;
     void neuLaden() override;
+    void downloadZeigen(DownloadKennung kennung, const Downloadzeile& inhalt) override;
+    void downloadAusblenden(DownloadKennung kennung) override;
+    void downloadAbbrechen(DownloadKennung kennung) override;
     // Close as the user does (the close button, the standard action): the delegate is asked first.
     void schliessenAnfragen();
     // What the web view shows now, for the window tests.
@@ -72,6 +77,8 @@ public:
     std::string adresse() const;
 
     WebKitWebView* webansicht() const { return web_.get(); }
+    // The rows of the running downloads, for the window tests.
+    GtkWidget* downloadleiste() const { return downloadleiste_; }
     GtkWindow* fenster() const { return GTK_WINDOW(fenster_.get()); }
     std::uint64_t nummer() const { return nummer_; }
     bool aktiv() const;
@@ -90,6 +97,7 @@ private:
     void blaetterAbbrechen();
     void zeitlimitAufheben();
     void downloadsAufraeumen();
+    Download* downloadMit(DownloadKennung kennung);
     void seitentitelErfragen();
 
     static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
@@ -113,6 +121,7 @@ private:
     const std::uint64_t nummer_;
     Objekt<GtkWidget> fenster_;
     Objekt<WebKitWebView> web_;
+    GtkWidget* downloadleiste_;
     // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
     // process, and a closed window must not come back then.
     bool bereit_;
@@ -130,6 +139,8 @@ private:
     Objekt<GtkWindowGroup> gruppe_;
     std::vector<std::unique_ptr<Blatt>> blaetter_;
     std::vector<std::unique_ptr<Download>> downloads_;
+    // Expires with the window: a wait inside it learns that the window went meanwhile.
+    std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
 };
 
 // A download that runs in a window's view, with the number its delegate knows it by.
@@ -140,9 +151,19 @@ struct GtkFenster::Download {
     std::string ziel;
     bool fehlgeschlagen = false;
     bool beendet = false;
+    bool abgebrochen = false;
+    // Its row in the window's download bar, while it shows: a box with the text and the cancel button.
+    GtkWidget* zeile = nullptr;
+    GtkWidget* text = nullptr;
+
+    // Removes what the download may have left on disk: its file and WebKit's intermediate file beside it. Both
+    // are its own, because it may replace nothing.
+    void dateienEntfernen() const;
 
     static gboolean beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst);
     static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst);
+    static void beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst);
+    static void beiAbbruchknopf(GtkButton*, gpointer selbst);
     static std::optional<std::string> unvollstaendig(WebKitDownload* d);
     static void beiFertig(WebKitDownload* d, gpointer selbst);
 
@@ -155,6 +176,28 @@ struct GtkFenster::Download {
 
 class GtkStatusSymbol;
 class GtkPlattform;
+
+// Follows the desktop's choice of a dark or a light look, from the start of the application to its end.
+class GtkFarbschema {
+public:
+    GtkFarbschema();
+    ~GtkFarbschema();
+    GtkFarbschema(const GtkFarbschema&) = delete;
+    GtkFarbschema& operator=(const GtkFarbschema&) = delete;
+
+private:
+    void portalFragen(const char* methode);
+    // Where no portal answers.
+    void gnomeFolgen();
+    static void beiPortalsignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                GVariant* parameter, gpointer);
+    static void beiGnome(GSettings* einstellungen, gchar*, gpointer);
+
+    Objekt<GDBusConnection> bus_;
+    Objekt<GCancellable> abbruch_;
+    Objekt<GSettings> gnome_;
+    guint signal_ = 0;
+};
 
 // The workspace through GIO: the default handlers of the desktop, and the file manager's D-Bus interface.
 class GtkArbeitsplatz final : public Arbeitsplatz {
@@ -187,6 +230,7 @@ public:
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
+    void mitteilen(const Mitteilung& mitteilung) override;
     Arbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::size_t downloadNamensgrenze(const std::string& ordner) override;
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
@@ -286,6 +330,10 @@ private:
     bool statusEingehaengt_ = false;
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
+    std::unique_ptr<GtkFarbschema> farbschema_;
+    // The action of the notification shown last, and the application's action that runs it.
+    std::function<void()> mitteilungsaktion_;
+    Objekt<GSimpleAction> mitteilungsGaktion_;
     // Last, so that it goes first and cancels its calls before the rest of the platform is taken down.
     GtkArbeitsplatz arbeitsplatz_{*this};
 };
@@ -336,6 +384,7 @@ public:
     GtkStatusSymbol& operator=(const GtkStatusSymbol&) = delete;
 
     Menuepunkt& punkt(const std::string& schluessel) override;
+    bool angezeigt() const override { return verbunden(); }
     GtkMenuepunkt& gtkPunkt(std::size_t index) { return *punkte_.at(index); }
     AppIndicator* indikator() const { return indikator_.get(); }
     // The menu that the menu bar carries while no host shows the item.

@@ -20,7 +20,9 @@ void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
             }
             break;
         case StandardAktion::Beenden:
-            beenden();
+            if (delegate_ == nullptr || geschuetzt("sollBeenden", true, [&] { return delegate_->sollBeenden(); })) {
+                beenden();
+            }
             break;
         case StandardAktion::Widerrufen:
             bearbeiten(WEBKIT_EDITING_COMMAND_UNDO, nullptr);

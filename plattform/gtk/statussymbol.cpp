@@ -5,6 +5,8 @@
 // Where no host runs, the indicator stays registered and appears as soon as a host starts; libayatana-appindicator
 // meanwhile falls back to an XEmbed tray icon when a legacy tray is present. The menu bar carries the status menu
 // until a host shows the item, and again once the host is gone.
+#include <gdk/gdkx.h>
+
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,6 +38,38 @@ void themenordnerAnmelden(const std::string& ordner) {
     if (!bekannt) {
         gtk_icon_theme_append_search_path(thema, ordner.c_str());
     }
+}
+
+// The indicator without the library's fallback. The fallback is a GtkStatusIcon, an XEmbed tray icon that only an
+// X11 tray can show; on any other display it has no tray to go to, and libayatana-appindicator 0.5 then asks a
+// widget that does not exist for its scale factor (a critical). The menu bar carries the status menu there.
+struct IndikatorOhneErsatz {
+    AppIndicator eltern;
+};
+struct IndikatorOhneErsatzKlasse {
+    AppIndicatorClass eltern;
+};
+
+GType indikatorOhneErsatzTyp() {
+    static const GType typ = g_type_register_static_simple(
+        APP_INDICATOR_TYPE, "WhIndikatorOhneErsatz", sizeof(IndikatorOhneErsatzKlasse),
+        [](gpointer klasse, gpointer) {
+            auto* indikator = static_cast<AppIndicatorClass*>(klasse);
+            indikator->fallback = nullptr;
+            indikator->unfallback = nullptr;
+        },
+        sizeof(IndikatorOhneErsatz), nullptr, static_cast<GTypeFlags>(0));
+    return typ;
+}
+
+AppIndicator* indikatorErzeugen(const std::string& kennung, const std::string& bild) {
+    GdkDisplay* anzeige = gdk_display_get_default();
+    if (anzeige != nullptr && GDK_IS_X11_DISPLAY(anzeige)) {
+        return app_indicator_new(kennung.c_str(), bild.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    }
+    // The properties that app_indicator_new sets.
+    return APP_INDICATOR(g_object_new(indikatorOhneErsatzTyp(), "id", kennung.c_str(), "category", "ApplicationStatus",
+                                      "icon-name", bild.c_str(), nullptr));
 }
 
 }  // namespace
@@ -139,8 +173,7 @@ GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& ken
                                  const StatusSymbolParameter& parameter, const Menue& menue)
     : plattform_(plattform), titel_(menue.titel) {
     std::string bild = parameter.bild.value_or("");
-    indikator_ =
-        uebernehmen(app_indicator_new(kennung.c_str(), bild.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+    indikator_ = uebernehmen(indikatorErzeugen(kennung, bild));
     AppIndicator* indikator = indikator_.get();
     if (bild.empty()) {
         app_indicator_set_label(indikator, parameter.titel.c_str(), parameter.titel.c_str());

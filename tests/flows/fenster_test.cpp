@@ -276,6 +276,87 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
     }
 }
 
+// Quitting while downloads run asks first, with their number; "Trotzdem beenden" cancels every one of them, in
+// every window, and the starter log names each.
+TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
+    Browserfenster& haupt = *starter().hauptfenster;
+    starter().oeffentlich();
+    Browserfenster& weiteres = *starter().weitereFenster.back();
+    haupt.downloadBegonnen(1);
+    const std::string erstes = haupt.downloadZiel(1, "bericht.pdf");
+    weiteres.downloadBegonnen(2);
+    const std::string zweites = weiteres.downloadZiel(2, "bericht.pdf");
+    // One that has not been told its destination yet counts too.
+    weiteres.downloadBegonnen(3);
+
+    p.antworte(0);  // "Abbrechen"
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    ASSERT_EQ(p.alarme.size(), 1u);
+    EXPECT_EQ(p.alarme[0].alarm.nachricht, "Downloads laufen noch");
+    EXPECT_EQ(p.alarme[0].alarm.information,
+              "3 Downloads laufen noch. Beim Beenden werden sie abgebrochen und ihre Dateien gelöscht.");
+    EXPECT_EQ(p.alarme[0].alarm.knoepfe, (std::vector<std::string>{"Abbrechen", "Trotzdem beenden"}));
+    EXPECT_EQ(p.wirdBeendetZahl, 0);
+    EXPECT_EQ(p.beendenAbgelehnt, 1);
+
+    weiteres.downloadFertig(2);
+    weiteres.downloadFehlgeschlagen(3, "Abgebrochen");
+    p.antworte(1);  // "Trotzdem beenden"
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    EXPECT_EQ(p.alarme.back().alarm.information,
+              "1 Download läuft noch. Beim Beenden wird er abgebrochen und seine Datei gelöscht.");
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+    EXPECT_EQ(hauptfensterProtokoll()->abgebrochen, std::vector<plattform::DownloadKennung>{1});
+    EXPECT_EQ(haupt.laufendeDownloads(), 0u);
+    const std::string log = inhalt(Pfade::starterLog());
+    EXPECT_NE(log.find("  Download abgebrochen: " + erstes + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(zweites.substr(zweites.rfind('/'))), std::string::npos) << "it had finished";
+}
+
+// Running on after the main window closed: where no panel shows the status item and no window is left, a
+// notification says so, and its button opens the main window again.
+TEST_F(Fensterbefehle, WeiterlaufenOhneSichtbaresSymbolMeldetSich) {
+    struct Fall {
+        const char* name;
+        bool symbolAngezeigt;
+        bool weiteresFenster;
+        bool meldet;
+    };
+    const std::vector<Fall> faelle = {
+        {"ohne Symbol und Fenster", false, false, true},
+        {"Symbol im Panel", true, false, false},
+        {"ein weiteres Fenster bleibt", false, true, false},
+    };
+    einstellen("schliessen", "leiste");
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        p.statusSymbole.back()->angezeigt = fall.symbolAngezeigt;
+        if (fall.weiteresFenster) {
+            starter().oeffentlich();
+        }
+        starter().oeffnen();
+        p.mitteilungen.clear();
+        schliessenAnfragen(hauptfensterProtokoll());
+        p.spaeterAusfuehren();
+        ASSERT_EQ(p.mitteilungen.size(), fall.meldet ? 1u : 0u);
+        if (fall.meldet) {
+            EXPECT_EQ(p.mitteilungen[0].titel, "WettkampfHaus läuft weiter");
+            EXPECT_EQ(p.mitteilungen[0].knopf, "WettkampfHaus öffnen");
+            p.mitteilungen[0].aktion();
+            EXPECT_TRUE(hauptfensterProtokoll()->sichtbar);
+        }
+        if (fall.weiteresFenster) {
+            starter().weitereFenster.back()->fenster().schliessen();
+        }
+    }
+}
+
+TEST_F(Fensterbefehle, BeendenOhneDownloadsFragtNicht) {
+    ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
+    EXPECT_TRUE(p.alarme.empty());
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+}
+
 TEST_F(Fensterbefehle, WaehrendDerSchliessfrageBleibtDasFensterAuchWennEsZugehtBisZurAntwort) {
     // The close question runs a loop of its own; in it the network switch may close the main window directly
     // and the event loop runs. The window must stay until the question is answered.

@@ -38,6 +38,7 @@ public:
         return innere_->statusSymbolErzeugen(p, std::move(m));
     }
     std::optional<std::string> bildSuchen(const std::string& n) override { return innere_->bildSuchen(n); }
+    void mitteilen(const plattform::Mitteilung& m) override { innere_->mitteilen(m); }
     TestArbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::size_t downloadNamensgrenze(const std::string& ordner) override {
         return innere_->downloadNamensgrenze(ordner);

@@ -46,6 +46,17 @@ public:
         protokoll_->geladen.push_back({url, zeitlimitSekunden});
     }
     void neuLaden() override { ++protokoll_->neuLadenZahl; }
+    void downloadZeigen(plattform::DownloadKennung download, const plattform::Downloadzeile& zeile) override {
+        protokoll_->downloadZeilen[download] = zeile;
+    }
+    void downloadAusblenden(plattform::DownloadKennung download) override {
+        protokoll_->downloadZeilen.erase(download);
+    }
+    // As a web view does: the download ends cancelled before the call returns.
+    void downloadAbbrechen(plattform::DownloadKennung download) override {
+        protokoll_->abgebrochen.push_back(download);
+        protokoll_->delegate->downloadAbgebrochen(download);
+    }
 
 private:
     void verbergen() {
@@ -65,6 +76,7 @@ class TestStatusSymbol final : public plattform::StatusSymbol {
 public:
     explicit TestStatusSymbol(std::shared_ptr<StatusProtokoll> protokoll) : protokoll_(std::move(protokoll)) {}
     ~TestStatusSymbol() override { protokoll_->freigegeben = true; }
+    bool angezeigt() const override { return protokoll_->angezeigt; }
     plattform::Menuepunkt& punkt(const std::string& schluessel) override {
         for (const auto& punkt : protokoll_->punkte) {
             if (!schluessel.empty() && punkt->zeile().schluessel == schluessel) {
@@ -88,7 +100,7 @@ bool klicken(TestPlattform& plattform, const plattform::MenuePunkt& zeile) {
         return plattform.ausloesen([&] {
             plattform.standardAktionen.push_back(*aktion);
             if (*aktion == plattform::StandardAktion::Beenden) {
-                plattform.beenden();
+                plattform.beendenAnfragen();
             }
         });
     }
@@ -229,6 +241,14 @@ int TestPlattform::ausfuehren(plattform::AppDelegate& delegate) {
         aufgabe();
     }
     return endstatus;
+}
+
+void TestPlattform::beendenAnfragen() {
+    if (delegate_ == nullptr || delegate_->sollBeenden()) {
+        beenden();
+    } else {
+        ++beendenAbgelehnt;
+    }
 }
 
 void TestPlattform::beenden(int status) {

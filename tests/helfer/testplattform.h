@@ -35,6 +35,8 @@ struct FensterProtokoll {
     };
     std::vector<Laden> geladen;
     std::string titel;
+    std::map<plattform::DownloadKennung, plattform::Downloadzeile> downloadZeilen;  // the rows shown now
+    std::vector<plattform::DownloadKennung> abgebrochen;                            // cancelled, in order
     bool sichtbar = false;
     bool geschlossen = false;  // hidden by a close, direct or asked for
     int nachVorneZahl = 0;
@@ -78,6 +80,7 @@ struct StatusProtokoll {
     plattform::Menue menue;
     std::vector<std::shared_ptr<TestMenuepunkt>> punkte;  // one per row, separators included
     bool freigegeben = false;
+    bool angezeigt = true;  // what angezeigt() answers: a host shows the item
 };
 
 class TestPlattform final : public plattform::Plattform {
@@ -137,10 +140,12 @@ public:
     std::vector<std::shared_ptr<StatusProtokoll>> statusSymbole;
     std::vector<plattform::StandardAktion> standardAktionen;  // standard rows clicked through the helpers
     std::vector<plattform::FensterParameter> vorbereitet;     // windows asked to be built ahead of need
+    std::vector<plattform::Mitteilung> mitteilungen;          // notifications shown, oldest first
     int aktivierungen = 0;
     int beendenAufrufe = 0;
-    int endstatus = 0;        // what ausfuehren answers
-    int wirdBeendetZahl = 0;  // how often the delegate heard wirdBeendet
+    int beendenAbgelehnt = 0;  // quit rows clicked that the delegate refused
+    int endstatus = 0;         // what ausfuehren answers
+    int wirdBeendetZahl = 0;   // how often the delegate heard wirdBeendet
 
     // The record of a live window, or nullptr.
     std::shared_ptr<FensterProtokoll> protokoll(const plattform::Fenster* fenster) const;
@@ -164,12 +169,16 @@ public:
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
+    void mitteilen(const plattform::Mitteilung& mitteilung) override { mitteilungen.push_back(mitteilung); }
     // Scripted and read through its own members (urlOeffnenGelingt, geoeffneteUrls, gezeigteDateien).
     TestArbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::unique_ptr<plattform::Fenster> fensterErzeugen(const plattform::FensterParameter& parameter,
                                                         plattform::FensterDelegate& delegate,
                                                         plattform::WebKonfig* konfig) override;
     void fensterVorbereiten(const plattform::FensterParameter& parameter) override;
+
+    // The quit row as the platform runs it: the delegate is asked first.
+    void beendenAnfragen();
 
     // Called by the test windows.
     void nachVorneGebracht(plattform::Fenster& fenster) { fensterVorne(fenster); }

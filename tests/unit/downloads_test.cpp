@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,29 @@ TEST(Downloadziel, UserDirsNenntDenOrdner) {
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.inhalt);
         EXPECT_EQ(downloadsOrdnerAusUserDirs(fall.inhalt, "/home/a"), fall.erwartet);
+    }
+}
+
+TEST(Downloadzeile, NameUndWasAngekommenIstVonWievielWennEsBekanntIst) {
+    struct Fall {
+        std::uint64_t erhalten;
+        std::uint64_t gesamt;
+        const char* erwartet;
+    };
+    const std::vector<Fall> faelle = {
+        {0, 0, "gross.bin – 0 Bytes"},  // the length is not known
+        {1, 0, "gross.bin – 1 Byte"},
+        {999, 20'000'000, "gross.bin – 999 Bytes von 20,0 MB"},
+        {1'499, 2'000, "gross.bin – 1 kB von 2 kB"},
+        {999'499, 0, "gross.bin – 999 kB"},
+        {999'500, 0, "gross.bin – 1,0 MB"},
+        {1'000'000, 0, "gross.bin – 1,0 MB"},
+        {3'549'999, 20'971'520, "gross.bin – 3,5 MB von 21,0 MB"},
+        {999'950'000, 0, "gross.bin – 1,0 GB"},  // rounds up into the next unit
+        {12'345'678'901, 0, "gross.bin – 12,3 GB"},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(fortschrittText("gross.bin", fall.erhalten, fall.gesamt), fall.erwartet);
     }
 }
 

@@ -23,6 +23,9 @@ public:
     void schliessen() override {}
     void laden(const std::string&, double) override {}
     void neuLaden() override {}
+    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+    void downloadAusblenden(DownloadKennung) override {}
+    void downloadAbbrechen(DownloadKennung) override {}
 
     bool sichtbar_ = true;
 };
@@ -45,6 +48,7 @@ public:
     void hauptmenueSetzen(std::vector<Menue>) override {}
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter&, Menue) override { return {}; }
     std::optional<std::string> bildSuchen(const std::string&) override { return {}; }
+    void mitteilen(const Mitteilung&) override {}
     Arbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
     std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter&, FensterDelegate&, WebKonfig*) override {
         return {};
