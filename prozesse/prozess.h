@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/deskriptor.h"
+
 namespace wh {
 
 class Prozess {
@@ -47,6 +49,12 @@ public:
     void beenden();
     // Waits without a time limit for the child's end, without asking it to end.
     void abwarten();
+
+    // A descriptor of its own that turns readable once the child has ended (a pidfd), for an event loop to
+    // watch; invalid when the system gives none or the child has been reaped.
+    Deskriptor endeMelder() const;
+    // The living processes of the child's group, the child first; only the child without a group of its own.
+    std::vector<pid_t> prozesse() const;
 
 private:
     explicit Prozess(pid_t pid, bool eigeneGruppe) : pid_(pid), eigeneGruppe_(eigeneGruppe) {}

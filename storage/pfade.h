@@ -29,6 +29,8 @@ std::string portDatei();
 std::string sperrDatei();
 std::string einstellungen();
 std::string starterLog();
+// The password-reset token of the web application, in the folder daten.
+std::string passwortDatei();
 
 // Creates the data folder and its four subfolders with any missing parents. Failures are dropped silently:
 // their effects show later, where the files cannot be written.

@@ -1,5 +1,7 @@
 #include "helfer/testplattform.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -46,6 +48,7 @@ public:
         protokoll_->geladen.push_back({url, zeitlimitSekunden});
     }
     void neuLaden() override { ++protokoll_->neuLadenZahl; }
+    std::string adresse() const override { return protokoll_->adresse(); }
 
 private:
     void verbergen() {
@@ -123,6 +126,79 @@ bool TestPlattform::blattBeenden(std::size_t index, plattform::AlarmAntwort antw
         fertig(std::move(antwort));
     }
     return true;
+}
+
+namespace {
+
+class TestBeobachtung final : public plattform::Beobachtung {
+public:
+    explicit TestBeobachtung(std::weak_ptr<void> wache) : wache_(std::move(wache)) {}
+    std::weak_ptr<void> wache_;
+};
+
+}  // namespace
+
+std::unique_ptr<plattform::Beobachtung> TestPlattform::lesbarBeobachten(int fd, std::function<void()> aufgabe) {
+    auto wache = std::make_shared<Wache>(Wache{fd, std::move(aufgabe)});
+    wachen_.push_back(wache);
+    return std::make_unique<TestBeobachtung>(wache);
+}
+
+std::unique_ptr<plattform::Beobachtung> TestPlattform::wiederholen(std::chrono::milliseconds,
+                                                                   std::function<void()> aufgabe) {
+    auto wache = std::make_shared<Wache>(Wache{-1, std::move(aufgabe)});
+    wachen_.push_back(wache);
+    return std::make_unique<TestBeobachtung>(wache);
+}
+
+std::size_t TestPlattform::beobachtungen() const {
+    // A watch lives while its Beobachtung holds it: the record here is the only other owner.
+    return static_cast<std::size_t>(
+        std::count_if(wachen_.begin(), wachen_.end(), [](const auto& w) { return w.use_count() > 1; }));
+}
+
+bool TestPlattform::beobachtungenAbwarten(std::chrono::milliseconds grenze) {
+    const auto frist = std::chrono::steady_clock::now() + grenze;
+    for (;;) {
+        std::erase_if(wachen_, [](const auto& w) { return w.use_count() == 1; });
+        std::vector<pollfd> fds;
+        std::vector<std::weak_ptr<Wache>> zu;
+        for (const auto& w : wachen_) {
+            if (w->fd >= 0) {
+                fds.push_back({w->fd, POLLIN, 0});
+                zu.push_back(w);
+            }
+        }
+        const auto rest =
+            std::chrono::duration_cast<std::chrono::milliseconds>(frist - std::chrono::steady_clock::now());
+        const int bereit = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(0, rest.count())));
+        if (bereit > 0) {
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                const std::shared_ptr<Wache> w = zu[i].lock();
+                if (fds[i].revents != 0 && w && w.use_count() > 2) {
+                    const std::function<void()> aufgabe = w->aufgabe;
+                    aufgabe();
+                }
+            }
+            spaeterAusfuehren();
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= frist) {
+            return false;
+        }
+    }
+}
+
+void TestPlattform::taktAusloesen() {
+    std::erase_if(wachen_, [](const auto& w) { return w.use_count() == 1; });
+    const std::vector<std::shared_ptr<Wache>> alle = wachen_;
+    for (const auto& w : alle) {
+        if (w->fd < 0 && w.use_count() > 2) {
+            const std::function<void()> aufgabe = w->aufgabe;
+            aufgabe();
+        }
+    }
+    spaeterAusfuehren();
 }
 
 std::size_t TestPlattform::spaeterAusfuehren() {
