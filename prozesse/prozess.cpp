@@ -5,6 +5,7 @@
 #include <linux/close_range.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,7 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
     const char* const programm = parameter.programm.c_str();
     const char* const ordner = parameter.arbeitsordner.empty() ? nullptr : parameter.arbeitsordner.c_str();
     const bool eigeneGruppe = parameter.eigeneGruppe;
+    const auto hoechstensDateien = static_cast<rlim_t>(parameter.hoechstensDateien);
     Deskriptor lesen;
     Deskriptor melden;
     {
@@ -160,6 +162,12 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
             ::sigaction(signal, &standard, nullptr);
         }
         ::sigprocmask(SIG_SETMASK, &keine, nullptr);
+        rlimit dateien{};
+        if (hoechstensDateien > 0 && ::getrlimit(RLIMIT_NOFILE, &dateien) == 0 &&
+            dateien.rlim_cur > hoechstensDateien) {
+            dateien.rlim_cur = hoechstensDateien;
+            ::setrlimit(RLIMIT_NOFILE, &dateien);
+        }
         if (ordner != nullptr && ::chdir(ordner) != 0) {
             scheitern();
         }

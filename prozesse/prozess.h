@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
         // the whole group when the shell dies, however it dies, and exits with the program's status. Empty or
         // missing: the program leads the group itself, and only it hears of the shell's death.
         std::string waechter;
+        // At most this many open files for the child (its soft limit, never raised); 0: the shell's own limit.
+        std::size_t hoechstensDateien = 0;
     };
 
     // Launches the child. On refusal (fork or exec failed) nothing runs and `fehler` holds the errno.

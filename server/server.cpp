@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +229,9 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     parameter.umgebung = umgebungMit(eigeneUmgebung(), vertrag.variablen);
     parameter.arbeitsordner = Pfade::programm();
     parameter.waechter = Pfade::waechter();
+    // PHP's server waits in select(), which knows no descriptor from FD_SETSIZE on: with more it stays wedged for
+    // good once a flood of connections has passed that number.
+    parameter.hoechstensDateien = FD_SETSIZE;
 
     log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
 

@@ -130,10 +130,11 @@ bool TestPlattform::blattBeenden(std::size_t index, plattform::AlarmAntwort antw
 
 namespace {
 
+// Holds its watch: the platform's list only refers to it, so a released watch never runs again.
 class TestBeobachtung final : public plattform::Beobachtung {
 public:
-    explicit TestBeobachtung(std::weak_ptr<void> wache) : wache_(std::move(wache)) {}
-    std::weak_ptr<void> wache_;
+    explicit TestBeobachtung(std::shared_ptr<void> wache) : wache_(std::move(wache)) {}
+    std::shared_ptr<void> wache_;
 };
 
 }  // namespace
@@ -152,30 +153,28 @@ std::unique_ptr<plattform::Beobachtung> TestPlattform::wiederholen(std::chrono::
 }
 
 std::size_t TestPlattform::beobachtungen() const {
-    // A watch lives while its Beobachtung holds it: the record here is the only other owner.
     return static_cast<std::size_t>(
-        std::count_if(wachen_.begin(), wachen_.end(), [](const auto& w) { return w.use_count() > 1; }));
+        std::count_if(wachen_.begin(), wachen_.end(), [](const auto& w) { return !w.expired(); }));
 }
 
 bool TestPlattform::beobachtungenAbwarten(std::chrono::milliseconds grenze) {
     const auto frist = std::chrono::steady_clock::now() + grenze;
     for (;;) {
-        std::erase_if(wachen_, [](const auto& w) { return w.use_count() == 1; });
+        std::erase_if(wachen_, [](const auto& w) { return w.expired(); });
         std::vector<pollfd> fds;
         std::vector<std::weak_ptr<Wache>> zu;
-        for (const auto& w : wachen_) {
-            if (w->fd >= 0) {
+        for (const auto& schwach : wachen_) {
+            if (const auto w = schwach.lock(); w && w->fd >= 0) {
                 fds.push_back({w->fd, POLLIN, 0});
                 zu.push_back(w);
             }
         }
         const auto rest =
             std::chrono::duration_cast<std::chrono::milliseconds>(frist - std::chrono::steady_clock::now());
-        const int bereit = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(0, rest.count())));
-        if (bereit > 0) {
+        if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(0, rest.count()))) > 0) {
             for (std::size_t i = 0; i < fds.size(); ++i) {
-                const std::shared_ptr<Wache> w = zu[i].lock();
-                if (fds[i].revents != 0 && w && w.use_count() > 2) {
+                // A task may release other watches: each runs only while it is still held.
+                if (const std::shared_ptr<Wache> w = zu[i].lock(); fds[i].revents != 0 && w) {
                     const std::function<void()> aufgabe = w->aufgabe;
                     aufgabe();
                 }
@@ -190,10 +189,10 @@ bool TestPlattform::beobachtungenAbwarten(std::chrono::milliseconds grenze) {
 }
 
 void TestPlattform::taktAusloesen() {
-    std::erase_if(wachen_, [](const auto& w) { return w.use_count() == 1; });
-    const std::vector<std::shared_ptr<Wache>> alle = wachen_;
-    for (const auto& w : alle) {
-        if (w->fd < 0 && w.use_count() > 2) {
+    std::erase_if(wachen_, [](const auto& w) { return w.expired(); });
+    const std::vector<std::weak_ptr<Wache>> alle = wachen_;
+    for (const auto& schwach : alle) {
+        if (const std::shared_ptr<Wache> w = schwach.lock(); w && w->fd < 0) {
             const std::function<void()> aufgabe = w->aufgabe;
             aufgabe();
         }

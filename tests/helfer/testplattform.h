@@ -200,8 +200,8 @@ private:
     };
     TestArbeitsplatz arbeitsplatz_;
     std::deque<std::function<void()>> aufgaben_;
-    // Every watch the shell holds; a released one leaves an empty slot.
-    std::vector<std::shared_ptr<Wache>> wachen_;
+    // Every watch the shell made; the shell's Beobachtung holds it, and a released one has expired here.
+    std::vector<std::weak_ptr<Wache>> wachen_;
     plattform::AppDelegate* delegate_ = nullptr;
     bool beendet_ = false;
 };
