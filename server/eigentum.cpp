@@ -55,10 +55,14 @@ std::vector<Lauschsocket> lauschsocketsLesen(const std::string& tabelle) {
     while (std::getline(zeilen, zeile)) {
         // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode …
         std::istringstream felder(zeile);
-        std::string nummer, lokal, fern, zustand, warteschlangen, zeitgeber, wiederholt, uid, frist, inode;
-        if (!(felder >> nummer >> lokal >> fern >> zustand >> warteschlangen >> zeitgeber >> wiederholt >> uid >>
-              frist >> inode) ||
-            zustand != lauschZustand) {
+        std::array<std::string, 10> feld;
+        std::size_t gelesen = 0;
+        while (gelesen < feld.size() && felder >> feld[gelesen]) {
+            ++gelesen;
+        }
+        const std::string& lokal = feld[1];
+        const std::string& inode = feld[9];
+        if (gelesen < feld.size() || feld[3] != lauschZustand) {
             continue;
         }
         const std::size_t doppelpunkt = lokal.rfind(':');
