@@ -122,7 +122,7 @@ void Starter::pruefen() {
         return;
     }
     if (server.vonSelbstBeendet()) {
-        log("PHP hat sich beendet (Code " + std::to_string(server.endstatus()) + ").");
+        log("PHP hat sich beendet (" + server.ende() + ").");
         neuStarten(/*haengend=*/false);
         return;
     }

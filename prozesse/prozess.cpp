@@ -212,7 +212,8 @@ Prozess::Prozess(Prozess&& anderer) noexcept
     : pid_(std::exchange(anderer.pid_, -1)),
       eigeneGruppe_(anderer.eigeneGruppe_),
       geerntet_(anderer.geerntet_),
-      status_(anderer.status_) {}
+      status_(anderer.status_),
+      signal_(anderer.signal_) {}
 
 Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
     if (this != &anderer) {
@@ -221,6 +222,7 @@ Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
         eigeneGruppe_ = anderer.eigeneGruppe_;
         geerntet_ = anderer.geerntet_;
         status_ = anderer.status_;
+        signal_ = anderer.signal_;
     }
     return *this;
 }
@@ -243,6 +245,7 @@ void Prozess::ernten(int waitFlags) const {
     if (ergebnis == 0 && info.si_pid == pid_) {
         // The exit code for a child that exited, the signal number for one that was killed.
         status_ = info.si_status;
+        signal_ = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
     } else if (ergebnis < 0) {
         geerntet_ = true;
         status_ = 0;
@@ -257,6 +260,11 @@ bool Prozess::laeuft() const {
 int Prozess::status() const {
     ernten(WNOHANG);
     return status_;
+}
+
+bool Prozess::durchSignal() const {
+    ernten(WNOHANG);
+    return signal_;
 }
 
 void Prozess::beenden() {

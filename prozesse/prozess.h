@@ -45,6 +45,8 @@ public:
     bool laeuft() const;
     // The exit code of a child that exited, the signal number of one that was killed; -1 while it runs.
     int status() const;
+    // Whether the child was ended by a signal (status() is then its number).
+    bool durchSignal() const;
 
     // Sends SIGTERM and then SIGCONT, so that a stopped child ends too (to the whole group when it has its own),
     // and waits, without a time limit, until the child has ended and, for a group, until no process of the group
@@ -68,6 +70,7 @@ private:
     // Reaping changes what the kernel holds but not what the object means: a const question may reap.
     mutable bool geerntet_ = false;
     mutable int status_ = -1;
+    mutable bool signal_ = false;
 };
 
 }  // namespace wh

@@ -273,8 +273,11 @@ bool Server::vonSelbstBeendet() const {
     return prozess && !prozess->laeuft();
 }
 
-int Server::endstatus() const {
-    return prozess ? prozess->status() : -1;
+std::string Server::ende() const {
+    if (!vonSelbstBeendet()) {
+        return {};
+    }
+    return (prozess->durchSignal() ? "Signal " : "Code ") + std::to_string(prozess->status());
 }
 
 Deskriptor Server::endeMelder() const {

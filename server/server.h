@@ -71,8 +71,9 @@ public:
     std::uint64_t lauf() const { return lauf_; }
     // Whether the interpreter of the current run has ended by itself (no stoppen() ended it).
     bool vonSelbstBeendet() const;
-    // Its termination status, as the error of a start that ended at once gives it; -1 while it runs.
-    int endstatus() const;
+    // How the interpreter of the current run ended, for the log: "Code 1" for an exit status, "Signal 9" for a
+    // signal; empty while it runs.
+    std::string ende() const;
     // A descriptor that turns readable once the interpreter of the current run has ended; see Prozess::endeMelder.
     Deskriptor endeMelder() const;
     // Whether the interpreter has used up its descriptors, so that it accepts no more connections.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -173,6 +174,18 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
         GTEST_SKIP() << antwort;
     }
     EXPECT_EQ(antwort, "");
+}
+
+TEST_F(Aufsicht, EinGetoeteterInterpreterWirdMitSeinemSignalProtokolliertUndNeuGestartet) {
+    starten();
+    const std::vector<pid_t> php = prozesseMit(wurzel() + "/WettkampfHaus/programm");
+    ASSERT_FALSE(php.empty());
+    ASSERT_EQ(::kill(php.back(), SIGKILL), 0);
+    ASSERT_TRUE(p.beobachtungenAbwarten(30s));
+    EXPECT_NE(starterLog().find("PHP hat sich beendet (Signal 9)."), std::string::npos) << starterLog();
+    EXPECT_EQ(serverStarts(), 2);
+    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_TRUE(p.alarme.empty()) << "one restart is no news for the user";
 }
 
 // Another account binds the start port with address reuse, which the bind probe does not see, and listens the
