@@ -33,10 +33,14 @@ Starter::Starter(plattform::Plattform& plattform, Firewall::Zugang firewall,
       umfeld_(std::make_shared<Fensterumfeld>(plattform, this)),
       firewall_(std::move(firewall)),
       adressenLesen_(std::move(adressenLesen)),
-      server(firewall_) {}
+      server(firewall_) {
+    server.gestartet = [this] { ueberwachen(); };
+}
 
 Starter::~Starter() {
     umfeld_->besitzer = nullptr;
+    ende_.reset();
+    takt_.reset();
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------------------------
@@ -121,6 +125,100 @@ void Starter::wirdBeendet() {
 
 void Starter::aufnehmen(std::unique_ptr<Browserfenster> fenster) {
     weitereFenster.push_back(std::move(fenster));
+}
+
+// ---- Supervision -------------------------------------------------------------------------------------------
+
+void Starter::ueberwachen() {
+    const bool neuLaden = std::exchange(neuLadenNachStart_, false);
+    for (auto* liste : {&weitereFenster, &fruehereHauptfenster_}) {
+        for (const auto& fenster : *liste) {
+            fenster->serverGewechselt(server.port, neuLaden);
+        }
+    }
+    if (hauptfenster) {
+        hauptfenster->serverGewechselt(server.port, neuLaden);
+    }
+    ueberwachterLauf_ = server.lauf();
+    aufgegeben_ = false;
+    lebenszeichen_.reset();
+    ende_.reset();
+    endeMelder_ = server.endeMelder();
+    if (endeMelder_) {
+        ende_ = plattform_.lesbarBeobachten(endeMelder_.fd(), [this] {
+            ende_.reset();
+            pruefen();
+        });
+    }
+    if (!takt_) {
+        takt_ = plattform_.wiederholen(pruefTakt, [this] { pruefen(); });
+    }
+}
+
+void Starter::pruefen() {
+    // While an application-modal alert waits, nothing changes under the code that asked it; the next beat comes.
+    if (aufgegeben_ || server.lauf() != ueberwachterLauf_ || plattform_.modalOffen()) {
+        return;
+    }
+    if (server.vonSelbstBeendet()) {
+        log("PHP hat sich beendet (" + server.ende() + ").");
+        neuStarten(/*haengend=*/false);
+        return;
+    }
+    if (!server.laeuft()) {
+        return;
+    }
+    if (!lebenszeichen_) {
+        lebenszeichen_.emplace(server.port);
+        return;
+    }
+    if (lebenszeichen_->beantwortet()) {
+        lebenszeichen_.reset();
+        return;
+    }
+    // A long request keeps the single-threaded server from answering too; only a server without a free descriptor
+    // waits for ever.
+    if (lebenszeichen_->alter() >= antwortGrenze && server.erschoepft()) {
+        log("PHP nimmt keine Verbindungen mehr an: alle Dateideskriptoren sind belegt.");
+        neuStarten(/*haengend=*/true);
+    }
+}
+
+void Starter::neuStarten(bool haengend) {
+    const auto jetzt = std::chrono::steady_clock::now();
+    std::erase_if(neustarts_, [jetzt](auto zeit) { return jetzt - zeit > neustartFenster; });
+    if (neustarts_.size() >= neustartGrenze) {
+        log("Kein Neustart mehr: PHP ist mehrmals kurz hintereinander ausgefallen.");
+        if (!haengend) {
+            server.stoppen();
+        }
+        aufgeben(
+            "Der PHP-Server ist mehrmals kurz hintereinander ausgefallen und wird nicht mehr von selbst neu "
+            "gestartet. Neu starten: Menüleisten-Symbol → „Im Netzwerk freigeben (Tablets & Handys)“.");
+        return;
+    }
+    neustarts_.push_back(jetzt);
+    neuLadenNachStart_ = true;
+    try {
+        server.starten();
+    } catch (const std::exception& fehler) {
+        neuLadenNachStart_ = false;
+        const std::string nachricht = fehler.what();
+        log("Startfehler: " + nachricht);
+        aufgeben(nachricht);
+        return;
+    }
+    if (haengend) {
+        hinweis("Server neu gestartet",
+                "Der PHP-Server hat nicht mehr geantwortet, weil zu viele Verbindungen "
+                "gleichzeitig offen waren. WettkampfHaus hat ihn neu gestartet.");
+    }
+}
+
+void Starter::aufgeben(const std::string& grund) {
+    aufgegeben_ = true;
+    lebenszeichen_.reset();
+    meldung(plattform_, "WettkampfHaus läuft nicht mehr", grund + "\n\nProtokoll: " + Pfade::starterLog());
 }
 
 // ---- Menus -------------------------------------------------------------------------------------------------
@@ -364,7 +462,7 @@ void Starter::passwortZuruecksetzen() {
     }
     const auto zeit =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::string datei = Pfade::datenOrdner() + "/passwort-token.json";
+    const std::string datei = Pfade::passwortDatei();
     // The token is a secret: the file is created with mode 0600 from its first byte. When the write fails, an
     // earlier file stays in place, and it too must not be readable by others. A link in its place is not
     // followed: the mode of whatever it points to is not the reset's business.

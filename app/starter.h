@@ -2,9 +2,11 @@
 // builds both menus and carries the commands behind them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "browser/browserfenster.h"
 #include "firewall/firewall.h"
 #include "plattform/plattform.h"
+#include "server/lebenszeichen.h"
 #include "server/netzwerk.h"
 #include "server/server.h"
+#include "storage/deskriptor.h"
 
 namespace wh {
 
@@ -88,6 +92,16 @@ public:
     void firewallMenue();
     void passwortZuruecksetzen();
 
+    // ---- Supervision of the server: how often it is looked at, how long a question to it may stay unanswered,
+    // and how many restarts within which time it gets before the shell gives up.
+    static constexpr std::chrono::milliseconds pruefTakt{3000};
+    static constexpr std::chrono::seconds antwortGrenze{6};
+    static constexpr std::size_t neustartGrenze = 3;
+    static constexpr std::chrono::seconds neustartFenster{120};
+    // Looks at the server as the event loop calls it: restarts one that ended by itself or that accepts no more
+    // connections.
+    void pruefen();
+
 private:
     void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
     // A start that failed: the starter log gets the message, the user the alert, and the program ends with status 1.
@@ -97,6 +111,20 @@ private:
     void weiterlaufenMelden();
     // Every window of the run, the replaced main windows included.
     std::vector<Browserfenster*> alleFenster();
+    // After every start that succeeded: the windows follow the server, and its end and its answers are watched.
+    void ueberwachen();
+    void neuStarten(bool haengend);
+    void aufgeben(const std::string& grund);
+
+    // The run of the server that is watched; a run whose start failed is not.
+    std::uint64_t ueberwachterLauf_ = 0;
+    bool aufgegeben_ = false;
+    bool neuLadenNachStart_ = false;
+    Deskriptor endeMelder_;
+    std::unique_ptr<plattform::Beobachtung> ende_;
+    std::unique_ptr<plattform::Beobachtung> takt_;
+    std::optional<Lebenszeichen> lebenszeichen_;
+    std::vector<std::chrono::steady_clock::time_point> neustarts_;
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

@@ -54,6 +54,7 @@ public:
     void downloadZeigen(plattform::DownloadKennung, const plattform::Downloadzeile&) override {}
     void downloadAusblenden(plattform::DownloadKennung) override {}
     void downloadAbbrechen(plattform::DownloadKennung) override {}
+    std::string adresse() const override { return {}; }
 
 private:
     std::string titel_;
@@ -70,6 +71,46 @@ plattform::FensterParameter parameterFuer(const std::string& titel, plattform::R
 
 std::string startUrl(std::uint16_t port, const std::string& pfad) {
     return "http://127.0.0.1:" + std::to_string(port) + pfad;
+}
+
+std::optional<std::string> aufPort(const std::string& url, std::uint16_t alt, std::uint16_t neu) {
+    const std::string anfang = startUrl(alt, "");
+    if (!url.starts_with(anfang)) {
+        return std::nullopt;
+    }
+    const std::string rest = url.substr(anfang.size());
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#') {
+        return std::nullopt;
+    }
+    return startUrl(neu, rest);
+}
+
+void Browserfenster::serverGewechselt(std::uint16_t neuerPort, bool neuLaden) {
+    const std::uint16_t seite = umzugVon_.value_or(port_);
+    port_ = neuerPort;
+    if (freigegeben_ || geschlossen_ || (!neuLaden && seite == neuerPort && !umzugVon_)) {
+        return;
+    }
+    umzugVon_ = seite;
+    if (offeneSeitendialoge_ > 0) {
+        // A load now would end the page's dialog under the user's hands; the page follows once it is answered.
+        return;
+    }
+    umziehen();
+}
+
+void Browserfenster::umziehen() {
+    const std::uint16_t seite = *std::exchange(umzugVon_, std::nullopt);
+    if (const std::optional<std::string> ziel = aufPort(fenster_->adresse(), seite, port_)) {
+        fenster_->laden(*ziel, 60.0);
+    }
+}
+
+void Browserfenster::seitendialogBeendet() {
+    --offeneSeitendialoge_;
+    if (offeneSeitendialoge_ == 0 && umzugVon_ && !freigegeben_ && !geschlossen_) {
+        umziehen();
+    }
 }
 
 Browserfenster::Browserfenster(std::shared_ptr<Fensterumfeld> umfeld, std::uint16_t port, const std::string& pfad,
@@ -273,35 +314,60 @@ void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download,
 // The platform hands on the end of each sheet exactly once and never from inside the call that opened it; so the
 // page gets its answer once, later.
 void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {
-    plattform_.alarmAlsBlatt(*fenster_, seitenAlarmDialog(text),
-                             [antwort = std::move(antwort)](const plattform::AlarmAntwort&) {
-                                 if (antwort) {
-                                     antwort();
-                                 }
-                             });
+    ++offeneSeitendialoge_;
+    plattform_.alarmAlsBlatt(
+        *fenster_, seitenAlarmDialog(text),
+        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](const plattform::AlarmAntwort&) {
+            if (antwort) {
+                antwort();
+            }
+            if (!lebt.expired()) {
+                seitendialogBeendet();
+            }
+        });
 }
 
 void Browserfenster::seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) {
-    plattform_.alarmAlsBlatt(*fenster_, seitenBestaetigungsDialog(text),
-                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
-                                 if (antwort) {
-                                     antwort(bestaetigungAntwort(a));
-                                 }
-                             });
+    ++offeneSeitendialoge_;
+    plattform_.alarmAlsBlatt(
+        *fenster_, seitenBestaetigungsDialog(text),
+        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+            if (antwort) {
+                antwort(bestaetigungAntwort(a));
+            }
+            if (!lebt.expired()) {
+                seitendialogBeendet();
+            }
+        });
 }
 
 void Browserfenster::seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                                    std::function<void(std::optional<std::string>)> antwort) {
-    plattform_.alarmAlsBlatt(*fenster_, seitenEingabeDialog(text, vorgabe),
-                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
-                                 if (antwort) {
-                                     antwort(eingabeAntwort(a));
-                                 }
-                             });
+    ++offeneSeitendialoge_;
+    plattform_.alarmAlsBlatt(
+        *fenster_, seitenEingabeDialog(text, vorgabe),
+        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+            if (antwort) {
+                antwort(eingabeAntwort(a));
+            }
+            if (!lebt.expired()) {
+                seitendialogBeendet();
+            }
+        });
 }
 
 void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) {
-    plattform_.dateiauswahlAlsBlatt(*fenster_, mehrere, std::move(antwort));
+    ++offeneSeitendialoge_;
+    plattform_.dateiauswahlAlsBlatt(
+        *fenster_, mehrere,
+        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](plattform::Dateiwahl wahl) {
+            if (antwort) {
+                antwort(std::move(wahl));
+            }
+            if (!lebt.expired()) {
+                seitendialogBeendet();
+            }
+        });
 }
 
 plattform::Alarm okAlarm(std::string titel, std::string text) {

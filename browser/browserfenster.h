@@ -40,6 +40,9 @@ struct Fensterumfeld {
 
 // "http://127.0.0.1:" + port + pfad, unchanged.
 std::string startUrl(std::uint16_t port, const std::string& pfad);
+// The address `url` of the server on port `alt` with the port `neu` instead; nothing for an address of anything
+// else.
+std::optional<std::string> aufPort(const std::string& url, std::uint16_t alt, std::uint16_t neu);
 
 class Browserfenster final : public plattform::FensterDelegate {
 public:
@@ -62,6 +65,10 @@ public:
     // Whether the platform window and its web view have been released.
     bool freigegeben() const { return freigegeben_; }
     std::uint16_t port() const { return port_; }
+    // The server now runs on `neuerPort`: the window's further pages come from there, and a page of the old port
+    // that it shows is loaded from the new one; with `neuLaden` also when the port stayed the same (the server
+    // ended and runs anew). A window that shows a page dialog keeps it and follows once it is answered.
+    void serverGewechselt(std::uint16_t neuerPort, bool neuLaden);
 
     std::function<void()> geschlossen;
     std::function<bool()> vorSchliessen;
@@ -97,6 +104,8 @@ public:
 
 private:
     void downloadBeendet(plattform::DownloadKennung download);
+    void umziehen();
+    void seitendialogBeendet();
     void freigabeVormerken();
     void freigeben();
 
@@ -110,6 +119,9 @@ private:
     bool vorgemerkt_ = false;
     bool freigegeben_ = false;
     int offeneFragen_ = 0;  // close questions under way (each may run a loop of its own)
+    int offeneSeitendialoge_ = 0;
+    // The port of the page shown, while its move to port_ waits for a page dialog.
+    std::optional<std::uint16_t> umzugVon_;
     // The release runs later from the event loop, never inside the platform's call that closed the window;
     // by then this object may be gone.
     std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);

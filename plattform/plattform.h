@@ -7,6 +7,7 @@
 // thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -231,6 +232,8 @@ public:
     // Cancels a running download and returns once it has ended: the delegate has heard downloadAbgebrochen (or
     // its end, when it ended first), and nothing of it is left on disk.
     virtual void downloadAbbrechen(DownloadKennung download) = 0;
+    // The address the web view shows or is loading; empty before the first load.
+    virtual std::string adresse() const = 0;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------
@@ -245,6 +248,12 @@ public:
     // ways to the end (the session's, a signal) do not ask.
     virtual bool sollBeenden() { return true; }
     virtual void wirdBeendet() = 0;
+};
+
+// A watch that the event loop keeps for its owner; releasing it ends the watch.
+class Beobachtung {
+public:
+    virtual ~Beobachtung() = default;
 };
 
 // The desktop's workspace (NSWorkspace on macOS): it hands addresses and files to the user's other applications.
@@ -284,6 +293,11 @@ public:
     virtual Fenster* schluesselFenster();
     // Runs `aufgabe` later from the event loop (the main queue).
     virtual void spaeter(std::function<void()> aufgabe) = 0;
+    // Runs `aufgabe` from the event loop whenever the descriptor `fd` is readable or hung up, until the watch is
+    // released; the descriptor stays the caller's and must outlive the watch. `aufgabe` may release the watch.
+    virtual std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) = 0;
+    // Runs `aufgabe` from the event loop every `takt`, until the watch is released; `aufgabe` may release it.
+    virtual std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) = 0;
 
     virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
     virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) = 0;

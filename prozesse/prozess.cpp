@@ -5,11 +5,15 @@
 #include <linux/close_range.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -30,17 +34,17 @@ std::vector<char*> zeiger(std::vector<std::string>& texte) {
     return ergebnis;
 }
 
-// Whether a process other than the leader `gruppe` still runs in that process group. Zombies do not count: they
-// hold no port and no file, and an orphan's zombie is reaped by init whenever init gets round to it.
-bool gruppeLebt(pid_t gruppe) {
+// The processes of the process group `gruppe` other than its leader, at most `hoechstens`. Zombies do not count:
+// they hold no port and no file, and an orphan's zombie is reaped by init whenever init gets round to it.
+std::vector<pid_t> gruppenglieder(pid_t gruppe, std::size_t hoechstens) {
+    std::vector<pid_t> glieder;
     if (::kill(-gruppe, 0) != 0 && errno == ESRCH) {
-        return false;
+        return glieder;
     }
     DIR* ordner = ::opendir("/proc");
     if (ordner == nullptr) {
-        return false;
+        return glieder;
     }
-    bool lebt = false;
     while (const dirent* eintrag = ::readdir(ordner)) {
         char* ende = nullptr;
         const long pid = std::strtol(eintrag->d_name, &ende, 10);
@@ -61,12 +65,19 @@ bool gruppeLebt(pid_t gruppe) {
         if (std::sscanf(  // NOLINT(cert-err34-c)
                 text.c_str() + klammer + 2, "%c %ld %ld", &zustand, &eltern, &pgrp) == 3 &&
             pgrp == gruppe && zustand != 'Z' && zustand != 'X') {
-            lebt = true;
-            break;
+            glieder.push_back(static_cast<pid_t>(pid));
+            if (glieder.size() >= hoechstens) {
+                break;
+            }
         }
     }
     ::closedir(ordner);
-    return lebt;
+    return glieder;
+}
+
+// Whether a process other than the leader `gruppe` still runs in that process group.
+bool gruppeLebt(pid_t gruppe) {
+    return !gruppenglieder(gruppe, 1).empty();
 }
 
 }  // namespace
@@ -84,6 +95,7 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
     const char* const programm = parameter.programm.c_str();
     const char* const ordner = parameter.arbeitsordner.empty() ? nullptr : parameter.arbeitsordner.c_str();
     const bool eigeneGruppe = parameter.eigeneGruppe;
+    const auto hoechstensDateien = static_cast<rlim_t>(parameter.hoechstensDateien);
     Deskriptor lesen;
     Deskriptor melden;
     {
@@ -151,6 +163,12 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
             ::sigaction(signal, &standard, nullptr);
         }
         ::sigprocmask(SIG_SETMASK, &keine, nullptr);
+        rlimit dateien{};
+        if (hoechstensDateien > 0 && ::getrlimit(RLIMIT_NOFILE, &dateien) == 0 &&
+            dateien.rlim_cur > hoechstensDateien) {
+            dateien.rlim_cur = hoechstensDateien;
+            ::setrlimit(RLIMIT_NOFILE, &dateien);
+        }
         if (ordner != nullptr && ::chdir(ordner) != 0) {
             scheitern();
         }
@@ -195,7 +213,8 @@ Prozess::Prozess(Prozess&& anderer) noexcept
     : pid_(std::exchange(anderer.pid_, -1)),
       eigeneGruppe_(anderer.eigeneGruppe_),
       geerntet_(anderer.geerntet_),
-      status_(anderer.status_) {}
+      status_(anderer.status_),
+      signal_(anderer.signal_) {}
 
 Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
     if (this != &anderer) {
@@ -204,6 +223,7 @@ Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
         eigeneGruppe_ = anderer.eigeneGruppe_;
         geerntet_ = anderer.geerntet_;
         status_ = anderer.status_;
+        signal_ = anderer.signal_;
     }
     return *this;
 }
@@ -226,6 +246,7 @@ void Prozess::ernten(int waitFlags) const {
     if (ergebnis == 0 && info.si_pid == pid_) {
         // The exit code for a child that exited, the signal number for one that was killed.
         status_ = info.si_status;
+        signal_ = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
     } else if (ergebnis < 0) {
         geerntet_ = true;
         status_ = 0;
@@ -240,6 +261,11 @@ bool Prozess::laeuft() const {
 int Prozess::status() const {
     ernten(WNOHANG);
     return status_;
+}
+
+bool Prozess::durchSignal() const {
+    ernten(WNOHANG);
+    return signal_;
 }
 
 void Prozess::beenden() {
@@ -267,6 +293,29 @@ void Prozess::abwarten() {
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     geerntet_ = true;
+}
+
+Deskriptor Prozess::endeMelder() const {
+    if (pid_ < 0 || geerntet_) {
+        return {};
+    }
+    // The child is reaped only by beenden() and abwarten(), so its id cannot name another process here.
+    return Deskriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+}
+
+std::vector<pid_t> Prozess::prozesse() const {
+    std::vector<pid_t> alle;
+    if (pid_ < 0 || geerntet_) {
+        return alle;
+    }
+    if (laeuft()) {
+        alle.push_back(pid_);
+    }
+    if (eigeneGruppe_) {
+        const std::vector<pid_t> glieder = gruppenglieder(pid_, SIZE_MAX);
+        alle.insert(alle.end(), glieder.begin(), glieder.end());
+    }
+    return alle;
 }
 
 }  // namespace wh

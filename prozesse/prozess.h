@@ -4,9 +4,12 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "storage/deskriptor.h"
 
 namespace wh {
 
@@ -26,6 +29,8 @@ public:
         // that cannot be run fails the launch. Empty: the program leads the group itself, and only it hears of
         // the shell's death.
         std::string waechter;
+        // At most this many open files for the child (its soft limit, never raised); 0: the shell's own limit.
+        std::size_t hoechstensDateien = 0;
     };
 
     // Launches the child. On refusal (fork or exec failed) nothing runs and `fehler` holds the errno.
@@ -41,6 +46,8 @@ public:
     bool laeuft() const;
     // The exit code of a child that exited, the signal number of one that was killed; -1 while it runs.
     int status() const;
+    // Whether the child was ended by a signal (status() is then its number).
+    bool durchSignal() const;
 
     // Sends SIGTERM and then SIGCONT, so that a stopped child ends too (to the whole group when it has its own),
     // and waits, without a time limit, until the child has ended and, for a group, until no process of the group
@@ -48,6 +55,12 @@ public:
     void beenden();
     // Waits without a time limit for the child's end, without asking it to end.
     void abwarten();
+
+    // A descriptor of its own that turns readable once the child has ended (a pidfd), for an event loop to
+    // watch; invalid when the system gives none or the child has been reaped.
+    Deskriptor endeMelder() const;
+    // The living processes of the child's group, the child first; only the child without a group of its own.
+    std::vector<pid_t> prozesse() const;
 
 private:
     explicit Prozess(pid_t pid, bool eigeneGruppe) : pid_(pid), eigeneGruppe_(eigeneGruppe) {}
@@ -58,6 +71,7 @@ private:
     // Reaping changes what the kernel holds but not what the object means: a const question may reap.
     mutable bool geerntet_ = false;
     mutable int status_ = -1;
+    mutable bool signal_ = false;
 };
 
 }  // namespace wh

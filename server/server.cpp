@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "firewall/firewall.h"
 #include "prozesse/prozess.h"
 #include "prozesse/umgebung.h"
+#include "server/eigentum.h"
 #include "server/geraet.h"
 #include "server/netzwerk.h"
 #include "storage/atomar.h"
@@ -171,6 +174,9 @@ void Server::stoppen() {
     }
     prozess.reset();
     ::unlink(Pfade::portDatei().c_str());
+    // A reset token belongs to the run of the server it was issued for: a window that sends it later, to whatever
+    // listens then, must find it void.
+    ::unlink(Pfade::passwortDatei().c_str());
 }
 
 void Server::starten(const std::function<void()>& waehrenddessen) {
@@ -180,16 +186,36 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
     stoppen();
 
     // A server on all interfaces binds every address of the machine: a port that another program holds on any one
-    // of them would make the interpreter's own bind fail, although the probe on loopback found it free.
+    // of them would make the interpreter's own bind fail, although the probe on loopback found it free. A port on
+    // which anyone listens is taken too: another account's socket with address reuse lets the bind probe succeed
+    // beside it and then takes the connections. So is a port that another listener took from this start.
     const bool aufAllen = netzwerk;
-    const std::optional<std::uint16_t> gewaehlt =
-        portWaehlen(startPort(Einstellung::lesen("port", std::to_string(vorgabePort))),
-                    [aufAllen](std::uint16_t p) { return portBelegt(p) || (aufAllen && portBelegtAufAllen(p)); });
-    if (!gewaehlt) {
-        throw ServerFehler("WH", 1, "Kein freier Port gefunden.");
+    std::set<std::uint16_t> uebernommen;
+    const auto belegt = [aufAllen, &uebernommen](std::uint16_t p) {
+        return uebernommen.contains(p) || portBelegt(p) || (aufAllen && portBelegtAufAllen(p)) ||
+               lauscherAuf(p, {}) != Lauscher::Niemand;
+    };
+    const std::uint16_t start = startPort(Einstellung::lesen("port", std::to_string(vorgabePort)));
+    for (bool erster = true;; erster = false) {
+        const std::optional<std::uint16_t> gewaehlt = portWaehlen(start, belegt);
+        if (!gewaehlt) {
+            throw ServerFehler("WH", 1, "Kein freier Port gefunden.");
+        }
+        port = *gewaehlt;
+        if (einmalStarten(erster ? waehrenddessen : std::function<void()>{})) {
+            if (gestartet) {
+                gestartet();
+            }
+            return;
+        }
+        // The interpreter ended because another listener had taken the port between the choice and its bind.
+        uebernommen.insert(port);
+        prozess->beenden();
+        prozess.reset();
     }
-    port = *gewaehlt;
+}
 
+bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     const std::string php = Pfade::php();
     if (!ausfuehrbar(php)) {
         throw ServerFehler("WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
@@ -210,6 +236,9 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
     parameter.umgebung = umgebungMit(eigeneUmgebung(), vertrag.variablen);
     parameter.arbeitsordner = Pfade::programm();
     parameter.waechter = waechter;
+    // PHP's server waits in select(), which knows no descriptor from FD_SETSIZE on: with more it stays wedged for
+    // good once a flood of connections has passed that number.
+    parameter.hoechstensDateien = FD_SETSIZE;
 
     log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
 
@@ -219,24 +248,51 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
     prozess = std::make_unique<Prozess>(std::move(*gestartet));
+    ++lauf_;
 
     atomarSchreiben(Pfade::portDatei(), std::to_string(port));
     if (waehrenddessen) {
         waehrenddessen();
     }
 
+    // Ready is only a socket of the interpreter's own processes: whatever else accepts on the port is not this
+    // server, and no window or token may go to it.
     const auto frist = std::chrono::steady_clock::now() + bereitGrenze_;
     while (std::chrono::steady_clock::now() < frist) {
-        if (!prozess->laeuft()) {
+        const bool lief = prozess->laeuft();
+        const Lauscher lauscher = lauscherAuf(port, prozess->prozesse());
+        if (lauscher == Lauscher::Eigener) {
+            return true;
+        }
+        if (!lief) {
+            if (lauscher == Lauscher::Fremder) {
+                return false;
+            }
             throw ServerFehler(
                 "WH", 3, "Der PHP-Server hat sich sofort beendet (Code " + std::to_string(prozess->status()) + ").");
-        }
-        if (portAntwortet(port)) {
-            return;
         }
         std::this_thread::sleep_for(bereitTakt);
     }
     throw ServerFehler("WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(port) + ".");
+}
+
+bool Server::vonSelbstBeendet() const {
+    return prozess && !prozess->laeuft();
+}
+
+std::string Server::ende() const {
+    if (!vonSelbstBeendet()) {
+        return {};
+    }
+    return (prozess->durchSignal() ? "Signal " : "Code ") + std::to_string(prozess->status());
+}
+
+Deskriptor Server::endeMelder() const {
+    return prozess ? prozess->endeMelder() : Deskriptor();
+}
+
+bool Server::erschoepft() const {
+    return prozess && deskriptorenErschoepft(prozess->prozesse());
 }
 
 }  // namespace wh

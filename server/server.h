@@ -11,6 +11,7 @@
 
 #include "firewall/firewall.h"
 #include "server/startvertrag.h"
+#include "storage/deskriptor.h"
 #include "storage/sperre.h"
 
 namespace wh {
@@ -54,24 +55,44 @@ public:
     const std::optional<std::string>& sperrfehler() const { return sperre_.fehler(); }
 
     // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
-    // and, with `netzwerk`, on all interfaces too), checks the interpreter (error 2) and its guard (error 6), launches
-    // the interpreter, writes the port file and waits (at most the readiness limit) until the port answers. Throws
-    // ServerFehler; after errors 3 and 4 the process and the port file are kept until the next stop. `waehrenddessen`
-    // runs once the interpreter has been launched, before the first look at the port: work done there overlaps the
-    // interpreter's own start.
+    // and, with `netzwerk`, on all interfaces too, and with no listener on it), checks the interpreter (error 2) and its
+    // guard (error 6), launches the interpreter, writes the port file and waits (at most the readiness limit) until
+    // the interpreter's own processes listen on the port. When the interpreter ends because another listener took the
+    // port first, the start goes on with the next candidate. Throws ServerFehler; after errors 3 and 4 the process and
+    // the port file are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before
+    // the first look at the port: work done there overlaps the interpreter's own start. `gestartet` runs after every
+    // start that succeeded.
     void starten(const std::function<void()>& waehrenddessen = {});
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. A Server that never took the data folder has started nothing and leaves the port file, which is then
     // another instance's, alone. Never fails.
     void stoppen();
     bool laeuft() const;
+    std::function<void()> gestartet;
+
+    // Counts the launches of the interpreter: each one is a run of its own.
+    std::uint64_t lauf() const { return lauf_; }
+    // Whether the interpreter of the current run has ended by itself (no stoppen() ended it).
+    bool vonSelbstBeendet() const;
+    // How the interpreter of the current run ended, for the log: "Code 1" for an exit status, "Signal 9" for a
+    // signal; empty while it runs.
+    std::string ende() const;
+    // A descriptor that turns readable once the interpreter of the current run has ended; see Prozess::endeMelder.
+    Deskriptor endeMelder() const;
+    // Whether the interpreter has used up its descriptors, so that it accepts no more connections.
+    bool erschoepft() const;
 
 private:
+    // One launch and its readiness wait on the chosen port: true when the interpreter listens, false when it
+    // ended while another listener holds the port.
+    bool einmalStarten(const std::function<void()>& waehrenddessen);
+
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
     Firewall::Zugang firewall_;
     Sperre sperre_;
     bool besitzer_ = false;
+    std::uint64_t lauf_ = 0;
 };
 
 // Gathers the launch inputs now, in the order the contract asks for them: firewall state (only while sharing is

@@ -130,6 +130,9 @@ std::string portDatei() {
 std::string sperrDatei() {
     return daten() + "/instanz.lock";
 }
+std::string passwortDatei() {
+    return datenOrdner() + "/passwort-token.json";
+}
 std::string einstellungen() {
     return daten() + "/einstellungen.ini";
 }

@@ -29,6 +29,8 @@ std::string portDatei();
 std::string sperrDatei();
 std::string einstellungen();
 std::string starterLog();
+// The password-reset token of the web application, in the folder daten.
+std::string passwortDatei();
 
 // Creates the data folder and its four subfolders with any missing parents. The data folder holds the database,
 // the logs and the sessions of the web application, so it is made 0700, and an existing one loses every right of

@@ -248,6 +248,49 @@ void GtkPlattform::mitteilen(const Mitteilung& mitteilung) {
     g_application_send_notification(app, "mitteilung", meldung.get());
 }
 
+namespace {
+
+// A source of the main context that calls its task with a copy, so that the task may release the watch (and with
+// it the source and the original) while it runs.
+class Quelle final : public Beobachtung {
+public:
+    explicit Quelle(std::function<void()> aufgabe) : aufgabe_(std::move(aufgabe)) {}
+    Quelle(const Quelle&) = delete;
+    Quelle& operator=(const Quelle&) = delete;
+    ~Quelle() override {
+        if (id_ != 0) {
+            g_source_remove(id_);
+        }
+    }
+
+    static gboolean ausloesen(gpointer selbst) {
+        const std::function<void()> aufgabe = static_cast<Quelle*>(selbst)->aufgabe_;
+        geschuetzt("Beobachtung", [&] { aufgabe(); });
+        return G_SOURCE_CONTINUE;
+    }
+    static gboolean lesbar(gint, GIOCondition, gpointer selbst) { return ausloesen(selbst); }
+
+    guint id_ = 0;
+
+private:
+    std::function<void()> aufgabe_;
+};
+
+}  // namespace
+
+std::unique_ptr<Beobachtung> GtkPlattform::lesbarBeobachten(int fd, std::function<void()> aufgabe) {
+    auto quelle = std::make_unique<Quelle>(std::move(aufgabe));
+    quelle->id_ =
+        g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), Quelle::lesbar, quelle.get());
+    return quelle;
+}
+
+std::unique_ptr<Beobachtung> GtkPlattform::wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) {
+    auto quelle = std::make_unique<Quelle>(std::move(aufgabe));
+    quelle->id_ = g_timeout_add(static_cast<guint>(takt.count()), Quelle::ausloesen, quelle.get());
+    return quelle;
+}
+
 void GtkPlattform::befehlAusfuehren(const std::function<void()>& befehl) {
     if (befehl) {
         geschuetzt("Menübefehl", [&] { befehl(); });

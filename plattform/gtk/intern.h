@@ -74,7 +74,7 @@ public:
     void schliessenAnfragen();
     // What the web view shows now, for the window tests.
     std::string seitentitel() const;
-    std::string adresse() const;
+    std::string adresse() const override;
 
     WebKitWebView* webansicht() const { return web_.get(); }
     // The rows of the running downloads, for the window tests.
@@ -227,6 +227,8 @@ public:
     void beenden(int status = 0) override;
     void aktivieren() override;
     void spaeter(std::function<void()> aufgabe) override;
+    std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
+    std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) override;
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;

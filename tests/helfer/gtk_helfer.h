@@ -32,6 +32,12 @@ public:
     void aktivieren() override { innere_->aktivieren(); }
     plattform::Fenster* schluesselFenster() override { return innere_->schluesselFenster(); }
     void spaeter(std::function<void()> a) override { innere_->spaeter(std::move(a)); }
+    std::unique_ptr<plattform::Beobachtung> lesbarBeobachten(int fd, std::function<void()> a) override {
+        return innere_->lesbarBeobachten(fd, std::move(a));
+    }
+    std::unique_ptr<plattform::Beobachtung> wiederholen(std::chrono::milliseconds t, std::function<void()> a) override {
+        return innere_->wiederholen(t, std::move(a));
+    }
     void hauptmenueSetzen(std::vector<plattform::Menue> m) override { innere_->hauptmenueSetzen(std::move(m)); }
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& p,
                                                                   plattform::Menue m) override {

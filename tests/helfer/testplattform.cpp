@@ -1,5 +1,7 @@
 #include "helfer/testplattform.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -57,6 +59,7 @@ public:
         protokoll_->abgebrochen.push_back(download);
         protokoll_->delegate->downloadAbgebrochen(download);
     }
+    std::string adresse() const override { return protokoll_->adresse(); }
 
 private:
     void verbergen() {
@@ -135,6 +138,78 @@ bool TestPlattform::blattBeenden(std::size_t index, plattform::AlarmAntwort antw
         fertig(std::move(antwort));
     }
     return true;
+}
+
+namespace {
+
+// Holds its watch: the platform's list only refers to it, so a released watch never runs again.
+class TestBeobachtung final : public plattform::Beobachtung {
+public:
+    explicit TestBeobachtung(std::shared_ptr<void> wache) : wache_(std::move(wache)) {}
+    std::shared_ptr<void> wache_;
+};
+
+}  // namespace
+
+std::unique_ptr<plattform::Beobachtung> TestPlattform::lesbarBeobachten(int fd, std::function<void()> aufgabe) {
+    auto wache = std::make_shared<Wache>(Wache{fd, std::move(aufgabe)});
+    wachen_.push_back(wache);
+    return std::make_unique<TestBeobachtung>(wache);
+}
+
+std::unique_ptr<plattform::Beobachtung> TestPlattform::wiederholen(std::chrono::milliseconds,
+                                                                   std::function<void()> aufgabe) {
+    auto wache = std::make_shared<Wache>(Wache{-1, std::move(aufgabe)});
+    wachen_.push_back(wache);
+    return std::make_unique<TestBeobachtung>(wache);
+}
+
+std::size_t TestPlattform::beobachtungen() const {
+    return static_cast<std::size_t>(
+        std::count_if(wachen_.begin(), wachen_.end(), [](const auto& w) { return !w.expired(); }));
+}
+
+bool TestPlattform::beobachtungenAbwarten(std::chrono::milliseconds grenze) {
+    const auto frist = std::chrono::steady_clock::now() + grenze;
+    for (;;) {
+        std::erase_if(wachen_, [](const auto& w) { return w.expired(); });
+        std::vector<pollfd> fds;
+        std::vector<std::weak_ptr<Wache>> zu;
+        for (const auto& schwach : wachen_) {
+            if (const auto w = schwach.lock(); w && w->fd >= 0) {
+                fds.push_back({w->fd, POLLIN, 0});
+                zu.push_back(w);
+            }
+        }
+        const auto rest =
+            std::chrono::duration_cast<std::chrono::milliseconds>(frist - std::chrono::steady_clock::now());
+        if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(0, rest.count()))) > 0) {
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                // A task may release other watches: each runs only while it is still held.
+                if (const std::shared_ptr<Wache> w = zu[i].lock(); fds[i].revents != 0 && w) {
+                    const std::function<void()> aufgabe = w->aufgabe;
+                    aufgabe();
+                }
+            }
+            spaeterAusfuehren();
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= frist) {
+            return false;
+        }
+    }
+}
+
+void TestPlattform::taktAusloesen() {
+    std::erase_if(wachen_, [](const auto& w) { return w.expired(); });
+    const std::vector<std::weak_ptr<Wache>> alle = wachen_;
+    for (const auto& schwach : alle) {
+        if (const std::shared_ptr<Wache> w = schwach.lock(); w && w->fd < 0) {
+            const std::function<void()> aufgabe = w->aufgabe;
+            aufgabe();
+        }
+    }
+    spaeterAusfuehren();
 }
 
 std::size_t TestPlattform::spaeterAusfuehren() {

@@ -8,6 +8,7 @@
 // describe: a window that the shell releases keeps its record, so a test can still see what it showed.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -119,6 +120,13 @@ public:
 
     // Runs the deferred tasks, including those that they queue, until none is left. Returns how many ran.
     std::size_t spaeterAusfuehren();
+    // Waits, at most `grenze`, until a watched descriptor is readable, runs the tasks of all that are, and then the
+    // deferred tasks. Returns whether one was.
+    bool beobachtungenAbwarten(std::chrono::milliseconds grenze);
+    // One beat of every repeated task, as if its interval had passed, then the deferred tasks.
+    void taktAusloesen();
+    // How many descriptor watches and repeated tasks are live.
+    std::size_t beobachtungen() const;
     // Queues a click on the status-menu row with this title, as the event loop would deliver it; `gelaufen`
     // (may be empty) hears whether its command ran.
     void statusKlickSpaeter(std::string titel, std::function<void(bool gelaufen)> gelaufen = {});
@@ -165,6 +173,9 @@ public:
     void beenden(int status = 0) override;
     void aktivieren() override { ++aktivierungen; }
     void spaeter(std::function<void()> aufgabe) override { aufgaben_.push_back(std::move(aufgabe)); }
+    std::unique_ptr<plattform::Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
+    std::unique_ptr<plattform::Beobachtung> wiederholen(std::chrono::milliseconds takt,
+                                                        std::function<void()> aufgabe) override;
     void hauptmenueSetzen(std::vector<plattform::Menue> menues) override;
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;
@@ -192,8 +203,14 @@ private:
                             std::function<void(plattform::Dateiwahl)> fertig) override;
     plattform::AlarmAntwort naechsteAntwort();
 
+    struct Wache {
+        int fd = -1;  // -1: a repeated task
+        std::function<void()> aufgabe;
+    };
     TestArbeitsplatz arbeitsplatz_;
     std::deque<std::function<void()>> aufgaben_;
+    // Every watch the shell made; the shell's Beobachtung holds it, and a released one has expired here.
+    std::vector<std::weak_ptr<Wache>> wachen_;
     plattform::AppDelegate* delegate_ = nullptr;
     bool beendet_ = false;
 };

@@ -26,6 +26,7 @@ public:
     void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
     void downloadAusblenden(DownloadKennung) override {}
     void downloadAbbrechen(DownloadKennung) override {}
+    std::string adresse() const override { return {}; }
 
     bool sichtbar_ = true;
 };
@@ -45,6 +46,8 @@ public:
     void beenden(int) override {}
     void aktivieren() override {}
     void spaeter(std::function<void()> aufgabe) override { aufgaben.push_back(std::move(aufgabe)); }
+    std::unique_ptr<Beobachtung> lesbarBeobachten(int, std::function<void()>) override { return {}; }
+    std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds, std::function<void()>) override { return {}; }
     void hauptmenueSetzen(std::vector<Menue>) override {}
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter&, Menue) override { return {}; }
     std::optional<std::string> bildSuchen(const std::string&) override { return {}; }

@@ -1,0 +1,154 @@
+#include "server/eigentum.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <set>
+#include <sstream>
+
+#include "storage/datei.h"
+
+namespace wh {
+
+namespace {
+
+constexpr std::string_view lauschZustand = "0A";
+// Descriptors a process keeps for itself (its standard streams, logs, the database): with no more than these free it
+// can no longer accept.
+constexpr std::size_t reserve = 16;
+
+template <typename Zahl>
+bool zahlLesen(std::string_view text, Zahl& wert, int basis = 10) {
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert, basis);
+    return fehler == std::errc{} && ende == text.data() + text.size();
+}
+
+// The descriptors of a process, as their link targets; empty when the process is gone or not ours to read.
+template <typename Tun>
+void deskriptorenDurchgehen(pid_t pid, Tun&& tun) {
+    const std::string ordnerPfad = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* ordner = ::opendir(ordnerPfad.c_str());
+    if (ordner == nullptr) {
+        return;
+    }
+    std::array<char, 64> ziel{};
+    while (const dirent* eintrag = ::readdir(ordner)) {
+        if (eintrag->d_name[0] == '.') {
+            continue;
+        }
+        const std::string pfad = ordnerPfad + "/" + eintrag->d_name;
+        const ssize_t laenge = ::readlink(pfad.c_str(), ziel.data(), ziel.size());
+        tun(laenge > 0 ? std::string_view(ziel.data(), static_cast<std::size_t>(laenge)) : std::string_view());
+    }
+    ::closedir(ordner);
+}
+
+}  // namespace
+
+std::vector<Lauschsocket> lauschsocketsLesen(const std::string& tabelle) {
+    std::vector<Lauschsocket> sockets;
+    std::istringstream zeilen(tabelle);
+    std::string zeile;
+    std::getline(zeilen, zeile);  // the column heads
+    while (std::getline(zeilen, zeile)) {
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode …
+        std::istringstream felder(zeile);
+        std::array<std::string, 10> feld;
+        std::size_t gelesen = 0;
+        while (gelesen < feld.size() && felder >> feld[gelesen]) {
+            ++gelesen;
+        }
+        const std::string& lokal = feld[1];
+        const std::string& inode = feld[9];
+        if (gelesen < feld.size() || feld[3] != lauschZustand) {
+            continue;
+        }
+        const std::size_t doppelpunkt = lokal.rfind(':');
+        Lauschsocket socket;
+        if (doppelpunkt == std::string::npos ||
+            !zahlLesen(std::string_view(lokal).substr(doppelpunkt + 1), socket.port, 16) ||
+            !zahlLesen(std::string_view(inode), socket.inode)) {
+            continue;
+        }
+        sockets.push_back(socket);
+    }
+    return sockets;
+}
+
+std::optional<unsigned long> socketInode(const std::string& linkziel) {
+    constexpr std::string_view anfang = "socket:[";
+    std::string_view text = linkziel;
+    if (!text.starts_with(anfang) || !text.ends_with(']')) {
+        return std::nullopt;
+    }
+    text = text.substr(anfang.size(), text.size() - anfang.size() - 1);
+    unsigned long inode = 0;
+    if (!zahlLesen(text, inode)) {
+        return std::nullopt;
+    }
+    return inode;
+}
+
+std::optional<std::size_t> offeneDateienGrenze(const std::string& limits) {
+    std::istringstream zeilen(limits);
+    std::string zeile;
+    constexpr std::string_view name = "Max open files";
+    while (std::getline(zeilen, zeile)) {
+        if (!zeile.starts_with(name)) {
+            continue;
+        }
+        std::istringstream felder(zeile.substr(name.size()));
+        std::string weich;
+        std::size_t grenze = 0;
+        if (felder >> weich && zahlLesen(std::string_view(weich), grenze)) {
+            return grenze;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Lauscher lauscherAuf(std::uint16_t port, const std::vector<pid_t>& eigene) {
+    std::set<unsigned long> aufDemPort;
+    for (const char* tabelle : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        for (const Lauschsocket& socket : lauschsocketsLesen(dateiLesen(tabelle).value_or(""))) {
+            if (socket.port == port) {
+                aufDemPort.insert(socket.inode);
+            }
+        }
+    }
+    if (aufDemPort.empty()) {
+        return Lauscher::Niemand;
+    }
+    for (pid_t pid : eigene) {
+        bool gefunden = false;
+        deskriptorenDurchgehen(pid, [&](std::string_view ziel) {
+            const std::optional<unsigned long> inode = socketInode(std::string(ziel));
+            gefunden = gefunden || (inode && aufDemPort.contains(*inode));
+        });
+        if (gefunden) {
+            return Lauscher::Eigener;
+        }
+    }
+    return Lauscher::Fremder;
+}
+
+bool deskriptorenErschoepft(const std::vector<pid_t>& prozesse) {
+    for (pid_t pid : prozesse) {
+        const std::optional<std::size_t> grenze =
+            offeneDateienGrenze(dateiLesen("/proc/" + std::to_string(pid) + "/limits").value_or(""));
+        if (!grenze) {
+            continue;
+        }
+        std::size_t offen = 0;
+        deskriptorenDurchgehen(pid, [&](std::string_view) { ++offen; });
+        if (offen + reserve >= *grenze) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace wh
