@@ -55,8 +55,8 @@ public:
     const std::optional<std::string>& sperrfehler() const { return sperre_.fehler(); }
 
     // Takes the data folder (error 5 when another process holds it), stops what runs, chooses a port (free on loopback
-    // and, with `netzwerk`, on all interfaces too, and with no listener on it), checks the interpreter (error 2) and its
-    // guard (error 6), launches the interpreter, writes the port file and waits (at most the readiness limit) until
+    // and, with `netzwerk`, on all interfaces too, and with no listener on it), checks the interpreter (error 2) and
+    // its guard (error 6), launches the interpreter, writes the port file and waits (at most the readiness limit) until
     // the interpreter's own processes listen on the port. When the interpreter ends because another listener took the
     // port first, the start goes on with the next candidate. Throws ServerFehler; after errors 3 and 4 the process and
     // the port file are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before

@@ -191,28 +191,36 @@ TEST(Aufsicht, EinAnderesKontoAufDemPortBekommtWederFensterNochToken) {
     }
     Sitzung sitzung;
     ASSERT_EQ(sitzung.fehler(), "");
-    TempOrdner home{"wh-system"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::filesystem::create_directories(daten);
-    const std::uint16_t start = freiePorts(40);
-    dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(start) + "\n");
-    FremdesKonto fremd(start, 3);
-    Programm programm(home.pfad());
-    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
-    const std::string eigener = dateiLesen(daten + "/port.txt").value_or("");
-    // The reset window and its token go to the program's own server, whose reset page answers.
-    const auto status = sitzung.beobachter().eintragAbwarten(grenze);
-    ASSERT_TRUE(status) << programm.ausgabe();
-    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, "Passwort zurücksetzen …"));
-    EXPECT_TRUE(fensterAbwarten(programm.pid(), "Passwort zurücksetzen – WettkampfHaus", grenze)) << programm.ausgabe();
-    const auto [genommen, verbindungen] = fremd.ergebnis();
-    EXPECT_GT(genommen, 0) << "the other account listened on a candidate port";
-    EXPECT_NE(std::to_string(genommen), eigener) << dateiLesen(daten + "/logs/starter.log").value_or("");
-    EXPECT_EQ(verbindungen, 0) << "nothing of the program reached the other account";
-
-    programm.signal(SIGTERM);
-    EXPECT_TRUE(programm.endeAbwarten(30s));
-    EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+    // The other account has to listen between the launch and the interpreter's own bind; on a loaded machine it
+    // sometimes comes too late, and such a start proves nothing: it is tried again.
+    for (int versuch = 1;; ++versuch) {
+        TempOrdner home{"wh-system"};
+        const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+        std::filesystem::create_directories(daten);
+        const std::uint16_t start = freiePorts(40);
+        dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(start) + "\n");
+        FremdesKonto fremd(start, 3);
+        Programm programm(home.pfad());
+        ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+        const std::string eigener = dateiLesen(daten + "/port.txt").value_or("");
+        // The reset window and its token go to the program's own server, whose reset page answers.
+        const auto status = sitzung.beobachter().eintragAbwarten(grenze);
+        ASSERT_TRUE(status) << programm.ausgabe();
+        ASSERT_TRUE(sitzung.statusmenueKlicken(*status, "Passwort zurücksetzen …"));
+        EXPECT_TRUE(fensterAbwarten(programm.pid(), "Passwort zurücksetzen – WettkampfHaus", grenze))
+            << programm.ausgabe();
+        const auto [genommen, verbindungen] = fremd.ergebnis();
+        EXPECT_EQ(verbindungen, 0) << "nothing of the program reached the other account";
+        programm.signal(SIGTERM);
+        EXPECT_TRUE(programm.endeAbwarten(30s));
+        EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+        if (genommen == 0 && versuch < 5) {
+            continue;
+        }
+        EXPECT_GT(genommen, 0) << "the other account listened on a candidate port";
+        EXPECT_NE(std::to_string(genommen), eigener) << dateiLesen(daten + "/logs/starter.log").value_or("");
+        break;
+    }
 }
 
 }  // namespace
