@@ -1,11 +1,32 @@
 // The WebKit side of the GTK backend: the web contexts (the persistent one and the one that leaves nothing on
 // disk), the hidden root view that starts the web process early, the sharing of processes between windows and the
 // window built ahead of need.
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "plattform/gtk/intern.h"
 
 namespace wh::plattform::gtk {
+
+namespace {
+
+// WebKit keeps the cookies, the login's among them, local storage and copies of the pages in its folders of the
+// application, and makes the folders and files inside with the umask's modes. So the two folders themselves are
+// the user's own: made 0700 with any missing parents, and one that is there already, as an older start or another
+// program left it, loses every right of group and others. Another account's folder keeps its mode.
+void nurFuerDenBenutzer(const char* ordner) {
+    g_mkdir_with_parents(ordner, 0700);
+    GStatBuf angaben{};
+    if (g_stat(ordner, &angaben) == 0 && S_ISDIR(angaben.st_mode) && angaben.st_uid == ::geteuid() &&
+        (angaben.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        g_chmod(ordner, static_cast<int>(angaben.st_mode & 07777 & ~static_cast<mode_t>(S_IRWXG | S_IRWXO)));
+    }
+}
+
+}  // namespace
 
 void GtkPlattform::kontextEinrichten() {
     if (kontext_ != nullptr) {
@@ -15,12 +36,17 @@ void GtkPlattform::kontextEinrichten() {
     // WebKitGTK keeps cookies in memory unless it is given a store for them, while the other website data
     // persists. A user who stays logged in to the web application must still be after a restart, so the
     // cookies go into WebKit's data folder of the application as well: the data manager's own folder, which
-    // the default one leaves to WebKit's choice of XDG_DATA_HOME/<program name>.
+    // the default one leaves to WebKit's choice of XDG_DATA_HOME/<program name>, as it does the cache folder in
+    // XDG_CACHE_HOME. Both are settled before WebKit's processes start and write to them.
     WebKitWebsiteDataManager* websitedaten = webkit_web_context_get_website_data_manager(kontext_);
     const char* eigenerOrdner = webkit_website_data_manager_get_base_data_directory(websitedaten);
     Text ordner(eigenerOrdner != nullptr ? g_strdup(eigenerOrdner)
                                          : g_build_filename(g_get_user_data_dir(), g_get_prgname(), nullptr));
-    g_mkdir_with_parents(ordner.get(), 0700);
+    const char* eigenerCache = webkit_website_data_manager_get_base_cache_directory(websitedaten);
+    Text cache(eigenerCache != nullptr ? g_strdup(eigenerCache)
+                                       : g_build_filename(g_get_user_cache_dir(), g_get_prgname(), nullptr));
+    nurFuerDenBenutzer(ordner.get());
+    nurFuerDenBenutzer(cache.get());
     Text datei(g_build_filename(ordner.get(), "cookies.sqlite", nullptr));
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(websitedaten),
                                                  datei.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "helfer/helfer.h"
+#include "helfer/konto.h"
 #include "helfer/programm.h"
 #include "server/server.h"
 
@@ -319,6 +320,69 @@ if ($keks === '-') {
         EXPECT_TRUE(mitCodeNull(programm.endeAbwarten(30s))) << programm.ausgabe();
         EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
     }
+}
+
+// With a home that others may enter (a new account's default on Debian) and a cache folder that another program
+// made open, another account reads nothing of what WebKit keeps for the program: neither the cookies, the login's
+// among them, nor the cached pages of the administration. WebKit's data folder is as an older start left it, open;
+// its cache folder is not there yet.
+TEST_F(ProgrammStart, EinAnderesKontoLiestWederKekseNochZwischengespeicherteSeiten) {
+    if (const auto grund = ohneZweitesKonto()) {
+        GTEST_SKIP() << *grund;
+    }
+    namespace fs = std::filesystem;
+    ::chmod(home.pfad().c_str(), 0755);
+    const std::string webkitDaten = home.pfad() + "/.local/share/de.wettkampfhaus.WettkampfHaus";
+    const std::string webkitCache = home.pfad() + "/.cache/de.wettkampfhaus.WettkampfHaus";
+    for (const std::string& ordner : {webkitDaten, home.pfad() + "/.cache"}) {
+        fs::create_directories(ordner);
+        ::chmod(ordner.c_str(), 0755);
+    }
+    fs::create_directories(daten + "/programm/admin");
+    dateiSchreiben(daten + "/programm/admin/index.php", R"(<?php
+setcookie('angemeldet', 'ja', ['expires' => time() + 30 * 86400, 'path' => '/', 'samesite' => 'Lax']);
+?><!doctype html><title>Verwaltung – WettkampfHaus</title><p>Angemeldet
+)");
+    einstellungen("port=" + std::to_string(freiePorts(40)) + "\n");
+    Programm programm(home.pfad(), {kritischFatal});
+    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, fensterGrenze)) << programm.ausgabe();
+
+    // The regular files below `ordner`, and whether one of them, in a folder named `in`, holds `text`.
+    const auto dateien = [](const std::string& ordner, const std::string& text, const std::string& in) {
+        std::pair<std::vector<std::string>, bool> ergebnis{{}, false};
+        std::error_code fehler;
+        for (auto it = fs::recursive_directory_iterator(ordner, fehler);
+             !fehler && it != fs::recursive_directory_iterator(); it.increment(fehler)) {
+            if (it->is_regular_file()) {
+                ergebnis.first.push_back(it->path().string());
+                ergebnis.second =
+                    ergebnis.second || (it->path().parent_path().filename() == in &&
+                                        dateiLesen(it->path().string()).value_or("").find(text) != std::string::npos);
+            }
+        }
+        return ergebnis;
+    };
+    // The cookie goes to its store at once; the page reaches the cache some seconds after its load.
+    EXPECT_TRUE(warten(
+        [&] {
+            return dateiLesen(webkitDaten + "/cookies.sqlite").value_or("").find("angemeldet") != std::string::npos;
+        },
+        fensterGrenze, 100ms))
+        << "no cookie in WebKit's store";
+    EXPECT_TRUE(warten([&] { return dateien(webkitCache, "/admin/", "Resource").second; }, fensterGrenze, 100ms))
+        << "no cached page of the administration";
+    for (const std::string& ordner : {webkitDaten, webkitCache}) {
+        struct stat angaben {};
+        ASSERT_EQ(::stat(ordner.c_str(), &angaben), 0) << ordner;
+        EXPECT_EQ(angaben.st_mode & 07777, 0700u) << ordner;
+        for (const std::string& datei : dateien(ordner, "", "").first) {
+            EXPECT_FALSE(zweitesKontoLiest(datei)) << datei;
+        }
+    }
+
+    programm.signal(SIGTERM);
+    EXPECT_TRUE(mitCodeNull(programm.endeAbwarten(30s))) << programm.ausgabe();
+    EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
 }
 
 }  // namespace
