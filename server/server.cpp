@@ -21,14 +21,13 @@
 #include "storage/einstellung.h"
 #include "storage/log.h"
 #include "storage/pfade.h"
+#include "storage/startport.h"
 #include "version.h"
 
 namespace wh {
 
 namespace {
 
-constexpr std::uint16_t vorgabePort = 8765;
-constexpr int kandidaten = 40;
 constexpr auto bereitTakt = std::chrono::duration<double>(0.15);
 
 sockaddr_in ipv4(std::uint32_t ip, std::uint16_t port) {
@@ -83,34 +82,8 @@ bool portAntwortet(std::uint16_t port) {
     return ergebnis == 0;
 }
 
-std::uint16_t startPort(const std::string& einstellung) {
-    std::string_view text = einstellung;
-    bool negativ = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negativ = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return vorgabePort;
-    }
-    unsigned long wert = 0;
-    for (char zeichen : text) {
-        if (zeichen < '0' || zeichen > '9') {
-            return vorgabePort;
-        }
-        wert = wert * 10 + static_cast<unsigned long>(zeichen - '0');
-        if (wert > 65535) {
-            return vorgabePort;
-        }
-    }
-    if (negativ && wert != 0) {
-        return vorgabePort;
-    }
-    return static_cast<std::uint16_t>(wert);
-}
-
 std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::function<bool(std::uint16_t)>& belegt) {
-    for (unsigned kandidat = start; kandidat < unsigned{start} + kandidaten && kandidat <= 65535; ++kandidat) {
+    for (unsigned kandidat = start; kandidat < unsigned{start} + portKandidaten && kandidat <= 65535; ++kandidat) {
         const auto port = static_cast<std::uint16_t>(kandidat);
         if (port != 0 && !belegt(port)) {
             return port;
@@ -182,9 +155,9 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
     // A server on all interfaces binds every address of the machine: a port that another program holds on any one
     // of them would make the interpreter's own bind fail, although the probe on loopback found it free.
     const bool aufAllen = netzwerk;
-    const std::optional<std::uint16_t> gewaehlt =
-        portWaehlen(startPort(Einstellung::lesen("port", std::to_string(vorgabePort))),
-                    [aufAllen](std::uint16_t p) { return portBelegt(p) || (aufAllen && portBelegtAufAllen(p)); });
+    const std::optional<std::uint16_t> gewaehlt = portWaehlen(eingestellterStartPort(), [aufAllen](std::uint16_t p) {
+        return portBelegt(p) || (aufAllen && portBelegtAufAllen(p));
+    });
     if (!gewaehlt) {
         throw ServerFehler("WH", 1, "Kein freier Port gefunden.");
     }
