@@ -131,6 +131,13 @@ TEST_F(EchteFirewall, Firewalld) {
     EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(gesperrt());
 
+    // Another account, whom firewalld here refuses even its queries (there is no polkit on this bus to allow
+    // them): a firewall that cannot be asked is on and not released, and its refused release is no release.
+    fs::permissions(ordner.pfad(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    EXPECT_EQ(ausgabe("setpriv --reuid=nobody --regid=nogroup --clear-groups " WH_FIREWALL_FRAGE " 2>&1"),
+              "an=1 freigegeben=0 freigeben=0\n");
+    EXPECT_TRUE(gesperrt());
+
     // Root on this bus passes firewalld's own check: the privileged step runs as it is.
     EXPECT_TRUE(Firewall::freigeben(zugang));
     EXPECT_TRUE(Firewall::freigegeben(zugang));
