@@ -193,6 +193,10 @@ TEST_F(EchteFirewall, Ufw) {
     EXPECT_TRUE(Firewall::an(zugang));
     EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(gesperrt());
+    // ufw's rules are root's: another account sees ufw on and cannot tell the release; its release through pkexec
+    // finds no one here to allow it.
+    EXPECT_EQ(ausgabe("setpriv --reuid=nobody --regid=nogroup --clear-groups " WH_FIREWALL_FRAGE " 2>&1"),
+              "an=1 freigegeben=0 freigeben=0\n");
 
     EXPECT_TRUE(Firewall::freigeben(zugang));
     EXPECT_TRUE(Firewall::freigegeben(zugang));
