@@ -174,6 +174,33 @@ std::optional<Bereich> ufwProfilPorts(const std::optional<std::string>& profil) 
     return std::nullopt;
 }
 
+namespace {
+
+// The TCP range of an IPv4 "ALLOW IN" rule from anywhere on no particular interface, such as
+// "8765:8804/tcp (WettkampfHaus)   ALLOW IN    Anywhere": the first word is the destination, "on <if>" after it
+// limits the rule to one interface, "(v6)" marks the IPv6 twin. Nothing for any other line.
+std::optional<Bereich> ufwRegel(const std::string& zeile) {
+    const auto allow = zeile.find(" ALLOW IN ");
+    if (allow == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string ziel = zeile.substr(0, allow);
+    if (ohneRand(zeile.substr(allow + 10)) != "Anywhere" || ziel.find("(v6)") != std::string::npos ||
+        ziel.find(" on ") != std::string::npos) {
+        return std::nullopt;
+    }
+    std::string port = ziel.substr(0, ziel.find(' '));
+    if (const auto schraeg = port.find('/'); schraeg != std::string::npos) {
+        if (port.substr(schraeg) != "/tcp") {
+            return std::nullopt;
+        }
+        port.resize(schraeg);
+    }
+    return portBereich(port);
+}
+
+}  // namespace
+
 bool ufwLaesstZu(const std::string& statusAusgabe, const Bereich& noetig) {
     std::istringstream zeilen(statusAusgabe);
     bool status = false;
@@ -184,28 +211,10 @@ bool ufwLaesstZu(const std::string& statusAusgabe, const Bereich& noetig) {
                 return true;
             }
             status = true;
-        } else if (beginntMit(zeile, "Default: ")) {
-            if (zeile.find("allow (incoming)") != std::string::npos) {
-                return true;
-            }
-        } else if (const auto allow = zeile.find(" ALLOW IN "); allow != std::string::npos) {
-            // "8765:8804/tcp (WettkampfHaus)   ALLOW IN    Anywhere": the first word is the destination, "on <if>"
-            // after it limits the rule to one interface, "(v6)" marks the IPv6 twin.
-            const std::string ziel = zeile.substr(0, allow);
-            const std::string von = ohneRand(zeile.substr(allow + 10));
-            if (von != "Anywhere" || ziel.find("(v6)") != std::string::npos || ziel.find(" on ") != std::string::npos) {
-                continue;
-            }
-            std::string port = ziel.substr(0, ziel.find(' '));
-            if (const auto schraeg = port.find('/'); schraeg != std::string::npos) {
-                if (port.substr(schraeg) != "/tcp") {
-                    continue;
-                }
-                port.resize(schraeg);
-            }
-            if (const auto b = portBereich(port)) {
-                offen.push_back(*b);
-            }
+        } else if (beginntMit(zeile, "Default: ") && zeile.find("allow (incoming)") != std::string::npos) {
+            return true;
+        } else if (const auto regel = ufwRegel(zeile)) {
+            offen.push_back(*regel);
         }
     }
     return status && deckt(offen, noetig);

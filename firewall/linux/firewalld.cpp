@@ -5,7 +5,9 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,15 +58,12 @@ Verbindung verbinden() {
     return Verbindung(verbindung);
 }
 
-// One method call; nothing on any error. A call that may wait for the authentication dialog has no time limit.
+// One question; nothing on any error.
 Wert rufen(GDBusConnection* verbindung, const char* objekt, const char* schnittstelle, const char* methode,
-           GVariant* argumente, const char* antwortTyp, bool mitAnmeldung = false) {
-    const auto flags = static_cast<GDBusCallFlags>(
-        G_DBUS_CALL_FLAGS_NO_AUTO_START | (mitAnmeldung ? G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION : 0));
-    GVariant* antwort =
-        g_dbus_connection_call_sync(verbindung, name, objekt, schnittstelle, methode, argumente,
-                                    G_VARIANT_TYPE(antwortTyp), flags, mitAnmeldung ? INT_MAX : -1, nullptr, nullptr);
-    return Wert(antwort);
+           GVariant* argumente, const char* antwortTyp) {
+    return Wert(g_dbus_connection_call_sync(verbindung, name, objekt, schnittstelle, methode, argumente,
+                                            G_VARIANT_TYPE(antwortTyp), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+                                            nullptr));
 }
 
 std::optional<std::string> text(GDBusConnection* verbindung, const char* schnittstelle, const char* methode,
@@ -162,46 +161,40 @@ std::optional<std::vector<std::string>> lanZonen(GDBusConnection* verbindung) {
     return zonenFuer(zonenDerSchnittstellen, *standard);
 }
 
-// firewalld reports an entry that is there already as an error whose message begins with ALREADY_ENABLED.
-bool gelungenOderSchonDa(const Wert& antwort, const Fehler& fehler) {
-    return antwort || (fehler.fehler != nullptr && std::string(fehler.fehler->message).find("ALREADY_ENABLED") == 0);
+// One change, which may wait for the authentication dialog: no time limit. firewalld reports an entry that is
+// there already as an error ALREADY_ENABLED, which is what the change wanted.
+bool aendern(GDBusConnection* verbindung, const char* objekt, const char* schnittstelle, const char* methode,
+             GVariant* argumente) {
+    Fehler fehler;
+    const Wert antwort(
+        g_dbus_connection_call_sync(verbindung, name, objekt, schnittstelle, methode, argumente, nullptr,
+                                    static_cast<GDBusCallFlags>(G_DBUS_CALL_FLAGS_NO_AUTO_START |
+                                                                G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION),
+                                    INT_MAX, nullptr, &fehler.fehler));
+    return antwort || (fehler.fehler != nullptr &&
+                       std::string(fehler.fehler->message).find("ALREADY_ENABLED") != std::string::npos);
 }
 
-// Runtime and permanent configuration of one zone.
+// The runtime configuration first: its authorisation (FirewallD1.all) implies the permanent one's
+// (FirewallD1.config), so the user is asked once.
 bool zoneFreigeben(GDBusConnection* verbindung, const std::string& zone, Schritt schritt, const Bereich& bereich) {
     const std::string ports = firewalldPorts(bereich);
-    auto laufzeit = [&](GError** fehler) {
-        GVariant* argumente = schritt == Schritt::Dienst
-                                  ? g_variant_new("(ssi)", zone.c_str(), dienstName, 0)
-                                  : g_variant_new("(sssi)", zone.c_str(), ports.c_str(), "tcp", 0);
-        return Wert(g_dbus_connection_call_sync(
-            verbindung, name, pfad, zonen, schritt == Schritt::Dienst ? "addService" : "addPort", argumente,
-            G_VARIANT_TYPE("(s)"),
-            static_cast<GDBusCallFlags>(G_DBUS_CALL_FLAGS_NO_AUTO_START |
-                                        G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION),
-            INT_MAX, nullptr, fehler));
-    };
-    Fehler f1;
-    if (!gelungenOderSchonDa(laufzeit(&f1.fehler), f1)) {
+    const bool dienst = schritt == Schritt::Dienst;
+    const char* methode = dienst ? "addService" : "addPort";
+    if (!aendern(verbindung, pfad, zonen, methode,
+                 dienst ? g_variant_new("(ssi)", zone.c_str(), dienstName, 0)
+                        : g_variant_new("(sssi)", zone.c_str(), ports.c_str(), "tcp", 0))) {
         return false;
     }
     const Wert objekt =
-        rufen(verbindung, konfigPfad, konfig, "getZoneByName", g_variant_new("(s)", zone.c_str()), "(o)", true);
+        rufen(verbindung, konfigPfad, konfig, "getZoneByName", g_variant_new("(s)", zone.c_str()), "(o)");
     if (!objekt) {
         return false;
     }
     const gchar* zonenPfad = nullptr;
     g_variant_get(objekt.get(), "(&o)", &zonenPfad);
-    Fehler f2;
-    GVariant* argumente =
-        schritt == Schritt::Dienst ? g_variant_new("(s)", dienstName) : g_variant_new("(ss)", ports.c_str(), "tcp");
-    const Wert dauerhaft(
-        g_dbus_connection_call_sync(verbindung, name, zonenPfad, konfigZone,
-                                    schritt == Schritt::Dienst ? "addService" : "addPort", argumente, nullptr,
-                                    static_cast<GDBusCallFlags>(G_DBUS_CALL_FLAGS_NO_AUTO_START |
-                                                                G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION),
-                                    INT_MAX, nullptr, &f2.fehler));
-    return gelungenOderSchonDa(dauerhaft, f2);
+    return aendern(verbindung, zonenPfad, konfigZone, methode,
+                   dienst ? g_variant_new("(s)", dienstName) : g_variant_new("(ss)", ports.c_str(), "tcp"));
 }
 
 }  // namespace
@@ -262,12 +255,9 @@ bool firewalldFreigeben(const Bereich& bereich) {
         return false;
     }
     const Schritt schritt = firewalldSchritt(dienstBereiche(verbindung.get(), dienstName), bereich);
-    for (const std::string& zone : *betroffen) {
-        if (!zoneFreigeben(verbindung.get(), zone, schritt, bereich)) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(betroffen->begin(), betroffen->end(), [&](const std::string& zone) {
+        return zoneFreigeben(verbindung.get(), zone, schritt, bereich);
+    });
 }
 
 }  // namespace wh::Firewall::Linux

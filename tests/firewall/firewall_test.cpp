@@ -145,8 +145,10 @@ TEST_F(EchteFirewall, Firewalld) {
     EXPECT_EQ(test::befehl("firewall-cmd --permanent --zone=public --query-service=wettkampfhaus >/dev/null"), 0)
         << "the release survives a restart";
 
-    // The LAN interface in a zone of its own: that zone decides, and the release goes there.
+    // The LAN interface in a zone of its own: that zone decides, and the release goes there. Its permanent
+    // configuration has the service already (not yet reloaded): that part of the release is done.
     ASSERT_EQ(test::befehl("firewall-cmd --zone=home --change-interface=wh0 >/dev/null"), 0);
+    ASSERT_EQ(test::befehl("firewall-cmd --permanent --zone=home --add-service=wettkampfhaus >/dev/null"), 0);
     EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(gesperrt());
     EXPECT_TRUE(Firewall::freigeben(zugang));
