@@ -38,35 +38,41 @@ int befehl(const std::string& zeile) {
 }
 
 Geraet::Geraet() {
-    int bereit[2];
-    int halten[2];
-    if (pipe2(bereit, O_CLOEXEC) != 0 || pipe2(halten, O_CLOEXEC) != 0) {
+    int b[2];
+    int h[2];
+    if (pipe2(b, O_CLOEXEC) != 0) {
         fehler_ = std::string("pipe2: ") + std::strerror(errno);
         return;
     }
+    Deskriptor bereitLesen(b[0]);
+    Deskriptor bereitSchreiben(b[1]);
+    if (pipe2(h, O_CLOEXEC) != 0) {
+        fehler_ = std::string("pipe2: ") + std::strerror(errno);
+        return;
+    }
+    Deskriptor haltenLesen(h[0]);
+    halten_ = Deskriptor(h[1]);
     pid_ = fork();
     if (pid_ == 0) {
-        close(bereit[0]);
-        close(halten[1]);
         const char ok = unshare(CLONE_NEWNET) == 0 ? '1' : '0';
-        (void)!write(bereit[1], &ok, 1);
+        (void)!write(bereitSchreiben.fd(), &ok, 1);
         char c = 0;
-        while (read(halten[0], &c, 1) > 0) {
+        // The parent's write end is open in this child too; its read sees the end once the parent closes its own.
+        close(halten_.fd());
+        while (read(haltenLesen.fd(), &c, 1) > 0) {
         }
         _exit(0);
     }
-    close(bereit[1]);
-    close(halten[0]);
-    halten_ = halten[1];
+    bereitSchreiben.schliessen();
+    haltenLesen.schliessen();
     char ok = '0';
-    const bool gelesen = pid_ > 0 && read(bereit[0], &ok, 1) == 1;
-    close(bereit[0]);
+    const bool gelesen = pid_ > 0 && read(bereitLesen.fd(), &ok, 1) == 1;
     if (!gelesen || ok != '1') {
         fehler_ = "the device's network could not be made";
         return;
     }
     const std::string ns = "/proc/" + std::to_string(pid_) + "/ns/net";
-    netz_ = open(ns.c_str(), O_RDONLY | O_CLOEXEC);
+    netz_ = Deskriptor(open(ns.c_str(), O_RDONLY | O_CLOEXEC));
     const std::string drinnen = "nsenter --net=" + ns + " ";
     const std::string schritte[] = {
         std::string("ip link add ") + lanSchnittstelle + " type veth peer name wh1 netns " + std::to_string(pid_),
@@ -85,15 +91,10 @@ Geraet::Geraet() {
 }
 
 Geraet::~Geraet() {
-    if (halten_ >= 0) {
-        close(halten_);
-    }
+    halten_.schliessen();
     if (pid_ > 0) {
         while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
-    }
-    if (netz_ >= 0) {
-        close(netz_);
     }
 }
 
@@ -101,7 +102,7 @@ bool Geraet::verbindet(std::uint16_t port, std::chrono::milliseconds grenze) con
     // Only system calls between fork and _exit: the test process may run threads (GIO's) by now.
     const pid_t kind = fork();
     if (kind == 0) {
-        if (setns(netz_, CLONE_NEWNET) != 0) {
+        if (setns(netz_.fd(), CLONE_NEWNET) != 0) {
             _exit(2);
         }
         const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -130,21 +131,13 @@ bool Geraet::verbindet(std::uint16_t port, std::chrono::milliseconds grenze) con
     return kind > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-OffenerPort::OffenerPort(std::uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+OffenerPort::OffenerPort(std::uint16_t port) : s_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in adresse{};
     adresse.sin_family = AF_INET;
     adresse.sin_port = htons(port);
     adresse.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (fd_ >= 0 && (bind(fd_, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 || listen(fd_, 8) != 0)) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
-
-OffenerPort::~OffenerPort() {
-    if (fd_ >= 0) {
-        close(fd_);
+    if (s_ && (bind(s_.fd(), reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 || listen(s_.fd(), 8) != 0)) {
+        s_.schliessen();
     }
 }
 

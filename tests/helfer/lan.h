@@ -10,6 +10,7 @@
 #include <string>
 
 #include "helfer/netz.h"
+#include "storage/deskriptor.h"
 
 namespace wh::test {
 
@@ -36,8 +37,8 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int netz_ = -1;    // the device's network namespace
-    int halten_ = -1;  // the child lives until this write end closes
+    Deskriptor netz_;    // the device's network namespace
+    Deskriptor halten_;  // the child lives until this write end closes
     std::string fehler_;
 };
 
@@ -45,13 +46,10 @@ private:
 class OffenerPort {
 public:
     explicit OffenerPort(std::uint16_t port);
-    OffenerPort(const OffenerPort&) = delete;
-    OffenerPort& operator=(const OffenerPort&) = delete;
-    ~OffenerPort();
-    bool aktiv() const { return fd_ >= 0; }
+    bool aktiv() const { return s_.gueltig(); }
 
 private:
-    int fd_ = -1;
+    Deskriptor s_;
 };
 
 // Runs a shell command line of the test's own (ip, nsenter, firewall-cmd, ufw); answers its exit status, -1 when
