@@ -12,10 +12,9 @@
 
 #include "firewall/firewall.h"
 #include "firewall/linux/linux.h"
+#include "helfer/firewalld.h"
 #include "helfer/helfer.h"
 #include "helfer/lan.h"
-#include "prozesse/prozess.h"
-#include "prozesse/umgebung.h"
 #include "storage/einstellung.h"
 #include "storage/pfade.h"
 
@@ -24,36 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// A policy that lets root own firewalld's names and everyone call everything: firewalld itself then asks for rights
-// (with no polkit on this bus, it lets root do all and others only read).
-constexpr const char* buspolitik = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=@BUS@</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow send_type="method_call"/>
-    <allow send_type="method_return"/>
-    <allow send_type="error"/>
-    <allow send_type="signal"/>
-  </policy>
-</busconfig>
-)";
-
-std::optional<Prozess> starten(const std::string& programm, const std::vector<std::string>& argumente) {
-    Prozess::Parameter parameter;
-    parameter.programm = programm;
-    parameter.argumente = argumente;
-    parameter.umgebung = eigeneUmgebung();
-    int fehler = 0;
-    return Prozess::starten(parameter, fehler);
-}
 
 std::string ausgabe(const std::string& zeile) {
     return Firewall::ausfuehren("/bin/sh", {"-c", zeile});
@@ -72,6 +41,22 @@ protected:
         ASSERT_EQ(geraet->fehler(), "");
         Pfade::wurzelnSetzen(ordner / "res", ordner / "data");
         fs::create_directories(ordner / "data");
+
+        // ufw keeps its state in /etc: the test's copies take their place in this test's mount table, ufw off.
+        const std::string etc = ordner / "ufw";
+        const std::string vorgabe = ordner / "ufw-vorgabe";
+        fs::copy("/etc/ufw", etc, fs::copy_options::recursive);
+        fs::copy_file("/etc/default/ufw", vorgabe);
+        fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.ufw",
+                      etc + "/applications.d/wettkampfhaus", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(mount(etc.c_str(), "/etc/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(vorgabe.c_str(), "/etc/default/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(test::befehl("ufw --force disable >/dev/null"), 0);
+    }
+    // The machine's files again, for a further test in this process.
+    void TearDown() override {
+        umount2("/etc/default/ufw", MNT_DETACH);
+        umount2("/etc/ufw", MNT_DETACH);
     }
 
     // The candidates from `start` upward, with the server listening on one of them but the first.
@@ -93,36 +78,18 @@ protected:
 };
 
 TEST_F(EchteFirewall, Firewalld) {
-    const std::string bus = ordner / "bus";
-    const test::Umgebung systembus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + bus);
-    std::string politik = buspolitik;
-    politik.replace(politik.find("@BUS@"), 5, bus);
-    test::dateiSchreiben(ordner / "bus.conf", politik);
-    const auto daemon = starten("/usr/bin/dbus-daemon", {"--config-file=" + (ordner / "bus.conf"), "--nofork"});
-    ASSERT_TRUE(daemon && test::warten([&bus] { return test::existiert(bus); }));
-
-    // The defaults as the packages install them: firewalld's, with the shell's service beside them.
-    const std::string vorgaben = ordner / "vorgaben";
-    const std::string system = ordner / "system";
-    fs::copy("/usr/lib/firewalld", vorgaben, fs::copy_options::recursive);
-    fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.xml",
-                  vorgaben + "/services/wettkampfhaus.xml");
-    fs::create_directories(system);
+    test::TestFirewalld firewalld(ordner.pfad());
+    ASSERT_EQ(firewalld.fehler(), "");
 
     startport(8765);
     const Firewall::Zugang zugang = Firewall::Linux::systemZugang();
 
-    // Nothing owns firewalld's name yet, and this test's ufw (the machine's files) is not asked for: off.
+    // Nothing owns firewalld's name yet, and ufw is off: no firewall.
     EXPECT_FALSE(Firewall::an(zugang));
     EXPECT_TRUE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(erreichbar());
 
-    auto firewalld =
-        starten("/usr/sbin/firewalld", {"--nofork", "--nopid", "--system-config", system, "--default-config", vorgaben,
-                                        "--log-target", "file", "--log-file", ordner / "firewalld.log"});
-    ASSERT_TRUE(firewalld);
-    ASSERT_TRUE(test::warten([] { return test::befehl("firewall-cmd --state >/dev/null 2>&1") == 0; }, 60s, 50ms))
-        << test::dateiLesen(ordner / "firewalld.log").value_or("");
+    ASSERT_TRUE(firewalld.starten()) << firewalld.fehler();
 
     // The package's service as firewalld reads it.
     EXPECT_NE(ausgabe("firewall-cmd --info-service=wettkampfhaus").find("ports: 8765-8804/tcp"), std::string::npos);
@@ -164,21 +131,11 @@ TEST_F(EchteFirewall, Firewalld) {
     EXPECT_EQ(test::befehl("firewall-cmd --permanent --zone=home --query-port=9100-9139/tcp >/dev/null"), 0);
 
     // firewalld gone: off again.
-    firewalld->beenden();
+    firewalld.beenden();
     EXPECT_FALSE(Firewall::an(zugang));
 }
 
 TEST_F(EchteFirewall, Ufw) {
-    // ufw keeps its state in /etc: the test's copies take their place in this test's mount table.
-    const std::string etc = ordner / "ufw";
-    const std::string vorgabe = ordner / "ufw-vorgabe";
-    fs::copy("/etc/ufw", etc, fs::copy_options::recursive);
-    fs::copy_file("/etc/default/ufw", vorgabe);
-    fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.ufw",
-                  etc + "/applications.d/wettkampfhaus", fs::copy_options::overwrite_existing);
-    ASSERT_EQ(mount(etc.c_str(), "/etc/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(mount(vorgabe.c_str(), "/etc/default/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(test::befehl("ufw --force disable >/dev/null"), 0);
     // No firewalld to ask, whatever the machine runs.
     const test::Umgebung systembus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (ordner / "kein-bus"));
 
