@@ -224,8 +224,8 @@ bool firewalldErlaubt(const Bereich& bereich) {
     if (!betroffen) {
         return false;
     }
-    for (const std::string& name : *betroffen) {
-        const Wert werte = einstellungen(verbindung.get(), zonen, "getZoneSettings2", name);
+    for (const std::string& zonenName : *betroffen) {
+        const Wert werte = einstellungen(verbindung.get(), zonen, "getZoneSettings2", zonenName);
         if (!werte) {
             return false;
         }

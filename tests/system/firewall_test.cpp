@@ -2,6 +2,10 @@
 // network of the test's own with firewalld on a private system bus, and a tablet at 192.0.2.77 behind a veth pair.
 // The tablet reaches the shared server only after the release that the program's own question offers.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,9 +38,15 @@ protected:
             GTEST_SKIP() << warum;
         }
         ASSERT_EQ(warum, "");
+        // A /tmp of its own: the session's X server then picks its display and sockets apart from the sessions of
+        // tests that run beside it in the machine's network.
+        ASSERT_EQ(mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777"), 0) << std::strerror(errno);
+        ordner.emplace("wh-firewall-system");
+        home.emplace("wh-system");
+        daten = home->pfad() + "/.local/share/WettkampfHaus";
         geraet.emplace();
         ASSERT_EQ(geraet->fehler(), "");
-        firewalld.emplace(ordner.pfad());
+        firewalld.emplace(ordner->pfad());
         ASSERT_TRUE(firewalld->starten()) << firewalld->fehler();
         // The session in this network too: its X server and bus are what the program reaches.
         sitzung.emplace();
@@ -105,19 +115,19 @@ protected:
         return gefunden;
     }
 
-    TempOrdner ordner{"wh-firewall-system"};
+    std::optional<TempOrdner> ordner;
     std::optional<Geraet> geraet;
     std::optional<TestFirewalld> firewalld;
     std::optional<Sitzung> sitzung;
-    TempOrdner home{"wh-system"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+    std::optional<TempOrdner> home;
+    std::string daten;
     std::unique_ptr<Programm> programm;
 };
 
 TEST_F(FirewallSystemtest, DasTabletKommtErstNachDerFreigabeDurch) {
     dateiSchreiben(daten + "/einstellungen.ini", "port=8765\n");
-    programm = std::make_unique<Programm>(home.pfad(), std::vector<std::pair<std::string, std::string>>{
-                                                           {"DBUS_SYSTEM_BUS_ADDRESS", firewalld->busAdresse()}});
+    programm = std::make_unique<Programm>(home->pfad(), std::vector<std::pair<std::string, std::string>>{
+                                                            {"DBUS_SYSTEM_BUS_ADDRESS", firewalld->busAdresse()}});
     ASSERT_TRUE(fensterAbwarten(programm->pid(), verwaltung, grenze)) << programm->ausgabe();
     const auto status = sitzung->beobachter().eintragAbwarten(grenze);
     ASSERT_TRUE(status) << programm->ausgabe();
@@ -131,6 +141,10 @@ TEST_F(FirewallSystemtest, DasTabletKommtErstNachDerFreigabeDurch) {
     ASSERT_NE(geteilt, 0) << programm->ausgabe();
     EXPECT_EQ(firewallVariable(geteilt), "0");
     EXPECT_FALSE(geraet->verbindet(geteilt, 2s)) << "firewalld lets the tablet in before any release";
+
+    // The addresses notice comes as a sheet with the same title as the alerts; it stays open.
+    const auto hinweis = neuerAlarm({*frage});
+    ASSERT_TRUE(hinweis) << programm->ausgabe();
 
     // By hand from the status menu: the same question, "Freigeben" (the default button), and the server restarts.
     const auto bekannt = fensterMitTitel(programm->pid(), alarmtitel);
