@@ -7,6 +7,7 @@
 
 #include "app/befehlszeile.h"
 #include "app/starter.h"
+#include "firewall/linux/linux.h"
 #include "plattform/gtk/gtk_plattform.h"
 #include "storage/pfade.h"
 
@@ -21,6 +22,6 @@ int main(int argc, char** argv) {
     optionen.ressourcen = wh::Pfade::ressourcen();
     std::unique_ptr<wh::plattform::Plattform> plattform = wh::plattform::gtk::erzeugen(optionen);
     // Declared after the platform, so its windows and status item are released while the platform still runs.
-    wh::Starter starter(*plattform);
+    wh::Starter starter(*plattform, wh::Firewall::Linux::systemZugang());
     return plattform->ausfuehren(starter);
 }

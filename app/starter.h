@@ -25,8 +25,9 @@ class Starter final : public plattform::AppDelegate, public Fensterbesitzer {
 public:
     // Makes the server (which reads the setting "netzwerk"); every window it makes, and every window that their
     // pages open, comes from `plattform` and is owned by this object. The firewall, its own questions and the
-    // server's alike, is reached through `firewall`; `adressenLesen` gives the LAN addresses that the network
-    // notice names. The process entry makes exactly one; each test makes its own.
+    // server's alike, is reached through `firewall` (the process entry passes the machine's; an empty one is no
+    // firewall); `adressenLesen` gives the LAN addresses that the network notice names. The process entry makes
+    // exactly one; each test makes its own.
     explicit Starter(plattform::Plattform& plattform, Firewall::Zugang firewall = {},
                      std::function<std::vector<std::string>()> adressenLesen = netzwerkAdressen);
     // Gives up the ownership of the windows that pages open; the windows are released before the platform that

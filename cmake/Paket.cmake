@@ -61,6 +61,8 @@ foreach(datei changelog wettkampfhaus.1)
     VERBATIM)
 endforeach()
 add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz)
+# firewalld's service for the release, the 40 ports from the default start port.
+install(FILES resources/firewall/wettkampfhaus.xml DESTINATION lib/firewalld/services)
 install(FILES ${WH_DOKU}/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${WH_DOKU}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

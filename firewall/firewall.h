@@ -1,50 +1,51 @@
-// The application firewall: is it on, may the interpreter receive connections, and releasing it with
-// administrator rights. Every answer is asked of the system's firewall tool afresh.
+// The machine's firewall: does it filter incoming connections, do they reach the ports the server may listen on,
+// and opening those ports with administrator rights. Every answer is asked of the firewall afresh.
+//
+// The firewall releases ports, not a program: the server chooses its port anew at each start from the 40
+// candidates of the setting "port", and a release made before that choice (switching sharing on asks before the
+// restart) must hold for whichever port it gets, and for every later start. So a release covers all 40.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace wh::Firewall {
 
-extern const std::string werkzeug;  // "/usr/libexec/ApplicationFirewall/socketfilterfw"
-
-// The privileged run of the release command as this system makes it: "pkexec /bin/sh -c <command>". Answers
-// whether it ran (false: cancelled, refused, failed).
-bool mitPkexec(const std::string& befehl);
-
-// How the firewall is reached: the tool that is asked and that the release command names, and the privileged run
-// of that command. The shell uses the system's; a test puts in stand-ins.
-struct Zugang {
-    std::string werkzeug = Firewall::werkzeug;
-    std::function<bool(const std::string& befehl)> privilegiert = mitPkexec;
+// TCP ports `von` to `bis`, both included.
+struct Bereich {
+    std::uint16_t von = 0;
+    std::uint16_t bis = 0;
+    friend bool operator==(const Bereich&, const Bereich&) = default;
 };
 
-// Runs the tool with exactly these arguments (no shell) and returns what it wrote to standard output and
-// standard error together. Every problem, and output that is not UTF-8, gives the empty text.
-std::string ausfuehren(const Zugang& zugang, const std::vector<std::string>& argumente);
+// The candidates from `startport` upward: 40 ports, the last at most 65535.
+Bereich kandidaten(std::uint16_t startport);
 
-// Whether the firewall is on. False where there is no tool.
+// How the firewall is reached: the backend's two queries and its privileged step. The rules between them (off
+// means released, a release counts only when asked afterwards) are kept here, once. An empty member counts as
+// "no firewall".
+struct Zugang {
+    // Whether a firewall filters incoming connections. One that is there but cannot be asked counts as on.
+    std::function<bool()> an;
+    // Asked only while on: whether incoming connections reach every port of the range. Unaskable counts as not.
+    std::function<bool(const Bereich&)> erlaubt;
+    // Opens the range permanently and at once, with administrator rights; false when it did not run (cancelled,
+    // refused, failed). Whether it took effect is asked afterwards through `erlaubt`.
+    std::function<bool(const Bereich&)> privilegiert;
+};
+
+// Whether the firewall is on. False where there is none.
 bool an(const Zugang& zugang);
-// Whether the interpreter may receive connections; true whenever the firewall is off.
+// Whether connections reach the server's candidate ports; true whenever the firewall is off.
 bool freigegeben(const Zugang& zugang);
-// Releases the interpreter with administrator rights; true when it is allowed afterwards. A cancelled or
-// refused request gives false without asking the tool again.
+// Opens the candidate ports with administrator rights; true when they are open afterwards. A cancelled or
+// refused request gives false without asking the firewall again.
 bool freigeben(const Zugang& zugang);
 
-// The decisions on the tool's text (compared lower-cased).
-bool ausgabeAn(const std::string& ausgabe);
-bool ausgabeErlaubt(const std::string& ausgabe);
-
-// The texts of the release, step by step.
-// `text` between single quotes for a POSIX shell, each ' inside written as '\''.
-std::string shellZitat(const std::string& text);
-// werkzeug --add 'php' ; werkzeug --unblockapp 'php'
-std::string freigabeBefehl(const std::string& werkzeug, const std::string& php);
-// Backslashes doubled first, then each " preceded by a backslash.
-std::string appleScriptText(const std::string& text);
-// do shell script "<command>" with administrator privileges
-std::string freigabeSkript(const std::string& befehl);
+// Runs `programm` with exactly these arguments (no shell) and returns what it wrote to standard output and
+// standard error together. Every problem, and output that is not UTF-8, gives the empty text.
+std::string ausfuehren(const std::string& programm, const std::vector<std::string>& argumente);
 
 }  // namespace wh::Firewall

@@ -24,14 +24,13 @@
 #include "storage/einstellung.h"
 #include "storage/log.h"
 #include "storage/pfade.h"
+#include "storage/startport.h"
 #include "version.h"
 
 namespace wh {
 
 namespace {
 
-constexpr std::uint16_t vorgabePort = 8765;
-constexpr int kandidaten = 40;
 constexpr auto bereitTakt = std::chrono::duration<double>(0.15);
 
 sockaddr_in ipv4(std::uint32_t ip, std::uint16_t port) {
@@ -86,34 +85,8 @@ bool portAntwortet(std::uint16_t port) {
     return ergebnis == 0;
 }
 
-std::uint16_t startPort(const std::string& einstellung) {
-    std::string_view text = einstellung;
-    bool negativ = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negativ = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return vorgabePort;
-    }
-    unsigned long wert = 0;
-    for (char zeichen : text) {
-        if (zeichen < '0' || zeichen > '9') {
-            return vorgabePort;
-        }
-        wert = wert * 10 + static_cast<unsigned long>(zeichen - '0');
-        if (wert > 65535) {
-            return vorgabePort;
-        }
-    }
-    if (negativ && wert != 0) {
-        return vorgabePort;
-    }
-    return static_cast<std::uint16_t>(wert);
-}
-
 std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::function<bool(std::uint16_t)>& belegt) {
-    for (unsigned kandidat = start; kandidat < unsigned{start} + kandidaten && kandidat <= 65535; ++kandidat) {
+    for (unsigned kandidat = start; kandidat < unsigned{start} + portKandidaten && kandidat <= 65535; ++kandidat) {
         const auto port = static_cast<std::uint16_t>(kandidat);
         if (port != 0 && !belegt(port)) {
             return port;
@@ -195,7 +168,7 @@ void Server::starten(const std::function<void()>& waehrenddessen) {
         return uebernommen.contains(p) || portBelegt(p) || (aufAllen && portBelegtAufAllen(p)) ||
                lauscherAuf(p, {}) != Lauscher::Niemand;
     };
-    const std::uint16_t start = startPort(Einstellung::lesen("port", std::to_string(vorgabePort)));
+    const std::uint16_t start = eingestellterStartPort();
     for (bool erster = true;; erster = false) {
         const std::optional<std::uint16_t> gewaehlt = portWaehlen(start, belegt);
         if (!gewaehlt) {

@@ -13,6 +13,7 @@
 #include "server/startvertrag.h"
 #include "storage/deskriptor.h"
 #include "storage/sperre.h"
+#include "storage/startport.h"
 
 namespace wh {
 
@@ -108,10 +109,6 @@ bool portBelegt(std::uint16_t port);
 bool portBelegtAufAllen(std::uint16_t port);
 // Whether a connection to 127.0.0.1 on the port succeeds.
 bool portAntwortet(std::uint16_t port);
-
-// The start port of the setting's text: a decimal number 0–65535, optionally with "+" ("-" only for zero);
-// anything else gives 8765.
-std::uint16_t startPort(const std::string& einstellung);
 
 // The first of the 40 candidates from `start` upward that `belegt` calls free. Candidates end at 65535; port 0
 // is never a candidate, because binding it always succeeds and says nothing about the port the server gets.

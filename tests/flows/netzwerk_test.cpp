@@ -141,8 +141,8 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
     starten();
     auto altesHaupt = hauptfensterProtokoll();
     ASSERT_TRUE(haken(starter().netzMenue));
-    // The shared start asked the tool for the server's environment; switching off asks nothing more.
-    const auto werkzeugVorher = werkzeugAufrufe().size();
+    // The shared start asked the firewall for the server's environment; switching off asks nothing more.
+    const int anfragenVorher = firewallAnfragen();
 
     starter().netzwerkUmschalten();
 
@@ -161,7 +161,7 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
     EXPECT_EQ(gezeigt(p), (std::vector<Gezeigt>{{"Nur noch auf diesem Mac",
                                                  "Andere Geräte können WettkampfHaus nicht mehr erreichen."}}));
     EXPECT_EQ(p.alarme[0].fenster, neuesHaupt);
-    EXPECT_EQ(werkzeugAufrufe().size(), werkzeugVorher);
+    EXPECT_EQ(firewallAnfragen(), anfragenVorher);
     EXPECT_TRUE(starter().weitereFenster.empty());
 }
 

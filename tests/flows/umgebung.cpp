@@ -12,25 +12,6 @@
 
 namespace wh::test {
 
-namespace {
-
-// Answers from files beside the script, so a test changes the firewall's state by creating or removing them;
-// --add and --unblockapp release the interpreter as the real tool would. Every call is recorded.
-constexpr const char* werkzeugSkript = R"sh(#!/bin/sh
-d=$(dirname "$0")
-echo "$*" >> "$d/aufrufe"
-case "$1" in
-  --getglobalstate)
-    if [ -e "$d/an" ]; then echo "Firewall is enabled. (State = 1)"; else echo "Firewall is disabled. (State = 0)"; fi ;;
-  --getappblocked)
-    if [ -e "$d/erlaubt" ]; then echo "The application $2 is permitted"; else echo "The application $2 is blocked"; fi ;;
-  --add|--unblockapp)
-    touch "$d/erlaubt" ;;
-esac
-)sh";
-
-}  // namespace
-
 PortSperre::PortSperre(std::uint16_t start) {
     for (int i = 0; i < 40; ++i) {
         lauscher_.emplace_back(static_cast<std::uint16_t>(start + i));
@@ -50,10 +31,6 @@ void Flow::SetUp() {
     std::filesystem::create_directories(daten());
     startport_ = freierBereich();
     einstellen("port", std::to_string(startport_));
-
-    werkzeugOrdner_ = ordner_ / "firewall";
-    std::filesystem::create_directories(werkzeugOrdner_);
-    dateiSchreiben(werkzeugOrdner_ + "/socketfilterfw", werkzeugSkript, 0755);
     privileg(Privileg::Verweigern);
 }
 
@@ -61,11 +38,31 @@ void Flow::TearDown() {
     starter_.reset();
 }
 
+// The stand-in answers from the state the test sets at the moment of each call, so firewall() and privileg() also
+// work on a made Starter; a privileged run that takes effect releases as the real firewall would.
 Firewall::Zugang Flow::firewallZugang() const {
     Firewall::Zugang zugang;
-    zugang.werkzeug = werkzeugOrdner_ + "/socketfilterfw";
-    // Asks the stand-in as it is set at the moment of the call, so privileg() also works on a made Starter.
-    zugang.privilegiert = [privileg = privileg_](const std::string& befehl) { return (*privileg)(befehl); };
+    zugang.an = [stand = stand_] {
+        ++stand->anfragen;
+        return stand->an;
+    };
+    zugang.erlaubt = [stand = stand_](const Firewall::Bereich&) {
+        ++stand->anfragen;
+        return stand->erlaubt;
+    };
+    zugang.privilegiert = [stand = stand_](const Firewall::Bereich&) {
+        ++stand->privilegAufrufe;
+        switch (stand->privileg) {
+            case Privileg::Ausfuehren:
+                stand->erlaubt = true;
+                return true;
+            case Privileg::Verweigern:
+                return false;
+            case Privileg::OhneWirkung:
+                break;
+        }
+        return true;
+    };
     return zugang;
 }
 
@@ -90,39 +87,12 @@ void Flow::starten() {
 }
 
 void Flow::firewall(bool an, bool freigegeben) {
-    std::filesystem::remove(werkzeugOrdner_ + "/an");
-    std::filesystem::remove(werkzeugOrdner_ + "/erlaubt");
-    if (an) {
-        dateiSchreiben(werkzeugOrdner_ + "/an", "");
-    }
-    if (freigegeben) {
-        dateiSchreiben(werkzeugOrdner_ + "/erlaubt", "");
-    }
+    stand_->an = an;
+    stand_->erlaubt = freigegeben;
 }
 
 void Flow::privileg(Privileg art) {
-    auto aufrufe = privilegAufrufe_;
-    *privileg_ = [art, aufrufe](const std::string& befehl) {
-        ++*aufrufe;
-        switch (art) {
-            case Privileg::Ausfuehren:
-                return std::system(befehl.c_str()) == 0;
-            case Privileg::Verweigern:
-                return false;
-            case Privileg::OhneWirkung:
-                break;
-        }
-        return true;
-    };
-}
-
-std::vector<std::string> Flow::werkzeugAufrufe() const {
-    std::vector<std::string> zeilen;
-    std::istringstream text(inhalt(werkzeugOrdner_ + "/aufrufe"));
-    for (std::string zeile; std::getline(text, zeile);) {
-        zeilen.push_back(zeile);
-    }
-    return zeilen;
+    stand_->privileg = art;
 }
 
 std::string Flow::starterLog() const {

@@ -38,9 +38,9 @@ std::string inhalt(const std::string& pfad);
 
 // How the stand-in for the privileged run answers.
 enum class Privileg {
-    Ausfuehren,   // runs the release command, as an administrator who entered the password
+    Ausfuehren,   // releases, as an administrator who entered the password
     Verweigern,   // the user cancelled the password request
-    OhneWirkung,  // reports success, but the tool still blocks the interpreter
+    OhneWirkung,  // reports success, but the firewall still blocks
 };
 
 class Flow : public ::testing::Test {
@@ -63,13 +63,14 @@ protected:
     // Releases the Starter, as the end of the process does.
     void starterFreigeben() { starter_.reset(); }
 
-    // The stand-in firewall tool: on or off, and whether the interpreter is released.
+    // The stand-in firewall: on or off, and whether its ports are released.
     void firewall(bool an, bool freigegeben);
     void privileg(Privileg art);
-    // The stand-in tool and privileged run, as the Starter of this test reaches the firewall.
+    // The stand-in firewall and privileged run, as the Starter of this test reaches them.
     Firewall::Zugang firewallZugang() const;
-    int privilegAufrufe() const { return *privilegAufrufe_; }
-    std::vector<std::string> werkzeugAufrufe() const;
+    int privilegAufrufe() const { return stand_->privilegAufrufe; }
+    // How often the firewall was asked.
+    int firewallAnfragen() const { return stand_->anfragen; }
 
     // How often the interpreter was launched (lines "Starte PHP auf …" in the starter log).
     int serverStarts() const;
@@ -94,11 +95,15 @@ protected:
 
 private:
     TempOrdner ordner_{"wh-flow"};
-    std::string werkzeugOrdner_;
     std::uint16_t startport_ = 0;
-    std::shared_ptr<int> privilegAufrufe_ = std::make_shared<int>(0);
-    std::shared_ptr<std::function<bool(const std::string&)>> privileg_ =
-        std::make_shared<std::function<bool(const std::string&)>>();
+    struct Firewallstand {
+        bool an = false;
+        bool erlaubt = false;
+        Privileg privileg = Privileg::Verweigern;
+        int anfragen = 0;
+        int privilegAufrufe = 0;
+    };
+    std::shared_ptr<Firewallstand> stand_ = std::make_shared<Firewallstand>();
     std::function<std::vector<std::string>()> adressen_;
     std::unique_ptr<Starter> starter_;
 };

@@ -94,6 +94,8 @@ Programm::Programm(std::string home, const std::vector<std::pair<std::string, st
         }
     }
     variablen["HOME"] = home_;
+    // A system bus that is not there: a firewalld of the machine stays out of the program's firewall answers.
+    variablen["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + home_ + "/kein-systembus";
     for (const auto& [name, wert] : umgebung) {
         variablen[name] = wert;
     }

@@ -14,10 +14,10 @@ namespace wh::test {
 
 // One run of bin/wettkampfhaus. Its environment is made from scratch: HOME is the given folder, the XDG data and
 // configuration folders are not set (so the data folder is HOME/.local/share/WettkampfHaus), and only what the
-// display, the session bus, the sanitizers and the search path need is passed on from the test process. The
-// program runs in a process group of its own; its standard output and error go to a file beside the data folder.
-// At the end of the scope the program, its PHP server with any workers and WebKit's helpers are killed, whatever
-// state they are in.
+// display, the session bus, the sanitizers and the search path need is passed on from the test process; the system
+// bus is one that does not exist, so the machine's firewalld is not asked. The program runs in a process group of its
+// own; its standard output and error go to a file beside the data folder. At the end of the scope the program, its PHP
+// server with any workers and WebKit's helpers are killed, whatever state they are in.
 class Programm {
 public:
     // `umgebung`: further variables, set after the ones above and replacing them on the same name. `datei`: the

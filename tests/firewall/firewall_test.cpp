@@ -1,0 +1,174 @@
+// The release against the real firewalls: firewalld (on a system bus of the test's own, with nftables) and ufw,
+// each in a network of its own where a device at 192.0.2.77 tries to reach the machine over a veth pair. Each
+// firewall is one fixture for all its steps, since starting it costs seconds.
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "firewall/firewall.h"
+#include "firewall/linux/linux.h"
+#include "helfer/firewalld.h"
+#include "helfer/helfer.h"
+#include "helfer/lan.h"
+#include "storage/einstellung.h"
+#include "storage/pfade.h"
+
+namespace wh {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string ausgabe(const std::string& zeile) {
+    return Firewall::ausfuehren("/bin/sh", {"-c", zeile});
+}
+
+class EchteFirewall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string warum = test::eigenesNetzUndDateisystem();
+        if (warum == "the firewalls need root") {
+            GTEST_SKIP() << warum;
+        }
+        ASSERT_EQ(warum, "");
+        // Made only now, so that its link joins the test's own network.
+        geraet.emplace();
+        ASSERT_EQ(geraet->fehler(), "");
+        Pfade::wurzelnSetzen(ordner / "res", ordner / "data");
+        fs::create_directories(ordner / "data");
+
+        // ufw keeps its state in /etc: the test's copies take their place in this test's mount table, ufw off.
+        const std::string etc = ordner / "ufw";
+        const std::string vorgabe = ordner / "ufw-vorgabe";
+        fs::copy("/etc/ufw", etc, fs::copy_options::recursive);
+        fs::copy_file("/etc/default/ufw", vorgabe);
+        fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.ufw",
+                      etc + "/applications.d/wettkampfhaus", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(mount(etc.c_str(), "/etc/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(vorgabe.c_str(), "/etc/default/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(test::befehl("ufw --force disable >/dev/null"), 0);
+    }
+    // The machine's files again, for a further test in this process.
+    void TearDown() override {
+        umount2("/etc/default/ufw", MNT_DETACH);
+        umount2("/etc/ufw", MNT_DETACH);
+    }
+
+    // The candidates from `start` upward, with the server listening on one of them but the first.
+    void startport(std::uint16_t start) {
+        Einstellung::setzen("port", std::to_string(start));
+        lauscher.emplace(static_cast<std::uint16_t>(start + 7));
+        ASSERT_TRUE(lauscher->aktiv());
+        port = static_cast<std::uint16_t>(start + 7);
+    }
+    // A connection that gets through is accepted at once; a firewall that drops gives no answer, so "blocked" is
+    // what is still unanswered after a while.
+    bool erreichbar() const { return geraet->verbindet(port, 20s); }
+    bool gesperrt() const { return !geraet->verbindet(port, 2s); }
+
+    test::TempOrdner ordner{"wh-firewall"};
+    std::optional<test::Geraet> geraet;
+    std::optional<test::OffenerPort> lauscher;
+    std::uint16_t port = 0;
+};
+
+TEST_F(EchteFirewall, Firewalld) {
+    test::TestFirewalld firewalld(ordner.pfad());
+    ASSERT_EQ(firewalld.fehler(), "");
+
+    startport(8765);
+    const Firewall::Zugang zugang = Firewall::Linux::systemZugang();
+
+    // Nothing owns firewalld's name yet, and ufw is off: no firewall.
+    EXPECT_FALSE(Firewall::an(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(erreichbar());
+
+    ASSERT_TRUE(firewalld.starten()) << firewalld.fehler();
+
+    // The package's service as firewalld reads it.
+    EXPECT_NE(ausgabe("firewall-cmd --info-service=wettkampfhaus").find("ports: 8765-8804/tcp"), std::string::npos);
+
+    EXPECT_TRUE(Firewall::an(zugang));
+    EXPECT_FALSE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(gesperrt());
+
+    // Another account, whom firewalld here refuses even its queries (there is no polkit on this bus to allow
+    // them): a firewall that cannot be asked is on and not released, and its refused release is no release.
+    fs::permissions(ordner.pfad(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    EXPECT_EQ(ausgabe("setpriv --reuid=nobody --regid=nogroup --clear-groups " WH_FIREWALL_FRAGE " 2>&1"),
+              "an=1 freigegeben=0 freigeben=0\n");
+    EXPECT_TRUE(gesperrt());
+
+    // Root on this bus passes firewalld's own check: the privileged step runs as it is.
+    EXPECT_TRUE(Firewall::freigeben(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(erreichbar());
+    EXPECT_EQ(test::befehl("firewall-cmd --permanent --zone=public --query-service=wettkampfhaus >/dev/null"), 0)
+        << "the release survives a restart";
+
+    // The LAN interface in a zone of its own: that zone decides, and the release goes there. Its permanent
+    // configuration has the service already (not yet reloaded): that part of the release is done.
+    ASSERT_EQ(test::befehl("firewall-cmd --zone=home --change-interface=wh0 >/dev/null"), 0);
+    ASSERT_EQ(test::befehl("firewall-cmd --permanent --zone=home --add-service=wettkampfhaus >/dev/null"), 0);
+    EXPECT_FALSE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(gesperrt());
+    EXPECT_TRUE(Firewall::freigeben(zugang));
+    EXPECT_TRUE(erreichbar());
+
+    // A start port that the service does not cover: the range itself is opened.
+    startport(9100);
+    EXPECT_FALSE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(gesperrt());
+    EXPECT_TRUE(Firewall::freigeben(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(erreichbar());
+    EXPECT_EQ(test::befehl("firewall-cmd --permanent --zone=home --query-port=9100-9139/tcp >/dev/null"), 0);
+
+    // firewalld gone: off again.
+    firewalld.beenden();
+    EXPECT_FALSE(Firewall::an(zugang));
+}
+
+TEST_F(EchteFirewall, Ufw) {
+    // No firewalld to ask, whatever the machine runs.
+    const test::Umgebung systembus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (ordner / "kein-bus"));
+
+    startport(8765);
+    // Root in the test is the administrator: the privileged step runs directly.
+    const Firewall::Zugang zugang =
+        Firewall::Linux::systemZugang([](const std::string& befehl) { return ausgabe(befehl); });
+
+    EXPECT_FALSE(Firewall::an(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(erreichbar());
+
+    ASSERT_EQ(test::befehl("ufw --force enable >/dev/null"), 0);
+    EXPECT_TRUE(Firewall::an(zugang));
+    EXPECT_FALSE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(gesperrt());
+    // ufw's rules are root's: another account sees ufw on and cannot tell the release; its release through pkexec
+    // finds no one here to allow it.
+    EXPECT_EQ(ausgabe("setpriv --reuid=nobody --regid=nogroup --clear-groups " WH_FIREWALL_FRAGE " 2>&1"),
+              "an=1 freigegeben=0 freigeben=0\n");
+
+    EXPECT_TRUE(Firewall::freigeben(zugang));
+    EXPECT_TRUE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(erreichbar());
+    EXPECT_NE(ausgabe("ufw status").find("WettkampfHaus"), std::string::npos) << "released through the profile";
+
+    startport(9100);
+    EXPECT_FALSE(Firewall::freigegeben(zugang));
+    EXPECT_TRUE(gesperrt());
+    EXPECT_TRUE(Firewall::freigeben(zugang));
+    EXPECT_TRUE(erreichbar());
+    EXPECT_NE(ausgabe("ufw status").find("9100:9139/tcp"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wh

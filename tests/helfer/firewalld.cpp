@@ -1,0 +1,91 @@
+#include "helfer/firewalld.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "helfer/lan.h"
+#include "prozesse/umgebung.h"
+
+namespace wh::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* politik = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=@BUS@</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow send_type="signal"/>
+  </policy>
+</busconfig>
+)";
+
+std::optional<Prozess> starten(const std::string& programm, const std::vector<std::string>& argumente) {
+    Prozess::Parameter parameter;
+    parameter.programm = programm;
+    parameter.argumente = argumente;
+    parameter.umgebung = eigeneUmgebung();
+    int fehler = 0;
+    return Prozess::starten(parameter, fehler);
+}
+
+}  // namespace
+
+TestFirewalld::TestFirewalld(const std::string& ordner) : ordner_(ordner) {
+    const std::string bus = ordner_ + "/systembus";
+    adresse_ = "unix:path=" + bus;
+    std::string text = politik;
+    text.replace(text.find("@BUS@"), 5, bus);
+    dateiSchreiben(ordner_ + "/systembus.conf", text);
+    busVariable_ = std::make_unique<Umgebung>("DBUS_SYSTEM_BUS_ADDRESS", adresse_);
+    bus_ = test::starten("/usr/bin/dbus-daemon", {"--config-file=" + ordner_ + "/systembus.conf", "--nofork"});
+    if (!bus_ || !warten([&bus] { return existiert(bus); })) {
+        fehler_ = "the system bus did not start";
+    }
+}
+
+TestFirewalld::~TestFirewalld() {
+    beenden();
+}
+
+bool TestFirewalld::starten() {
+    // The defaults as the packages install them: firewalld's, with the shell's service beside them.
+    const std::string vorgaben = ordner_ + "/firewalld-vorgaben";
+    const std::string system = ordner_ + "/firewalld-system";
+    if (!fs::exists(vorgaben)) {
+        fs::copy("/usr/lib/firewalld", vorgaben, fs::copy_options::recursive);
+        fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.xml",
+                      vorgaben + "/services/wettkampfhaus.xml");
+        fs::create_directories(system);
+    }
+    const std::string protokoll = ordner_ + "/firewalld.log";
+    firewalld_ =
+        test::starten("/usr/sbin/firewalld", {"--nofork", "--nopid", "--system-config", system, "--default-config",
+                                              vorgaben, "--log-target", "file", "--log-file", protokoll});
+    if (!firewalld_ || !warten([] { return befehl("firewall-cmd --state >/dev/null 2>&1") == 0; }, 60s, 50ms)) {
+        fehler_ = "firewalld did not start: " + dateiLesen(protokoll).value_or("");
+        return false;
+    }
+    return true;
+}
+
+void TestFirewalld::beenden() {
+    if (firewalld_) {
+        firewalld_->beenden();
+        firewalld_.reset();
+    }
+}
+
+}  // namespace wh::test
