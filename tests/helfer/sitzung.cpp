@@ -14,10 +14,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "helfer/programm.h"
+#include "helfer/sitzungsfaden.h"
 
 namespace wh::test {
 
@@ -202,16 +202,15 @@ GVariant* zeileSuchen(const Menuegruppen& gruppen, std::pair<guint32, guint32> w
 struct Statusbeobachter::Zustand {
     mutable std::mutex sperre;
     std::condition_variable geaendert;
-    bool gestartet = false;
     bool besitztNamen = false;
     bool host = true;
     int hostFragen = 0;
     std::vector<Statuseintrag> eintraege;
     // Only on the watcher's thread.
-    GDBusConnection* bus = nullptr;
-    GMainContext* kontext = nullptr;
-    GMainLoop* schleife = nullptr;
-    std::thread faden;
+    guint objekt = 0;
+    GDBusNodeInfo* info = nullptr;
+    // Last: it ends, and with it the callbacks into the fields above, before they do.
+    std::optional<Busfaden> faden;
 
     static void beiAufruf(GDBusConnection* bus, const gchar* sender, const gchar* pfad, const gchar* schnittstelle,
                           const gchar* methode, GVariant* parameter, GDBusMethodInvocation* aufruf, gpointer selbst) {
@@ -258,7 +257,7 @@ struct Statusbeobachter::Zustand {
     }
 
     // On the watcher's thread: a host registered.
-    void hostRegistriert() {
+    void hostRegistriert(GDBusConnection* bus) {
         {
             std::lock_guard<std::mutex> halten(sperre);
             host = true;
@@ -277,71 +276,45 @@ struct Statusbeobachter::Zustand {
             g_variant_new("(sa{sv}^as)", "org.kde.StatusNotifierWatcher", &geaendert, keine), nullptr);
     }
 
-    void laufen(std::string adresse) {
-        g_main_context_push_thread_default(kontext);
-        bus = verbinden(adresse);
-        guint objekt = 0;
-        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(beobachterXml, nullptr);
-        if (bus != nullptr && info != nullptr) {
-            static const GDBusInterfaceVTable tabelle = {beiAufruf, beiEigenschaft, nullptr, {}};
-            objekt = g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", info->interfaces[0], &tabelle,
-                                                       this, nullptr, nullptr);
-            GVariant* antwort =
-                rufen(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                      g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* DO_NOT_QUEUE */), "(u)");
-            guint32 ergebnis = 0;
-            if (antwort != nullptr) {
-                g_variant_get(antwort, "(u)", &ergebnis);
-                g_variant_unref(antwort);
-            }
-            std::lock_guard<std::mutex> halten(sperre);
-            besitztNamen = ergebnis == 1;  // PRIMARY_OWNER
+    // On the watcher's thread, with its connection open.
+    void anmelden(GDBusConnection* bus) {
+        info = g_dbus_node_info_new_for_xml(beobachterXml, nullptr);
+        if (bus == nullptr || info == nullptr) {
+            return;
         }
-        {
-            std::lock_guard<std::mutex> halten(sperre);
-            gestartet = true;
+        static const GDBusInterfaceVTable tabelle = {beiAufruf, beiEigenschaft, nullptr, {}};
+        objekt = g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", info->interfaces[0], &tabelle, this,
+                                                   nullptr, nullptr);
+        GVariant* antwort =
+            rufen(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                  g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* DO_NOT_QUEUE */), "(u)");
+        guint32 ergebnis = 0;
+        if (antwort != nullptr) {
+            g_variant_get(antwort, "(u)", &ergebnis);
+            g_variant_unref(antwort);
         }
-        geaendert.notify_all();
-        g_main_loop_run(schleife);
+        std::lock_guard<std::mutex> halten(sperre);
+        besitztNamen = ergebnis == 1;  // PRIMARY_OWNER
+    }
+
+    void abmelden(GDBusConnection* bus) {
         if (objekt != 0) {
             g_dbus_connection_unregister_object(bus, objekt);
         }
         if (info != nullptr) {
             g_dbus_node_info_unref(info);
         }
-        if (bus != nullptr) {
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
-            g_object_unref(bus);
-            bus = nullptr;
-        }
-        g_main_context_pop_thread_default(kontext);
     }
 };
 
 Statusbeobachter::Statusbeobachter(const std::string& busAdresse, bool host) : zustand_(std::make_shared<Zustand>()) {
     Zustand& z = *zustand_;
     z.host = host;
-    z.kontext = g_main_context_new();
-    z.schleife = g_main_loop_new(z.kontext, FALSE);
-    z.faden = std::thread([&z, busAdresse] { z.laufen(busAdresse); });
-    std::unique_lock<std::mutex> halten(z.sperre);
-    z.geaendert.wait(halten, [&] { return z.gestartet; });
+    z.faden.emplace(
+        busAdresse, [&z](GDBusConnection* bus) { z.anmelden(bus); }, [&z](GDBusConnection* bus) { z.abmelden(bus); });
 }
 
-Statusbeobachter::~Statusbeobachter() {
-    Zustand& z = *zustand_;
-    // The loop may not run yet when the quit comes; an idle call on its context ends it in any case.
-    g_main_context_invoke(
-        z.kontext,
-        [](gpointer schleife) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(schleife));
-            return G_SOURCE_REMOVE;
-        },
-        z.schleife);
-    z.faden.join();
-    g_main_loop_unref(z.schleife);
-    g_main_context_unref(z.kontext);
-}
+Statusbeobachter::~Statusbeobachter() = default;
 
 bool Statusbeobachter::bereit() const {
     std::lock_guard<std::mutex> halten(zustand_->sperre);
@@ -367,13 +340,8 @@ int Statusbeobachter::hostFragen() const {
 }
 
 void Statusbeobachter::hostMelden() {
-    g_main_context_invoke(
-        zustand_->kontext,
-        [](gpointer z) -> gboolean {
-            static_cast<Zustand*>(z)->hostRegistriert();
-            return G_SOURCE_REMOVE;
-        },
-        zustand_.get());
+    Zustand& z = *zustand_;
+    z.faden->aufrufen([&z] { z.hostRegistriert(z.faden->bus()); });
 }
 
 // ---- Child processes ---------------------------------------------------------------------------------------------

@@ -5,26 +5,23 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
+
+#include "helfer/sitzungsfaden.h"
 
 namespace wh::test {
 
 struct Busdienst::Zustand {
     mutable std::mutex sperre;
     mutable std::condition_variable geaendert;
-    bool gestartet = false;
     bool besitztNamen = false;
     std::vector<Aufruf> aufrufe;
     Antwort antwort;
     std::string name;
     std::string pfad;
     std::string xml;
-    // Set before `gestartet`, then only read.
-    GDBusConnection* bus = nullptr;
-    GMainContext* kontext = nullptr;
-    GMainLoop* schleife = nullptr;
-    std::thread faden;
+    // Last: it ends, and with it the calls into the fields above, before they do.
+    std::optional<Busfaden> faden;
 
     static void beiAufruf(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methode,
                           GVariant* parameter, GDBusMethodInvocation* aufruf, gpointer selbst) {
@@ -39,15 +36,8 @@ struct Busdienst::Zustand {
         g_dbus_method_invocation_return_value(aufruf, z->antwort(methode, parameter));
     }
 
-    void laufen(const std::string& adresse) {
-        g_main_context_push_thread_default(kontext);
-        GError* fehler = nullptr;
-        bus = g_dbus_connection_new_for_address_sync(
-            adresse.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &fehler);
-        g_clear_error(&fehler);
+    // On the service's thread, with its connection open.
+    void anmelden(GDBusConnection* bus) {
         bool besitzt = false;
         GDBusNodeInfo* knoten = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
         if (bus != nullptr && knoten != nullptr) {
@@ -70,18 +60,8 @@ struct Busdienst::Zustand {
         if (knoten != nullptr) {
             g_dbus_node_info_unref(knoten);
         }
-        {
-            std::lock_guard<std::mutex> halten(sperre);
-            besitztNamen = besitzt;
-            gestartet = true;
-        }
-        geaendert.notify_all();
-        g_main_loop_run(schleife);
-        if (bus != nullptr) {
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
-            g_object_unref(bus);
-        }
-        g_main_context_pop_thread_default(kontext);
+        std::lock_guard<std::mutex> halten(sperre);
+        besitztNamen = besitzt;
     }
 };
 
@@ -93,27 +73,10 @@ Busdienst::Busdienst(const std::string& busAdresse, const std::string& name, con
     z.name = name;
     z.pfad = pfad;
     z.xml = xml;
-    z.kontext = g_main_context_new();
-    z.schleife = g_main_loop_new(z.kontext, FALSE);
-    z.faden = std::thread([&z, busAdresse] { z.laufen(busAdresse); });
-    std::unique_lock<std::mutex> halten(z.sperre);
-    z.geaendert.wait(halten, [&] { return z.gestartet; });
+    z.faden.emplace(busAdresse, [&z](GDBusConnection* bus) { z.anmelden(bus); });
 }
 
-Busdienst::~Busdienst() {
-    Zustand& z = *zustand_;
-    // The loop may not run yet when the quit comes; an idle call on its context ends it in any case.
-    g_main_context_invoke(
-        z.kontext,
-        [](gpointer schleife) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(schleife));
-            return G_SOURCE_REMOVE;
-        },
-        z.schleife);
-    z.faden.join();
-    g_main_loop_unref(z.schleife);
-    g_main_context_unref(z.kontext);
-}
+Busdienst::~Busdienst() = default;
 
 bool Busdienst::bereit() const {
     std::lock_guard<std::mutex> halten(zustand_->sperre);
@@ -142,9 +105,9 @@ std::optional<std::size_t> Busdienst::aufrufAbwarten(const std::string& methode,
 }
 
 void Busdienst::signal(const std::string& schnittstelle, const std::string& name, GVariant* parameter) {
-    if (zustand_->bus != nullptr) {
-        g_dbus_connection_emit_signal(zustand_->bus, nullptr, zustand_->pfad.c_str(), schnittstelle.c_str(),
-                                      name.c_str(), parameter, nullptr);
+    if (GDBusConnection* bus = zustand_->faden->bus(); bus != nullptr) {
+        g_dbus_connection_emit_signal(bus, nullptr, zustand_->pfad.c_str(), schnittstelle.c_str(), name.c_str(),
+                                      parameter, nullptr);
     } else if (parameter != nullptr) {
         g_variant_unref(g_variant_ref_sink(parameter));
     }

@@ -3,7 +3,6 @@
 // program asks first; once the user insists, it cancels the download, leaves no file of it in the Downloads
 // folder and names it in the starter log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
 #include "helfer/sitzung.h"
+#include "helfer/sitzungstest.h"
 
 namespace wh::test {
 
@@ -32,25 +32,17 @@ const char* const startseite =
     "<script>addEventListener('load', () => setTimeout(() => { location.href = '/langsam.php'; }, 0));</script>"
     "<p>Download";
 
-bool mitCodeNull(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
-class Downloadende : public ::testing::Test {
+class Downloadende : public Sitzungstest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(sitzung.fehler(), "");
-        std::filesystem::create_directories(daten + "/programm/admin");
-        dateiSchreiben(daten + "/programm/admin/index.php", startseite);
-        std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/langsam.php",
-                                   daten + "/programm/langsam.php");
-        dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
-    }
+    Downloadende() : Sitzungstest("wh-downloads") {}
 
-    void TearDown() override {
-        if (programm) {
-            EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
+    void SetUp() override {
+        Sitzungstest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
+        seitenAnlegen(startseite, "langsam.php");
+        einstellungen(freierPort());
     }
 
     std::vector<std::string> downloads() const {
@@ -118,10 +110,6 @@ protected:
         EXPECT_FALSE(existiert(daten + "/port.txt"));
     }
 
-    Sitzung sitzung;
-    TempOrdner home{"wh-downloads"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::unique_ptr<Programm> programm;
     std::optional<std::string> hauptfenster;
     std::optional<Statuseintrag> status;
 };

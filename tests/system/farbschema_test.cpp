@@ -15,6 +15,7 @@
 #include "helfer/programm.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungsdienst.h"
+#include "helfer/sitzungstest.h"
 
 namespace wh::test {
 
@@ -41,23 +42,26 @@ constexpr const char* portalXml =
     " <signal name='SettingChanged'><arg type='s'/><arg type='s'/><arg type='v'/></signal>"
     "</interface></node>";
 
-class Farbschema : public ::testing::Test {
+class Farbschema : public Sitzungstest {
 protected:
+    Farbschema() : Sitzungstest("wh-farben") {}
+
     void SetUp() override {
-        ASSERT_EQ(sitzung.fehler(), "");
-        std::filesystem::create_directories(daten + "/programm/admin");
-        dateiSchreiben(daten + "/programm/admin/index.php", startseite);
-        std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.php",
-                                   daten + "/programm/melden.php");
-        dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
+        Sitzungstest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        seitenAnlegen(startseite, "melden.php");
+        einstellungen(freierPort());
     }
 
+    // The program ends first, so that all it writes on its way out is checked.
     void TearDown() override {
         if (programm) {
             programm->signal(SIGTERM);
             programm->endeAbwarten(30s);
-            EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
         }
+        Sitzungstest::TearDown();
     }
 
     void starten(const std::vector<std::pair<std::string, std::string>>& umgebung = {}) {
@@ -93,10 +97,6 @@ protected:
                std::stod(e->ausgabe) < 0.5;
     }
 
-    Sitzung sitzung;
-    TempOrdner home{"wh-farben"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::unique_ptr<Programm> programm;
     std::optional<std::string> fenster;
 };
 

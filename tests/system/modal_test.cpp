@@ -15,6 +15,7 @@
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
 #include "helfer/sitzung.h"
+#include "helfer/sitzungstest.h"
 
 namespace wh::test {
 
@@ -33,29 +34,13 @@ const std::string zweitesFenster = "Zweites Fenster (Beamer/Fernseher)";
 // Every window of the program shows on a loaded machine within this bound.
 constexpr auto grenze = 60s;
 
-bool mitCodeNull(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
-class Systemtest : public ::testing::Test {
+class Systemtest : public Sitzungstest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(sitzung.fehler(), "");
-        std::filesystem::create_directories(daten);
-    }
-
-    // The program's standard error holds no critical and no sanitizer report.
-    void TearDown() override {
-        if (programm) {
-            EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
-        }
-    }
-
-    void einstellungen(const std::string& text) { dateiSchreiben(daten + "/einstellungen.ini", text); }
+    Systemtest() : Sitzungstest("wh-system") {}
 
     // Starts the program on a free port range; waits for its main window and its status item.
     void starten() {
-        einstellungen("port=" + std::to_string(freiePorts(40)) + "\n");
+        einstellungen(freierPort());
         programm = std::make_unique<Programm>(home.pfad());
         hauptfenster = fensterAbwarten(programm->pid(), verwaltung, grenze);
         ASSERT_TRUE(hauptfenster) << programm->ausgabe();
@@ -115,10 +100,6 @@ protected:
         EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
     }
 
-    Sitzung sitzung;
-    TempOrdner home{"wh-system"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::unique_ptr<Programm> programm;
     std::optional<std::string> hauptfenster;
     std::optional<Statuseintrag> status;
 };
