@@ -46,6 +46,7 @@ public:
         protokoll_->geladen.push_back({url, zeitlimitSekunden});
     }
     void neuLaden() override { ++protokoll_->neuLadenZahl; }
+    void webProzessBeenden() override { ++protokoll_->prozessBeendetZahl; }
 
 private:
     void verbergen() {
