@@ -182,6 +182,12 @@ const std::string groessenseite = R"(<!doctype html><title>Beamer</title>
 const groesse = () => melden('groesse', innerWidth + 'x' + innerHeight);
 addEventListener('load', groesse);
 addEventListener('resize', groesse);
+// "v" asks for full screen as a projector view does, and leaves it again.
+addEventListener('keydown', (e) => {
+  if (e.key === 'v') {
+    document.fullscreenElement ? document.exitFullscreen() : document.documentElement.requestFullscreen();
+  }
+});
 </script>)";
 
 TEST_F(Fensterverhalten, VollbildZeigtNurDieSeiteUndDieTastenBleiben) {
@@ -191,9 +197,9 @@ TEST_F(Fensterverhalten, VollbildZeigtNurDieSeiteUndDieTastenBleiben) {
     const std::string imFenster = meldungen("groesse").back();
     ASSERT_NE(imFenster, "1600x1200");
 
-    // F11, and Ctrl+Super+F as the menu row's own key: in full screen the page takes the whole screen, and the
-    // keys of the hidden menu bar still reach their rows.
-    for (const char* taste : {"F11", "ctrl+super+f"}) {
+    // F11, Ctrl+Super+F as the menu row's own key, and the page's own request: in full screen the page takes the
+    // whole screen, and the keys of the hidden menu bar still reach their rows.
+    for (const char* taste : {"F11", "ctrl+super+f", "v"}) {
         SCOPED_TRACE(taste);
         ASSERT_TRUE(tastenDruecken(*hauptfenster, taste));
         EXPECT_TRUE(letzteMeldungAbwarten("groesse", "1600x1200")) << ::testing::PrintToString(meldungen("groesse"));
