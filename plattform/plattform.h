@@ -212,7 +212,8 @@ public:
     virtual void titelSetzen(const std::string& titel) = 0;
     virtual std::string titel() const = 0;
     virtual bool sichtbar() const = 0;
-    // Make key and bring to the front (a pop-up shows itself once its web view is ready to be shown).
+    // Make key and bring to the front, restored if minimised (a pop-up shows itself once its web view is ready to
+    // be shown).
     virtual void nachVorne() = 0;
     // Close directly: no question; the delegate hears wirdGeschlossen.
     virtual void schliessen() = 0;

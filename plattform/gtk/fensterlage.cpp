@@ -45,33 +45,33 @@ Rahmen GtkFenster::groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen 
 // Before a window is mapped neither its monitor nor the frame the window manager puts around it is known. Once it
 // is, the window gets the size that fits there and the middle of that work area, frame included.
 void GtkFenster::platzieren() {
-    GdkWindow* fenster = gtk_widget_get_window(fenster_.get());
-    if (fenster == nullptr || vollbild_ ||
-        (gdk_window_get_state(fenster) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0) {
+    GdkWindow* gdk = gtk_widget_get_window(fenster_.get());
+    if (gdk == nullptr || vollbild_ ||
+        (gdk_window_get_state(gdk) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0) {
         return;
     }
     GdkDisplay* anzeige = gtk_widget_get_display(fenster_.get());
-    GdkMonitor* monitor = gdk_display_get_monitor_at_window(anzeige, fenster);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(anzeige, gdk);
     if (monitor == nullptr) {
         return;
     }
     GdkRectangle aussen{};
-    gdk_window_get_frame_extents(fenster, &aussen);
-    const Rahmen rand{std::max(0.0, static_cast<double>(aussen.width - gdk_window_get_width(fenster))),
-                      std::max(0.0, static_cast<double>(aussen.height - gdk_window_get_height(fenster)))};
+    gdk_window_get_frame_extents(gdk, &aussen);
+    const Rahmen rand{std::max(0.0, static_cast<double>(aussen.width - gdk_window_get_width(gdk))),
+                      std::max(0.0, static_cast<double>(aussen.height - gdk_window_get_height(gdk)))};
     plattform_.fensterrandMerken(rand);
     const int leiste = gtk_application_window_get_show_menubar(GTK_APPLICATION_WINDOW(fenster_.get()))
                            ? plattform_.menueleistenHoehe()
                            : 0;
-    const Rahmen groesse = groesseSetzen(this->fenster(), GTK_WIDGET(web_.get()), wunsch_, monitor,
-                                         {rand.breite, rand.hoehe + leiste}, leiste);
+    const Rahmen groesse =
+        groesseSetzen(fenster(), GTK_WIDGET(web_.get()), wunsch_, monitor, {rand.breite, rand.hoehe + leiste}, leiste);
     GdkRectangle flaeche{};
     gdk_monitor_get_workarea(monitor, &flaeche);
     const int breite = static_cast<int>(groesse.breite);
     const int hoehe = static_cast<int>(groesse.hoehe) + leiste;
-    gtk_window_resize(this->fenster(), breite, hoehe);
+    gtk_window_resize(fenster(), breite, hoehe);
     // With the default gravity the position is that of the frame's outer corner.
-    gtk_window_move(this->fenster(), flaeche.x + (flaeche.width - breite - static_cast<int>(rand.breite)) / 2,
+    gtk_window_move(fenster(), flaeche.x + (flaeche.width - breite - static_cast<int>(rand.breite)) / 2,
                     flaeche.y + (flaeche.height - hoehe - static_cast<int>(rand.hoehe)) / 2);
 }
 

@@ -69,14 +69,20 @@ void GtkFenster::beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSele
         if (daten == nullptr) {
             return;
         }
+        // Every movement of a drag may ask again; each address is kept once.
+        auto merken = [f](const char* adresse) {
+            if (std::find(f->abgeworfen_.begin(), f->abgeworfen_.end(), adresse) == f->abgeworfen_.end()) {
+                f->abgeworfen_.emplace_back(adresse);
+            }
+        };
         if (gchar** uris = gtk_selection_data_get_uris(daten)) {
             for (gchar** u = uris; *u != nullptr; ++u) {
-                f->abgeworfen_.emplace_back(*u);
+                merken(*u);
             }
             g_strfreev(uris);
         }
         if (Text text{reinterpret_cast<gchar*>(gtk_selection_data_get_text(daten))}) {
-            f->abgeworfen_.emplace_back(g_strstrip(text.get()));
+            merken(g_strstrip(text.get()));
         }
     });
 }
