@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "browser/downloads.h"
-#include "browser/entscheidungen.h"
 #include "browser/seitendialoge.h"
 
 namespace wh {
@@ -55,6 +54,7 @@ public:
     void downloadAusblenden(plattform::DownloadKennung) override {}
     void downloadAbbrechen(plattform::DownloadKennung) override {}
     std::string adresse() const override { return {}; }
+    void webProzessBeenden() override {}
 
 private:
     std::string titel_;
@@ -115,7 +115,10 @@ void Browserfenster::seitendialogBeendet() {
 
 Browserfenster::Browserfenster(std::shared_ptr<Fensterumfeld> umfeld, std::uint16_t port, const std::string& pfad,
                                const std::string& titel, plattform::WebKonfig* konfig, plattform::Rahmen rahmen)
-    : umfeld_(std::move(umfeld)), plattform_(umfeld_->plattform), port_(port) {
+    : umfeld_(std::move(umfeld)),
+      plattform_(umfeld_->plattform),
+      port_(port),
+      herkunft_(konfig != nullptr ? Herkunft::Seite : Herkunft::Shell) {
     plattform::FensterParameter parameter = parameterFuer(titel, rahmen);
     parameter.spurlos = spurlos(pfad);
     fenster_ = plattform_.fensterErzeugen(parameter, *this, konfig);
@@ -203,10 +206,40 @@ void Browserfenster::webProzessBeendet() {
     fenster_->neuLaden();
 }
 
+void Browserfenster::webProzessReagiertNicht() {
+    if (std::exchange(reagiertNichtOffen_, true)) {
+        return;
+    }
+    std::weak_ptr<bool> lebt = lebt_;
+    plattform_.alarmAlsBlatt(*fenster_, reagiertNichtDialog(), [this, lebt](const plattform::AlarmAntwort& a) {
+        if (lebt.expired()) {
+            return;
+        }
+        reagiertNichtOffen_ = false;
+        if (reagiertNichtNeuLaden(a)) {
+            fenster_->webProzessBeenden();
+        }
+    });
+}
+
+void Browserfenster::seiteSchliesst() {
+    if (seiteDarfSchliessen(herkunft_)) {
+        fenster_->schliessen();
+    }
+}
+
 plattform::Navigationsentscheidung Browserfenster::navigationEntscheiden(const plattform::Navigationsaktion& aktion) {
+    if (aktion.abgeworfen && !(aktion.url && abwurfLaden(*aktion.url))) {
+        return plattform::Navigationsentscheidung::Abbrechen;
+    }
     Navigationsurteil urteil = wh::navigationEntscheiden(aktion.url, aktion.herunterladen);
     if (urteil.anSystem) {
         plattform_.arbeitsplatz().urlOeffnen(*aktion.url);
+        if (leerZurueckgelassen(herkunft_, eigeneSeite_)) {
+            fenster_->schliessen();
+        }
+    } else if (urteil.entscheidung == plattform::Navigationsentscheidung::Erlauben && eigeneSeite(aktion.url)) {
+        eigeneSeite_ = true;
     }
     return urteil.entscheidung;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/entscheidungen.h"
 #include "plattform/plattform.h"
 
 namespace wh {
@@ -86,6 +87,8 @@ public:
     void wirdGeschlossen() override;
     void navigationBeendet(const std::string& seitentitel) override;
     void webProzessBeendet() override;
+    void webProzessReagiertNicht() override;
+    void seiteSchliesst() override;
     plattform::Navigationsentscheidung navigationEntscheiden(const plattform::Navigationsaktion& aktion) override;
     plattform::Antwortentscheidung antwortEntscheiden(const plattform::Antwort& antwort) override;
     plattform::Fenster* neuesFenster(plattform::WebKonfig& konfig, const std::optional<std::string>& url) override;
@@ -113,6 +116,11 @@ private:
     plattform::Plattform& plattform_;
     std::unique_ptr<plattform::Fenster> fenster_;
     std::uint16_t port_;
+    Herkunft herkunft_;
+    // Whether the window was allowed a navigation to a page of its own (not only about:blank).
+    bool eigeneSeite_ = false;
+    // The question about a hung page waits for its answer; the page is not asked about twice.
+    bool reagiertNichtOffen_ = false;
     std::map<plattform::DownloadKennung, std::string> downloadZiele_;
     std::set<plattform::DownloadKennung> laufendeDownloads_;
     bool geschlossen_ = false;

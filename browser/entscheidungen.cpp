@@ -93,6 +93,23 @@ Popupurteil popupEntscheiden(const std::optional<std::string>& url) {
     return {true, false};
 }
 
+bool seiteDarfSchliessen(Herkunft herkunft) {
+    return herkunft == Herkunft::Seite;
+}
+
+bool eigeneSeite(const std::optional<std::string>& url) {
+    return url && !url->empty() && *url != "about:blank";
+}
+
+bool leerZurueckgelassen(Herkunft herkunft, bool eigeneSeiteGezeigt) {
+    return herkunft == Herkunft::Seite && !eigeneSeiteGezeigt;
+}
+
+bool abwurfLaden(const std::string& url) {
+    const UrlTeile teile = urlZerlegen(url);
+    return enthaelt(webSchemata, teile.schema) && teile.host && enthaelt(lokaleHosts, *teile.host);
+}
+
 bool spurlos(const std::string& pfad) {
     return pfad.starts_with("/_wh/");
 }

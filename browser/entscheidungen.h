@@ -32,6 +32,22 @@ struct Popupurteil {
 };
 Popupurteil popupEntscheiden(const std::optional<std::string>& url);
 
+// Who opened a window: the shell (the main window, the windows of its commands) or a page of another window.
+enum class Herkunft { Shell, Seite };
+
+// Whether a page's script may close its window, as browsers allow: only a window that a page opened.
+bool seiteDarfSchliessen(Herkunft herkunft);
+// Whether a navigation that a window allowed gives it a page of its own; about:blank, which a pop-up shows
+// before its first page, does not.
+bool eigeneSeite(const std::optional<std::string>& url);
+// Whether a window closes once a navigation of it went to the system: a window that a page opened and that has
+// shown no page of its own would stay behind empty.
+bool leerZurueckgelassen(Herkunft herkunft, bool eigeneSeiteGezeigt);
+// Whether something dropped onto a window's page that the page itself does not take (a file, a link from another
+// program) is loaded into the window: only an address of the local server, which keeps the window in the web
+// application.
+bool abwurfLaden(const std::string& url);
+
 // Whether a window on `pfad` must leave nothing on disk. The password reset page carries its one-time token in its
 // address, and WebKit keeps the addresses of the pages it loaded in the records of its disk cache (those that it
 // uses to load a page's resources ahead the next time), even of a page sent with "Cache-Control: no-store".

@@ -33,4 +33,15 @@ std::optional<std::string> eingabeAntwort(const plattform::AlarmAntwort& antwort
     return antwort.text;
 }
 
+plattform::Alarm reagiertNichtDialog() {
+    plattform::Alarm alarm;
+    alarm.nachricht = "Die Seite reagiert nicht.";
+    alarm.knoepfe = {"Warten", "Neu laden"};
+    return alarm;
+}
+
+bool reagiertNichtNeuLaden(const plattform::AlarmAntwort& antwort) {
+    return antwort.knopf == plattform::ersterKnopf + 1;
+}
+
 }  // namespace wh

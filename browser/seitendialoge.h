@@ -17,4 +17,10 @@ bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort);
 // The field's text, unchanged, when the first button ended the prompt; else nothing (the page gets null).
 std::optional<std::string> eingabeAntwort(const plattform::AlarmAntwort& antwort);
 
+// The question about a page whose web process no longer answers: "Warten" (the default) leaves it, "Neu laden"
+// ends the process and loads the page again.
+plattform::Alarm reagiertNichtDialog();
+// True exactly when "Neu laden" ended the question.
+bool reagiertNichtNeuLaden(const plattform::AlarmAntwort& antwort);
+
 }  // namespace wh

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -35,6 +36,15 @@ void einmalDanach(Plattform& plattform, std::function<void(Wert)> fertig,
 }
 
 }  // namespace
+
+Fenstergroesse passendeGroesse(Rahmen gewuenscht, Rahmen arbeitsflaeche, Rahmen zusatz) {
+    // Not even a point of content would be no window at all.
+    auto passend = [](double wunsch, double platz) { return std::max(1.0, std::min(wunsch, platz)); };
+    const Rahmen platz{arbeitsflaeche.breite - zusatz.breite, arbeitsflaeche.hoehe - zusatz.hoehe};
+    const Rahmen kleinste{640, 480};
+    return {{passend(gewuenscht.breite, platz.breite), passend(gewuenscht.hoehe, platz.hoehe)},
+            {passend(kleinste.breite, platz.breite), passend(kleinste.hoehe, platz.hoehe)}};
+}
 
 std::size_t Plattform::downloadNamensgrenze(const std::string& ordner) {
     long grenze = pathconf(ordner.c_str(), _PC_NAME_MAX);

@@ -25,6 +25,16 @@ struct Rahmen {
     double hoehe = 880;
 };
 
+// The size a window's content opens at on a screen whose work area (the part that panels leave free, in the same
+// points) is `arbeitsflaeche`: the wanted size where it fits, else in each direction the largest with which the
+// window, together with `zusatz` (what its frame and menu bar add around the content), stays inside the work
+// area. `minimum` is the smallest size the window may be made; on a work area too small for it, that largest size.
+struct Fenstergroesse {
+    Rahmen groesse;
+    Rahmen minimum;
+};
+Fenstergroesse passendeGroesse(Rahmen gewuenscht, Rahmen arbeitsflaeche, Rahmen zusatz);
+
 // ---- Alerts and panels -------------------------------------------------------------------------------------
 
 // The answer code of the first button; the following buttons answer 1001, 1002, … in the order they were added.
@@ -140,6 +150,9 @@ enum class Antwortentscheidung { Erlauben = 1, Herunterladen = 2 };
 struct Navigationsaktion {
     std::optional<std::string> url;  // the request's URL as the web view reports it
     bool herunterladen = false;      // the action itself asks for a download (a link with `download`)
+    // The address was dropped onto the page (a file from the file manager, a link from another program), and the
+    // page did not take it itself: the web view would load it in place of the page.
+    bool abgeworfen = false;
 };
 
 struct Antwort {
@@ -179,6 +192,10 @@ public:
     virtual void navigationBeendet(const std::string& seitentitel) = 0;
     // The web content process ended.
     virtual void webProzessBeendet() = 0;
+    // The web content process has not answered for a while (a script that does not end).
+    virtual void webProzessReagiertNicht() = 0;
+    // A script of the page asked to close the window (window.close()).
+    virtual void seiteSchliesst() = 0;
 
     virtual Navigationsentscheidung navigationEntscheiden(const Navigationsaktion& aktion) = 0;
     virtual Antwortentscheidung antwortEntscheiden(const Antwort& antwort) = 0;
@@ -218,12 +235,14 @@ public:
     virtual void titelSetzen(const std::string& titel) = 0;
     virtual std::string titel() const = 0;
     virtual bool sichtbar() const = 0;
-    // Make key and bring to the front (a pop-up shows itself once its web view is ready to be shown).
+    // Make key and bring to the front, restored if minimised (a pop-up shows itself once its web view is ready to
+    // be shown).
     virtual void nachVorne() = 0;
     // Close directly: no question; the delegate hears wirdGeschlossen.
     virtual void schliessen() = 0;
 
     virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
+    // A hung page cannot reload; its web process is then ended, and the delegate hears webProzessBeendet.
     virtual void neuLaden() = 0;
 
     // The row of a running download below the page, shown or brought up to date; its button cancels it.
@@ -234,6 +253,9 @@ public:
     virtual void downloadAbbrechen(DownloadKennung download) = 0;
     // The address the web view shows or is loading; empty before the first load.
     virtual std::string adresse() const = 0;
+    // Ends the web content process of the view (and of the views that share it); the delegate then hears
+    // webProzessBeendet.
+    virtual void webProzessBeenden() = 0;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------

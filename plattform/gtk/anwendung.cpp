@@ -138,9 +138,20 @@ void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) {
             p->delegate_->fertigGestartet();
             return;
         }
-        bool sichtbar =
-            std::any_of(p->fenster_.begin(), p->fenster_.end(), [](GtkFenster* f) { return f->sichtbar(); });
-        p->ausloesen([&] { p->delegate_->wiedereroeffnet(sichtbar); });
+        p->ausloesen([&] {
+            // A further launch activates the application: the windows that "ausblenden" put away come back, and
+            // the key window, restored if minimised, comes to the front, with the launch's token (GTK holds it
+            // for the time of this signal). GTK counts a minimised window as visible.
+            for (GtkFenster* f : p->fenster_) {
+                f->einblenden();
+            }
+            if (Fenster* schluessel = p->schluesselFenster()) {
+                schluessel->nachVorne();
+            }
+            bool sichtbar =
+                std::any_of(p->fenster_.begin(), p->fenster_.end(), [](GtkFenster* f) { return f->sichtbar(); });
+            p->delegate_->wiedereroeffnet(sichtbar);
+        });
     });
 }
 

@@ -34,11 +34,13 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", kontext, "settings", einstellungen.get(), nullptr)));
     }
     GtkWidget* ansicht = GTK_WIDGET(rohbau.web.get());
-    // The content, not the frame, has the minimum and the default size; the menu bar comes on top. Below the
-    // minimum the pages' tables no longer fit.
-    gtk_widget_set_size_request(ansicht, 640, 480);
-    gtk_window_set_default_size(fenster, static_cast<int>(parameter.rahmen.breite),
-                                static_cast<int>(parameter.rahmen.hoehe) + plattform.menueleistenHoehe());
+    // The window opens on the monitor under the pointer, where the user looks; once mapped it is placed on the
+    // one it appeared on.
+    rohbau.wunsch = parameter.rahmen;
+    const int leiste = plattform.menueleistenHoehe();
+    const Rahmen rand = plattform.fensterrand();
+    groesseSetzen(fenster, ansicht, parameter.rahmen, zeigermonitor(gtk_widget_get_display(rohbau.fenster.get())),
+                  {rand.breite, rand.hoehe + leiste}, leiste);
     GtkWidget* inhalt = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(inhalt), ansicht, TRUE, TRUE, 0);
     rohbau.downloadleiste = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -60,7 +62,8 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
       web_(std::move(rohbau.web)),
       downloadleiste_(rohbau.downloadleiste),
       bereit_(!aufAnfrage),
-      aufWurzel_(rohbau.aufWurzel) {
+      aufWurzel_(rohbau.aufWurzel),
+      wunsch_(rohbau.wunsch) {
     GtkWindow* fenster = GTK_WINDOW(fenster_.get());
     GtkWidget* ansicht = GTK_WIDGET(web_.get());
     g_signal_connect(fenster, "delete-event", G_CALLBACK(beiLoeschen), this);
@@ -69,6 +72,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(fenster, "notify::title", G_CALLBACK(beiFenstertitel), this);
     g_signal_connect(fenster, "notify::visible", G_CALLBACK(beiFenstertitel), this);
     g_signal_connect(fenster, "window-state-event", G_CALLBACK(beiFensterzustand), this);
+    g_signal_connect(fenster, "map-event", G_CALLBACK(beiAbbildung), this);
     g_signal_connect(ansicht, "load-changed", G_CALLBACK(beiLaden), this);
     g_signal_connect(ansicht, "load-failed", G_CALLBACK(beiLadefehler), this);
     g_signal_connect(ansicht, "web-process-terminated", G_CALLBACK(beiProzessende), this);
@@ -77,6 +81,9 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(ansicht, "ready-to-show", G_CALLBACK(beiBereit), this);
     g_signal_connect(ansicht, "script-dialog", G_CALLBACK(beiSkriptdialog), this);
     g_signal_connect(ansicht, "run-file-chooser", G_CALLBACK(beiDateiwahl), this);
+    g_signal_connect(ansicht, "close", G_CALLBACK(beiSeitenschluss), this);
+    g_signal_connect(ansicht, "drag-data-received", G_CALLBACK(beiAbwurfdaten), this);
+    g_signal_connect(ansicht, "notify::is-web-process-responsive", G_CALLBACK(beiReaktion), this);
 }
 
 GtkFenster::~GtkFenster() {
@@ -130,6 +137,11 @@ void GtkFenster::nachVorne() {
 }
 
 void GtkFenster::zeigen() {
+    // A window in front is never a minimised one. Presenting it inside the application's activation uses the
+    // launch's startup or activation token, which GTK takes from the launch for that signal, so that a window
+    // manager that prevents focus stealing lets it through.
+    ausgeblendet_ = false;
+    gtk_window_deiconify(fenster());
     gtk_window_present(fenster());
     plattform_.fensterAktiviert(this);
     // Sheets that a page asked for while the window was hidden appear with it.
@@ -189,7 +201,13 @@ void GtkFenster::beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) {
 
 gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) {
     return geschuetzt("window-state-event", FALSE, [&] {
-        static_cast<GtkFenster*>(selbst)->vollbild_ = (ereignis->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        auto* f = static_cast<GtkFenster*>(selbst);
+        const bool vollbild = (ereignis->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        if (vollbild != f->vollbild_) {
+            // Full screen shows the page alone, for a projector; the menus' keys work without their bar.
+            gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(f->fenster()), vollbild ? FALSE : TRUE);
+        }
+        f->vollbild_ = vollbild;
         return FALSE;
     });
 }
@@ -204,6 +222,17 @@ void GtkFenster::vollbildUmschalten() {
 
 void GtkFenster::miniaturisieren() {
     gtk_window_iconify(fenster());
+}
+
+void GtkFenster::ausblenden() {
+    ausgeblendet_ = true;
+    miniaturisieren();
+}
+
+void GtkFenster::einblenden() {
+    if (std::exchange(ausgeblendet_, false)) {
+        gtk_window_deiconify(fenster());
+    }
 }
 
 // ---- Loading -----------------------------------------------------------------------------------------------------
@@ -235,6 +264,12 @@ void GtkFenster::zeitlimitAufheben() {
 }
 
 void GtkFenster::neuLaden() {
+    // A web process that runs a script without end takes no reload; ended, it is started afresh, and the end of
+    // the old one reloads the page.
+    if (!prozessEnde_ && webkit_web_view_get_is_web_process_responsive(web_.get()) == FALSE) {
+        webProzessBeenden();
+        return;
+    }
     webkit_web_view_reload(web_.get());
 }
 
@@ -318,7 +353,12 @@ gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
 }
 
 void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) {
-    geschuetzt("webProzessBeendet", [&] { static_cast<GtkFenster*>(selbst)->delegate_.webProzessBeendet(); });
+    geschuetzt("webProzessBeendet", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        f->prozessEnde_ = true;
+        f->delegate_.webProzessBeendet();
+        f->prozessEnde_ = false;
+    });
 }
 
 void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) {

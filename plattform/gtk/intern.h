@@ -49,6 +49,7 @@ public:
         // Below the view: a row for each running download.
         GtkWidget* downloadleiste = nullptr;
         bool aufWurzel = false;  // the view joined the process of the platform's root view
+        Rahmen wunsch;           // the content size the window was asked for
     };
     // `verwandte`: the view whose web process the new view joins; nullptr for a process of its own.
     static Rohbau bauen(GtkPlattform& plattform, const FensterParameter& parameter, WebKitWebContext* kontext,
@@ -70,6 +71,7 @@ public:
     void downloadZeigen(DownloadKennung kennung, const Downloadzeile& inhalt) override;
     void downloadAusblenden(DownloadKennung kennung) override;
     void downloadAbbrechen(DownloadKennung kennung) override;
+    void webProzessBeenden() override;
     // Close as the user does (the close button, the standard action): the delegate is asked first.
     void schliessenAnfragen();
     // What the web view shows now, for the window tests.
@@ -87,6 +89,9 @@ public:
     void downloadBegonnen(WebKitDownload* download);
     void vollbildUmschalten();
     void miniaturisieren();
+    // "Ausblenden" minimises the windows; activating the application brings back those it minimised.
+    void ausblenden();
+    void einblenden();
 
 private:
     struct Download;
@@ -115,6 +120,15 @@ private:
     static gboolean beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst);
     static gboolean beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst);
     static void beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst);
+    static gboolean beiAbbildung(GtkWidget*, GdkEvent*, gpointer selbst);
+    static void beiSeitenschluss(WebKitWebView*, gpointer selbst);
+    static void beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* daten, guint, guint,
+                               gpointer selbst);
+    static void beiReaktion(GObject*, GParamSpec*, gpointer selbst);
+    // Sets the size the window opens at on `monitor`, with `zusatz` for its frame and menu bar; answers it.
+    static Rahmen groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
+                                Rahmen zusatz, int leiste);
+    void platzieren();
 
     GtkPlattform& plattform_;
     FensterDelegate& delegate_;
@@ -130,6 +144,15 @@ private:
     bool gewuenscht_ = false;
     bool geschlossen_ = false;
     bool vollbild_ = false;
+    bool ausgeblendet_ = false;
+    // While the end of the web process is reported: the view still says it does not answer, but a reload now
+    // starts a new process.
+    bool prozessEnde_ = false;
+    bool platziert_ = false;
+    Rahmen wunsch_;
+    // The addresses that a drag over the page carried, until the next navigation is decided: WebKit loads a
+    // dropped address that the page does not take as a navigation of its own.
+    std::vector<std::string> abgeworfen_;
     bool endet_ = false;
     guint zeitlimit_ = 0;
     // Counts the documents the view has committed; a question to a page is answered for the one it was put to.
@@ -256,6 +279,9 @@ public:
     void standardAusfuehren(StandardAktion aktion);
     void befehlAusfuehren(const std::function<void()>& befehl);
     DownloadKennung naechsteDownloadKennung() { return ++letzteDownloadKennung_; }
+    // What the window manager's frame adds around a window, as the last window placed showed it; nothing before.
+    Rahmen fensterrand() const { return rand_; }
+    void fensterrandMerken(Rahmen rand) { rand_ = rand; }
     // The height the menu bar adds above a window's content.
     // The height of the menu bar that each window shows above its web view; measured once per main menu.
     int menueleistenHoehe();
@@ -316,6 +342,7 @@ private:
     };
     std::optional<Vorrat> vorrat_;
     std::vector<GtkFenster*> fenster_;
+    Rahmen rand_{0, 0};
     std::uint64_t letzteFensternummer_ = 0;
     DownloadKennung letzteDownloadKennung_ = 0;
     // The main menu: its actions by row, the window list section, the action names to remove on a new menu, and
@@ -419,6 +446,9 @@ private:
     bool verbunden_ = false;
     bool host_ = false;
 };
+
+// The monitor under the pointer, else the primary or the first one; nullptr on a display without any.
+GdkMonitor* zeigermonitor(GdkDisplay* anzeige);
 
 // Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.
 GtkFenster* alsGtk(Fenster& fenster);

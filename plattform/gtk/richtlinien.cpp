@@ -1,5 +1,6 @@
 // The policies of a window's view: whether a navigation goes on, whether a response is shown or downloaded, and
 // the window a page opens.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -39,7 +40,9 @@ gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entsc
         Navigationsaktion na;
         if (uri != nullptr) {
             na.url = uri;
+            na.abgeworfen = std::find(f->abgeworfen_.begin(), f->abgeworfen_.end(), uri) != f->abgeworfen_.end();
         }
+        f->abgeworfen_.clear();
         Navigationsentscheidung e = geschuetzt("navigationEntscheiden", Navigationsentscheidung::Abbrechen,
                                                [&] { return f->delegate_.navigationEntscheiden(na); });
         switch (e) {
@@ -54,6 +57,33 @@ gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entsc
                 break;
         }
         return TRUE;
+    });
+}
+
+// WebKit asks for the dragged data as soon as a drag moves over the view, for the page's drag events; a drop
+// that the page does not take becomes a load of the first address.
+void GtkFenster::beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* daten, guint, guint,
+                                gpointer selbst) {
+    geschuetzt("drag-data-received", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (daten == nullptr) {
+            return;
+        }
+        // Every movement of a drag may ask again; each address is kept once.
+        auto merken = [f](const char* adresse) {
+            if (std::find(f->abgeworfen_.begin(), f->abgeworfen_.end(), adresse) == f->abgeworfen_.end()) {
+                f->abgeworfen_.emplace_back(adresse);
+            }
+        };
+        if (gchar** uris = gtk_selection_data_get_uris(daten)) {
+            for (gchar** u = uris; *u != nullptr; ++u) {
+                merken(*u);
+            }
+            g_strfreev(uris);
+        }
+        if (Text text{reinterpret_cast<gchar*>(gtk_selection_data_get_text(daten))}) {
+            merken(g_strstrip(text.get()));
+        }
     });
 }
 

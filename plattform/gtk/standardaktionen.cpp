@@ -15,7 +15,7 @@ void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
         case StandardAktion::Ausblenden:
             for (GtkFenster* f : fenster_) {
                 if (f->sichtbar()) {
-                    f->miniaturisieren();
+                    f->ausblenden();
                 }
             }
             break;

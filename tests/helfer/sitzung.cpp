@@ -426,12 +426,11 @@ std::optional<std::string> Dienst::meldung(std::chrono::milliseconds grenze) {
 
 // ---- The session -------------------------------------------------------------------------------------------------
 
-Sitzung::Sitzung(bool mitBeobachter) {
+Sitzung::Sitzung(bool mitBeobachter, const std::string& bildschirm) {
     // Xvfb takes the first free display number and reports it; the bus reports its address.
     const std::string xLog = protokolle_ / "xvfb.log";
     x_ = std::make_unique<Dienst>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, 3,
-        xLog);
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", bildschirm, "-nolisten", "tcp"}, 3, xLog);
     const auto nummer = x_->meldung(60s);
     if (!nummer) {
         fehler_ = "Xvfb meldet kein Display" + befund(*x_, xLog);

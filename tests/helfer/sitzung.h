@@ -72,8 +72,8 @@ public:
     // Starts the X server, the window manager, the bus and (with `mitBeobachter`) the watcher, and points the test
     // process's DISPLAY and DBUS_SESSION_BUS_ADDRESS at them for the life of the object, so that Programm, befehl() and
     // xdotool work in this session. Without the watcher, a test starts its own when it needs one (Statusbeobachter on
-    // busAdresse()).
-    explicit Sitzung(bool mitBeobachter = true);
+    // busAdresse()). `bildschirm`: the X screen's width, height and depth, as Xvfb takes them.
+    explicit Sitzung(bool mitBeobachter = true, const std::string& bildschirm = "1600x1200x24");
     Sitzung(const Sitzung&) = delete;
     Sitzung& operator=(const Sitzung&) = delete;
     ~Sitzung();

@@ -60,6 +60,7 @@ public:
         protokoll_->delegate->downloadAbgebrochen(download);
     }
     std::string adresse() const override { return protokoll_->adresse(); }
+    void webProzessBeenden() override { ++protokoll_->prozessBeendetZahl; }
 
 private:
     void verbergen() {

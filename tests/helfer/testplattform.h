@@ -42,6 +42,7 @@ struct FensterProtokoll {
     bool geschlossen = false;  // hidden by a close, direct or asked for
     int nachVorneZahl = 0;
     int neuLadenZahl = 0;
+    int prozessBeendetZahl = 0;             // web processes ended through the window
     int schliessenAbgelehnt = 0;            // close requests that the delegate refused
     bool freigegeben = false;               // the shell released the window object
     plattform::Fenster* fenster = nullptr;  // the live window; nullptr once released

@@ -115,5 +115,55 @@ TEST(Spurlos, NurDieRuecksetzseiteHinterlaesstNichtsAufDerPlatte) {
     }
 }
 
+TEST(Schliessen, NurEinFensterDasEineSeiteOeffneteGehtFuerSeineSeite) {
+    EXPECT_TRUE(seiteDarfSchliessen(Herkunft::Seite));
+    // The main window and the windows of the shell's commands stay: the application would be gone with them.
+    EXPECT_FALSE(seiteDarfSchliessen(Herkunft::Shell));
+}
+
+TEST(Schliessen, EinLeeresPopupGehtWennSeineNavigationAnsSystemGing) {
+    struct Fall {
+        const char* name;
+        Herkunft herkunft;
+        std::optional<std::string> erlaubt;  // the page the window was allowed to load before, if any
+        bool schliesst;
+    };
+    const Fall faelle[] = {
+        {"leer", Herkunft::Seite, std::nullopt, true},
+        {"nur about:blank", Herkunft::Seite, "about:blank", true},
+        {"leere Adresse", Herkunft::Seite, "", true},
+        // A pop-up that shows a page of its own stays when a link on it leads away.
+        {"mit Seite", Herkunft::Seite, "http://127.0.0.1:8765/medien.php", false},
+        {"data-Seite", Herkunft::Seite, "data:text/html,<p>x", false},
+        {"Hauptfenster", Herkunft::Shell, std::nullopt, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(leerZurueckgelassen(f.herkunft, f.erlaubt.has_value() && eigeneSeite(f.erlaubt)), f.schliesst);
+    }
+}
+
+TEST(Abwurf, NurEineAdresseDesLokalenServersWirdGeladen) {
+    struct Fall {
+        const char* url;
+        bool laden;
+    };
+    const Fall faelle[] = {
+        {"http://127.0.0.1:8765/admin/", true},
+        {"http://localhost:9000/", true},
+        {"https://127.0.0.1/x", true},
+        // A file from the file manager would replace the application.
+        {"file:///home/anna/Teilnehmer.csv", false},
+        {"https://example.invalid/", false},
+        {"http://192.0.2.77:8765/admin/", false},
+        {"data:text/plain,Hallo", false},
+        {"ftp://127.0.0.1/", false},
+        {"", false},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(abwurfLaden(f.url), f.laden) << f.url;
+    }
+}
+
 }  // namespace
 }  // namespace wh

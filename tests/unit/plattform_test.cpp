@@ -27,6 +27,7 @@ public:
     void downloadAusblenden(DownloadKennung) override {}
     void downloadAbbrechen(DownloadKennung) override {}
     std::string adresse() const override { return {}; }
+    void webProzessBeenden() override {}
 
     bool sichtbar_ = true;
 };
@@ -145,6 +146,40 @@ TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     EXPECT_EQ(p.schluesselFenster(), &b) << "a released window is forgotten";
     b.sichtbar_ = false;
     EXPECT_EQ(p.schluesselFenster(), nullptr);
+}
+
+}  // namespace
+}  // namespace wh::plattform
+
+namespace wh::plattform {
+namespace {
+
+TEST(Fenstergroesse, DerGewuenschteOderDerGroessteDerPasst) {
+    struct Fall {
+        const char* name;
+        Rahmen gewuenscht, flaeche, zusatz;
+        Rahmen groesse, minimum;
+    };
+    const Fall faelle[] = {
+        {"passt", {1320, 880}, {1600, 1170}, {10, 60}, {1320, 880}, {640, 480}},
+        {"genau", {1320, 880}, {1330, 940}, {10, 60}, {1320, 880}, {640, 480}},
+        // 1366 × 768 with a panel of 32 points, frame and menu bar: lower than wanted, as wide as wanted.
+        {"schullaptop", {1320, 880}, {1366, 736}, {10, 60}, {1320, 676}, {640, 480}},
+        // 2560 × 1600 at scale 2.
+        {"skala2", {1320, 880}, {1280, 800}, {10, 60}, {1270, 740}, {640, 480}},
+        {"beamer", {1280, 720}, {1024, 700}, {0, 24}, {1024, 676}, {640, 480}},
+        // Below the smallest size the pages are meant for, the window still fits.
+        {"winzig", {1320, 880}, {600, 400}, {10, 60}, {590, 340}, {590, 340}},
+        {"nichts", {1320, 880}, {0, 0}, {10, 60}, {1, 1}, {1, 1}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Fenstergroesse g = passendeGroesse(f.gewuenscht, f.flaeche, f.zusatz);
+        EXPECT_EQ(g.groesse.breite, f.groesse.breite);
+        EXPECT_EQ(g.groesse.hoehe, f.groesse.hoehe);
+        EXPECT_EQ(g.minimum.breite, f.minimum.breite);
+        EXPECT_EQ(g.minimum.hoehe, f.minimum.hoehe);
+    }
 }
 
 }  // namespace

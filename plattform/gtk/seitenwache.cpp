@@ -1,0 +1,28 @@
+// What a window's page asks of the window beyond its loads: to close it (window.close()), and, when its web
+// process no longer answers, the question what to do about it.
+#include "plattform/gtk/intern.h"
+
+namespace wh::plattform::gtk {
+
+void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) {
+    geschuetzt("close", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        f->delegate_.seiteSchliesst();
+    });
+}
+
+// WebKit reports a web process as unresponsive after it has not answered for a few seconds.
+void GtkFenster::beiReaktion(GObject*, GParamSpec*, gpointer selbst) {
+    geschuetzt("notify::is-web-process-responsive", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (webkit_web_view_get_is_web_process_responsive(f->web_.get()) == FALSE) {
+            f->delegate_.webProzessReagiertNicht();
+        }
+    });
+}
+
+void GtkFenster::webProzessBeenden() {
+    webkit_web_view_terminate_web_process(web_.get());
+}
+
+}  // namespace wh::plattform::gtk

@@ -1,0 +1,532 @@
+// The windows of the running program as an organiser meets them on a tournament evening, on a desktop session of its
+// own with openbox: full screen shows the page alone, a window fits the screen it opens on, a further launch brings
+// a window forward from wherever it went, a page may close the window a page opened, and a hung page is offered a
+// reload. Every wait is for an event: a report of the page, a window's state as the window manager keeps it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "helfer/helfer.h"
+#include "helfer/programm.h"
+#include "helfer/sitzung.h"
+
+namespace wh::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string alarmtitel = "WettkampfHaus";
+const std::string zweitesFenster = "Zweites Fenster (Beamer/Fernseher)";
+constexpr auto grenze = 60s;
+
+bool mitCodeNull(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// A rectangle on the X screen, in its pixels.
+struct Flaeche {
+    long x = 0;
+    long y = 0;
+    long breite = 0;
+    long hoehe = 0;
+};
+
+std::vector<long> zahlen(const std::string& text) {
+    std::vector<long> werte;
+    std::string zahl;
+    for (char c : text + " ") {
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0 || (c == '-' && zahl.empty())) {
+            zahl += c;
+        } else if (!zahl.empty() && zahl != "-") {
+            werte.push_back(std::stol(zahl));
+            zahl.clear();
+        } else {
+            zahl.clear();
+        }
+    }
+    return werte;
+}
+
+// The value of an X property as xprop prints it, after the "=".
+std::string eigenschaft(const std::string& fenster, const std::string& name) {
+    const auto e = fenster == "root" ? befehl({"xprop", "-root", name}) : befehl({"xprop", "-id", fenster, name});
+    if (!e) {
+        return {};
+    }
+    const auto gleich = e->ausgabe.find('=');
+    return gleich == std::string::npos ? std::string{} : e->ausgabe.substr(gleich + 1);
+}
+
+// The window with the frame the window manager gave it.
+std::optional<Flaeche> mitRahmen(const std::string& fenster) {
+    const auto e = befehl({"xwininfo", "-id", fenster});
+    const std::vector<long> rand = zahlen(eigenschaft(fenster, "_NET_FRAME_EXTENTS"));
+    if (!e || rand.size() != 4) {
+        return std::nullopt;
+    }
+    auto wert = [&](const std::string& schluessel) -> long {
+        const auto stelle = e->ausgabe.find(schluessel);
+        return stelle == std::string::npos ? -1 : std::stol(e->ausgabe.substr(stelle + schluessel.size()));
+    };
+    // left, right, top, bottom
+    return Flaeche{wert("Absolute upper-left X:") - rand[0], wert("Absolute upper-left Y:") - rand[2],
+                   wert("Width:") + rand[0] + rand[1], wert("Height:") + rand[2] + rand[3]};
+}
+
+Flaeche arbeitsflaeche() {
+    const std::vector<long> w = zahlen(eigenschaft("root", "_NET_WORKAREA"));
+    return w.size() >= 4 ? Flaeche{w[0], w[1], w[2], w[3]} : Flaeche{};
+}
+
+bool liegtIn(const Flaeche& innen, const Flaeche& aussen) {
+    return innen.x >= aussen.x && innen.y >= aussen.y && innen.x + innen.breite <= aussen.x + aussen.breite &&
+           innen.y + innen.hoehe <= aussen.y + aussen.hoehe;
+}
+
+std::string text(const Flaeche& f) {
+    return std::to_string(f.breite) + "x" + std::to_string(f.hoehe) + "+" + std::to_string(f.x) + "+" +
+           std::to_string(f.y);
+}
+
+std::string aktivesFenster() {
+    const auto e = befehl({"xdotool", "getactivewindow"});
+    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0 ? e->ausgabe.substr(0, e->ausgabe.find('\n'))
+                                                                    : std::string{};
+}
+
+bool verborgen(const std::string& fenster) {
+    return eigenschaft(fenster, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+}
+
+class Fensterverhalten : public ::testing::Test {
+protected:
+    explicit Fensterverhalten(const std::string& bildschirm = "1600x1200x24") : sitzung(true, bildschirm) {}
+
+    void SetUp() override {
+        ASSERT_EQ(sitzung.fehler(), "");
+        testseitenEinrichten(daten + "/programm");
+    }
+
+    void TearDown() override {
+        if (programm) {
+            EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
+            if (programm->laeuft()) {
+                programm->signal(SIGTERM);
+                EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+            }
+        }
+    }
+
+    // The main window's page, instead of the stand-in's administration area.
+    void verwaltungsseite(const std::string& html) { seite("/admin/index.php", html); }
+    void seite(const std::string& pfad, const std::string& html) {
+        const std::filesystem::path datei = daten + "/programm" + pfad;
+        std::filesystem::create_directories(datei.parent_path());
+        dateiSchreiben(datei.string(), html);
+    }
+
+    void starten(const std::string& titel, const std::vector<std::pair<std::string, std::string>>& umgebung = {}) {
+        dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
+        programm = std::make_unique<Programm>(home.pfad(), umgebung);
+        hauptfenster = fensterAbwarten(programm->pid(), titel, grenze);
+        ASSERT_TRUE(hauptfenster) << programm->ausgabe();
+        status = sitzung.beobachter().eintragAbwarten(grenze);
+        ASSERT_TRUE(status) << programm->ausgabe();
+    }
+
+    // The values of the page's reports of kind `was`, in their order (melden.js).
+    std::vector<std::string> meldungen(const std::string& was) const {
+        std::vector<std::string> werte;
+        std::istringstream zeilen(dateiLesen(daten + "/daten/melden.log").value_or(""));
+        for (std::string zeile; std::getline(zeilen, zeile);) {
+            const auto erster = zeile.find('\t');
+            const auto zweiter = zeile.find('\t', erster + 1);
+            if (erster != std::string::npos && zweiter != std::string::npos && zeile.substr(0, erster) == was) {
+                werte.push_back(zeile.substr(zweiter + 1));
+            }
+        }
+        return werte;
+    }
+
+    bool letzteMeldungAbwarten(const std::string& was, const std::string& wert) {
+        return warten(
+                   [&] {
+                       const auto m = meldungen(was);
+                       return (!m.empty() && m.back() == wert) || !programm->laeuft();
+                   },
+                   grenze, 50ms) &&
+               programm->laeuft();
+    }
+
+    Sitzung sitzung;
+    TempOrdner home{"wh-abend"};
+    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+    std::unique_ptr<Programm> programm;
+    std::optional<std::string> hauptfenster;
+    std::optional<Statuseintrag> status;
+};
+
+// ---- Full screen ---------------------------------------------------------------------------------------------------
+
+// The page reports the size of its view at load and at every change.
+const std::string groessenseite = R"(<!doctype html><title>Beamer</title>
+<script src="/fixtures/melden.js"></script>
+<script>
+const groesse = () => melden('groesse', innerWidth + 'x' + innerHeight);
+addEventListener('load', groesse);
+addEventListener('resize', groesse);
+// "v" asks for full screen as a projector view does, and leaves it again.
+addEventListener('keydown', (e) => {
+  if (e.key === 'v') {
+    document.fullscreenElement ? document.exitFullscreen() : document.documentElement.requestFullscreen();
+  }
+});
+</script>)";
+
+TEST_F(Fensterverhalten, VollbildZeigtNurDieSeiteUndDieTastenBleiben) {
+    verwaltungsseite(groessenseite);
+    ASSERT_NO_FATAL_FAILURE(starten("Beamer"));
+    ASSERT_TRUE(warten([&] { return !meldungen("groesse").empty(); }, grenze, 50ms)) << programm->ausgabe();
+    const std::string imFenster = meldungen("groesse").back();
+    ASSERT_NE(imFenster, "1600x1200");
+
+    // F11, Ctrl+Super+F as the menu row's own key, and the page's own request: in full screen the page takes the
+    // whole screen, and the keys of the hidden menu bar still reach their rows.
+    for (const char* taste : {"F11", "ctrl+super+f", "v"}) {
+        SCOPED_TRACE(taste);
+        ASSERT_TRUE(tastenDruecken(*hauptfenster, taste));
+        EXPECT_TRUE(letzteMeldungAbwarten("groesse", "1600x1200")) << ::testing::PrintToString(meldungen("groesse"));
+        ASSERT_TRUE(tastenDruecken(*hauptfenster, taste));
+        EXPECT_TRUE(letzteMeldungAbwarten("groesse", imFenster)) << ::testing::PrintToString(meldungen("groesse"));
+    }
+}
+
+// ---- Sizes that fit the screen -----------------------------------------------------------------------------------
+
+struct Bildschirm {
+    const char* name;
+    const char* groesse;
+    const char* skala;  // GDK_SCALE, or nullptr
+};
+
+class Bildschirmgroesse : public Fensterverhalten, public ::testing::WithParamInterface<Bildschirm> {
+protected:
+    Bildschirmgroesse() : Fensterverhalten(GetParam().groesse) {}
+};
+
+TEST_P(Bildschirmgroesse, FensterUndBlaetterLiegenMittigAufDemBildschirm) {
+    std::vector<std::pair<std::string, std::string>> umgebung;
+    if (GetParam().skala != nullptr) {
+        umgebung.emplace_back("GDK_SCALE", GetParam().skala);
+    }
+    ASSERT_NO_FATAL_FAILURE(starten("Verwaltung – WettkampfHaus", umgebung));
+    const Flaeche flaeche = arbeitsflaeche();
+    ASSERT_GT(flaeche.breite, 0);
+
+    // The window manager places a window after it has mapped it; the frame settles with its extents.
+    auto passt = [&](const std::string& fenster, bool mittig) {
+        std::optional<Flaeche> f;
+        const bool gut = warten(
+            [&] {
+                f = mitRahmen(fenster);
+                if (!f || !liegtIn(*f, flaeche)) {
+                    return false;
+                }
+                const long links = f->x - flaeche.x;
+                const long rechts = flaeche.x + flaeche.breite - f->x - f->breite;
+                const long oben = f->y - flaeche.y;
+                const long unten = flaeche.y + flaeche.hoehe - f->y - f->hoehe;
+                return !mittig || (std::abs(links - rechts) <= 2 && std::abs(oben - unten) <= 2);
+            },
+            grenze, 50ms);
+        EXPECT_TRUE(gut) << fenster << ": " << (f ? text(*f) : "keine Lage") << " in " << text(flaeche);
+    };
+    passt(*hauptfenster, true);
+
+    // The window for the projector, and its notice as a sheet on it.
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
+    const auto beamer = fensterAbwarten(programm->pid(), "Turniere – WettkampfHaus", grenze);
+    ASSERT_TRUE(beamer) << programm->ausgabe();
+    passt(*beamer, true);
+    std::optional<std::string> blatt;
+    ASSERT_TRUE(warten(
+        [&] {
+            const auto alarme = fensterMitTitel(programm->pid(), alarmtitel);
+            if (!alarme.empty()) {
+                blatt = alarme.front();
+            }
+            return blatt.has_value();
+        },
+        grenze, 50ms));
+    passt(*blatt, false);
+    // A sheet stands in the middle of its window, not of where the window would have been had the screen been
+    // larger.
+    const auto fenster = mitRahmen(*beamer);
+    const auto notiz = mitRahmen(*blatt);
+    ASSERT_TRUE(fenster && notiz);
+    EXPECT_LE(std::abs((fenster->x + fenster->breite / 2) - (notiz->x + notiz->breite / 2)), 30)
+        << text(*notiz) << " auf " << text(*fenster);
+    EXPECT_LE(std::abs((fenster->y + fenster->hoehe / 2) - (notiz->y + notiz->hoehe / 2)), 30)
+        << text(*notiz) << " auf " << text(*fenster);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groessen, Bildschirmgroesse,
+                         ::testing::Values(Bildschirm{"Schullaptop", "1024x700x24", nullptr},
+                                           Bildschirm{"Skala2", "1600x1200x24", "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A further launch ----------------------------------------------------------------------------------------------
+
+struct Versteck {
+    const char* name;
+    const char* taste;  // nullptr: another program's window covers it
+};
+
+class Wiederaufruf : public Fensterverhalten, public ::testing::WithParamInterface<Versteck> {};
+
+TEST_P(Wiederaufruf, BringtDasFensterNachVorne) {
+    ASSERT_NO_FATAL_FAILURE(starten("Verwaltung – WettkampfHaus"));
+    ASSERT_TRUE(warten([&] { return aktivesFenster() == *hauptfenster; }, grenze, 50ms));
+    std::unique_ptr<Dienst> anderes;
+    if (GetParam().taste != nullptr) {
+        ASSERT_TRUE(tastenDruecken(*hauptfenster, GetParam().taste));
+        ASSERT_TRUE(warten([&] { return verborgen(*hauptfenster); }, grenze, 50ms));
+    } else {
+        anderes =
+            std::make_unique<Dienst>(std::vector<std::string>{"xmessage", "-name", "anderes", "Anderes Programm"});
+        std::optional<std::string> fremd;
+        ASSERT_TRUE(warten(
+            [&] {
+                const auto e = befehl({"xdotool", "search", "--onlyvisible", "--classname", "anderes"});
+                if (e && !e->ausgabe.empty()) {
+                    fremd = e->ausgabe.substr(0, e->ausgabe.find('\n'));
+                }
+                return fremd.has_value();
+            },
+            grenze, 50ms));
+        ASSERT_TRUE(befehl({"xdotool", "windowactivate", *fremd}));
+        ASSERT_TRUE(warten([&] { return aktivesFenster() == *fremd; }, grenze, 50ms));
+    }
+
+    Programm zweiter(home.pfad());
+    EXPECT_TRUE(mitCodeNull(zweiter.endeAbwarten(30s))) << zweiter.ausgabe();
+    EXPECT_TRUE(warten([&] { return !verborgen(*hauptfenster) && aktivesFenster() == *hauptfenster; }, grenze, 50ms))
+        << eigenschaft(*hauptfenster, "_NET_WM_STATE") << " aktiv: " << aktivesFenster();
+    // No second main window was made for it.
+    EXPECT_EQ(fensterMitTitel(programm->pid(), "Verwaltung – WettkampfHaus").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verstecke, Wiederaufruf,
+                         ::testing::Values(Versteck{"ImDock", "ctrl+m"}, Versteck{"Ausgeblendet", "ctrl+h"},
+                                           Versteck{"Verdeckt", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Windows that pages open and close ---------------------------------------------------------------------------
+
+// The main window's page: "c" tries to close the main window, "p" opens a pop-up, "x" closes that pop-up from here,
+// "e" opens an empty pop-up and sends it to another host.
+const std::string oeffnerseite = R"(<!doctype html><title>Öffner</title>
+<script src="/fixtures/melden.js"></script>
+<script>
+let popup = null;
+addEventListener('keydown', (e) => {
+  if (e.key === 'c') { window.close(); }
+  if (e.key === 'p') { popup = window.open('/popup.html'); }
+  if (e.key === 'x') { popup.close(); }
+  if (e.key === 'e') { const leer = window.open(''); leer.location = 'https://example.invalid/ziel'; }
+});
+</script>)";
+
+// "c" closes the pop-up itself, as a media manager does after "Insert".
+const std::string popupseite = R"(<!doctype html><title>Pop-up</title>
+<script>addEventListener('keydown', (e) => { if (e.key === 'c') { window.close(); } });</script>)";
+
+TEST_F(Fensterverhalten, EineSeiteSchliesstNurFensterDieEineSeiteOeffnete) {
+    verwaltungsseite(oeffnerseite);
+    seite("/popup.html", popupseite);
+    // The system browser of this session writes down what it was given.
+    const std::string uebergeben = home.pfad() + "/uebergeben.txt";
+    std::filesystem::create_directories(home.pfad() + "/.local/share/applications");
+    std::filesystem::create_directories(home.pfad() + "/.config");
+    dateiSchreiben(home.pfad() + "/.local/share/applications/wh-browser.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Browser\nExec=sh -c 'echo \"$1\" >> " + uebergeben +
+                       "' browser %u\nMimeType=x-scheme-handler/https;\n");
+    dateiSchreiben(home.pfad() + "/.config/mimeapps.list",
+                   "[Default Applications]\nx-scheme-handler/https=wh-browser.desktop\n");
+    ASSERT_NO_FATAL_FAILURE(starten("Öffner"));
+
+    // The main window does not close for its page; the pop-up opened after that does, for its own page.
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "c"));
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "p"));
+    auto popup = fensterAbwarten(programm->pid(), "Pop-up", grenze);
+    ASSERT_TRUE(popup) << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*popup, "c"));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Pop-up", grenze));
+    EXPECT_EQ(fensterMitTitel(programm->pid(), "Öffner").size(), 1u);
+
+    // The opener closes the pop-up it opened.
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "p"));
+    popup = fensterAbwarten(programm->pid(), "Pop-up", grenze);
+    ASSERT_TRUE(popup) << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "x"));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Pop-up", grenze));
+
+    // An empty pop-up whose only navigation went to the system browser leaves no window behind.
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "e"));
+    EXPECT_TRUE(
+        warten([&] { return dateiLesen(uebergeben).value_or("") == "https://example.invalid/ziel\n"; }, grenze, 50ms))
+        << dateiLesen(uebergeben).value_or("");
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "WettkampfHaus", grenze));
+    EXPECT_EQ(fensterMitTitel(programm->pid(), "Öffner").size(), 1u);
+}
+
+// ---- Drops ---------------------------------------------------------------------------------------------------------
+
+// An area of 300 points that takes nothing, above a file field of 300 points. The page reports each element that a
+// drag enters, the file the field got, and its own end; it lets every drop go its default way.
+const std::string ablageseite = R"(<!doctype html><title>Ablage</title>
+<script src="/fixtures/melden.js"></script>
+<style>body { margin: 0 } #flaeche { height: 300px } #datei { display: block; width: 100%; height: 300px }</style>
+<div id="flaeche">Fläche</div><input type="file" id="datei">
+<script>
+addEventListener('load', () => melden('hoehe', innerHeight));
+addEventListener('pagehide', () => navigator.sendBeacon('/fixtures/melden.php?was=weg'));
+addEventListener('dragenter', (e) => melden('ueber', e.target.id || e.target.parentElement.id));
+datei.addEventListener('change', () => melden('datei', datei.files.length ? datei.files[0].name : ''));
+</script>)";
+
+struct Lage {
+    long x = 0;
+    long y = 0;
+    long breite = 0;
+    long hoehe = 0;
+};
+
+// The window without its frame.
+std::optional<Lage> innen(const std::string& fenster) {
+    const auto e = befehl({"xwininfo", "-id", fenster});
+    if (!e) {
+        return std::nullopt;
+    }
+    auto wert = [&](const std::string& schluessel) -> long {
+        const auto stelle = e->ausgabe.find(schluessel);
+        return stelle == std::string::npos ? -1 : std::stol(e->ausgabe.substr(stelle + schluessel.size()));
+    };
+    return Lage{wert("Absolute upper-left X:"), wert("Absolute upper-left Y:"), wert("Width:"), wert("Height:")};
+}
+
+bool maus(const std::vector<std::string>& schritte) {
+    std::vector<std::string> argumente{"xdotool"};
+    argumente.insert(argumente.end(), schritte.begin(), schritte.end());
+    const auto e = befehl(argumente);
+    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
+}
+
+TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
+    verwaltungsseite(ablageseite);
+    const std::string datei = home.pfad() + "/Teilnehmer.csv";
+    dateiSchreiben(datei, "Name;Verein\n");
+    ASSERT_NO_FATAL_FAILURE(starten("Ablage"));
+    ASSERT_TRUE(warten([&] { return !meldungen("hoehe").empty(); }, grenze, 50ms));
+    const long inhalt = std::stol(meldungen("hoehe").back());
+
+    // The file manager's window in the corner that the centred main window leaves free.
+    Dienst quelle({WH_ZIEHQUELLE, "file://" + datei});
+    std::optional<std::string> quellfenster;
+    ASSERT_TRUE(warten(
+        [&] {
+            const auto e = befehl({"xdotool", "search", "--onlyvisible", "--name", "^Ziehquelle$"});
+            if (e && !e->ausgabe.empty()) {
+                quellfenster = e->ausgabe.substr(0, e->ausgabe.find('\n'));
+            }
+            return quellfenster.has_value();
+        },
+        grenze, 50ms));
+    ASSERT_TRUE(maus({"windowmove", "--sync", *quellfenster, "0", "0"}));
+    const auto q = innen(*quellfenster);
+    const auto h = innen(*hauptfenster);
+    ASSERT_TRUE(q && h);
+    ASSERT_LT(q->x + q->breite, h->x);
+    const long oben = h->y + h->hoehe - inhalt;
+
+    // Drags the file onto the page at height `y` of its content, and lets go once the element `ziel` has seen it.
+    auto ablegen = [&](long y, const std::string& ziel) {
+        const std::size_t vorher = meldungen("ueber").size();
+        const long qx = q->x + q->breite / 2;
+        const long qy = q->y + q->hoehe / 2;
+        const long zx = h->x + 300;
+        ASSERT_TRUE(maus({"mousemove", "--sync", std::to_string(qx), std::to_string(qy), "mousedown", "1"}));
+        for (long schritt = 1; schritt <= 4; ++schritt) {
+            ASSERT_TRUE(maus({"mousemove", "--sync", std::to_string(qx + (zx - qx) * schritt / 4),
+                              std::to_string(qy + (oben + y - qy) * schritt / 4)}));
+        }
+        long wackeln = 0;
+        const bool gesehen = warten(
+            [&] {
+                // Each movement is a new position for the drop target to answer.
+                maus({"mousemove", std::to_string(zx + (++wackeln % 2)), std::to_string(oben + y)});
+                const auto m = meldungen("ueber");
+                return std::find(m.begin() + static_cast<std::ptrdiff_t>(vorher), m.end(), ziel) != m.end();
+            },
+            grenze, 50ms);
+        ASSERT_TRUE(maus({"mouseup", "1"}));
+        ASSERT_TRUE(gesehen) << ::testing::PrintToString(meldungen("ueber"));
+    };
+
+    ablegen(150, "flaeche");
+    // A page that goes says so. The web view loads a dropped file in a web process of its own, which takes it a
+    // while to start; within this bound it has always gone.
+    EXPECT_FALSE(warten([&] { return !meldungen("weg").empty(); }, 10s, 50ms)) << "die Seite wurde ersetzt";
+    // A drop onto the file field still sets its file, on the same page: the first drop left the page in place.
+    ablegen(450, "datei");
+    EXPECT_TRUE(letzteMeldungAbwarten("datei", "Teilnehmer.csv")) << programm->ausgabe();
+    EXPECT_EQ(meldungen("hoehe").size(), 1u);
+    EXPECT_EQ(fensterMitTitel(programm->pid(), "Ablage").size(), 1u);
+}
+
+// ---- A hung page -------------------------------------------------------------------------------------------------
+
+// Its first load runs a script that never ends; a later load, which the server is asked for again, shows another
+// title.
+const std::string haengeseite = R"(<?php
+$merker = getenv('WH_DATEN') . '/schon-gehangen';
+$erstes = !file_exists($merker);
+touch($merker);
+header('Cache-Control: no-store');
+?><!doctype html><title><?= $erstes ? 'Hängt' : 'Erholt' ?></title>
+<?php if ($erstes): ?><script>setTimeout(() => { for (;;) {} }, 100);</script><?php endif; ?>)";
+
+TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
+    verwaltungsseite(haengeseite);
+    ASSERT_NO_FATAL_FAILURE(starten("Hängt"));
+    std::optional<std::string> blatt;
+    ASSERT_TRUE(warten(
+        [&] {
+            // WebKit notices a hung web process when it does not answer an event, as when the user types.
+            tastenDruecken(*hauptfenster, "shift");
+            const auto alarme = fensterMitTitel(programm->pid(), alarmtitel);
+            if (!alarme.empty()) {
+                blatt = alarme.front();
+            }
+            return blatt.has_value() || !programm->laeuft();
+        },
+        grenze, 50ms))
+        << "kein Blatt\n"
+        << programm->ausgabe();
+    // "Warten" is the default button and has the focus; "Neu laden" stands left of it.
+    ASSERT_TRUE(tastenDruecken(*blatt, "Left"));
+    ASSERT_TRUE(tastenDruecken(*blatt, "space"));
+    EXPECT_TRUE(fensterAbwarten(programm->pid(), "Erholt", grenze)) << programm->ausgabe();
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+}
+
+}  // namespace
+
+}  // namespace wh::test
