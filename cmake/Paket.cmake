@@ -63,6 +63,10 @@ endforeach()
 add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz)
 # firewalld's service for the release, the 40 ports from the default start port.
 install(FILES resources/firewall/wettkampfhaus.xml DESTINATION lib/firewalld/services)
+# ufw's application profile, which the release names; ufw reads profiles only from /etc/ufw/applications.d, and the
+# administrator may change it there (the package marks it as a configuration file).
+install(FILES resources/firewall/wettkampfhaus.ufw DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d
+        RENAME wettkampfhaus)
 install(FILES ${WH_DOKU}/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${WH_DOKU}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -90,6 +94,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 # Stripped, with the debug information in a package of its own (wettkampfhaus-dbgsym, by build id), as Debian's
 # dh_strip makes it: CPack splits the unstripped files, after the script has dropped the compiler's notes.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# The files in /etc are the administrator's to change: dpkg keeps the changes on an upgrade (dh_installdeb marks
+# them so in the distribution's build).
+file(WRITE ${CMAKE_BINARY_DIR}/paket/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d/wettkampfhaus\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/paket/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PaketNotizen.cmake)
 # CPack counts the targets of symbolic links into Installed-Size, the whole PHP interpreter among them; the script
 # writes the size of the package's own files.
