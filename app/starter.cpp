@@ -65,8 +65,9 @@ void Starter::fertigGestartet() {
     menueLeiste();
     statusSymbol();
     try {
-        // While the interpreter comes up, the main window is built hidden; it loads and shows once the server
-        // answers.
+        // While the interpreter comes up, the main window is built hidden, and with its web view WebKit starts
+        // its processes: that work fills the interpreter's own start, so that the first probe finds it listening
+        // instead of a poll interval being slept. The window loads and shows once the server answers.
         server.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, fensterrahmen); });
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception

@@ -6,11 +6,12 @@ B  the floor (boden): one GTK window with one WebKitGTK view, the PHP server alr
 C  Debian's chromium --app, started by a script together with the same PHP server,
 E  the floor with the shell's settings: a web process of its own per window, hardware acceleration NEVER.
 
-Each round runs the candidates one after the other (A B C E A B C E ...). For each candidate and round: the time
-from exec until the page's load line for /admin/ appears in melden.log, the PSS of the whole process tree, the CPU
-of the tree (and of each kind of process) over the idle interval, the PSS growth after opening and closing ten
-further windows, and the PSS with five further windows open. Afterwards the restart program measures
-Server::starten() against the bare interpreter.
+Each round runs the candidates one after the other (A B C E ...). For each candidate and round: the time from exec
+until the page's load line for /admin/ appears in melden.log; the memory of the whole process tree as its distinct
+resident pages (bench/seiten.c, pagemap), PSS beside it; the CPU of the tree over the idle interval from schedstat;
+then 50 further windows opened and closed one by one (the first five apart as the warm-up) and 20 further windows
+left open, with readings at 1, 5, 10 and 20. Afterwards the restart program measures Server::starten() against the
+bare interpreter.
 
 It expects DISPLAY and DBUS_SESSION_BUS_ADDRESS to name a display and a session bus of its own (bench/run starts
 both) and makes itself the subreaper of every process it starts, so that the process tree of a candidate is the
@@ -20,6 +21,7 @@ set of its own descendants, whichever of them double-forked.
 import argparse
 import ctypes
 import os
+import re
 import shutil
 import signal
 import socket
@@ -30,7 +32,6 @@ import tempfile
 import time
 
 PR_SET_CHILD_SUBREAPER = 36
-TAKT = os.sysconf("SC_CLK_TCK")
 GRENZE = 30.0  # seconds to wait for any one event before the round counts as failed
 
 
@@ -85,15 +86,32 @@ def pss_kib(pids):
     return summe
 
 
-def cpu_takte(pids):
-    summe = 0
-    for pid in pids:
+def rss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as datei:
+            for zeile in datei:
+                if zeile.startswith("VmRSS:"):
+                    return int(zeile.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def cpu_ns(pid):
+    """The time on a CPU of each thread of the process, in nanoseconds (schedstat's first field), where the clock
+    ticks of /proc/PID/stat would give 10 ms steps: {tid: ns}."""
+    ergebnis = {}
+    try:
+        threads = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return ergebnis
+    for tid in threads:
         try:
-            felder = stat_felder(pid)
-        except OSError:
-            continue
-        summe += int(felder[11]) + int(felder[12])  # utime + stime
-    return summe
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as datei:
+                ergebnis[int(tid)] = int(datei.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return ergebnis
 
 
 def namen(pids):
@@ -125,25 +143,44 @@ def art(pid, haupt):
     return "rest"
 
 
+ARTEN = ("ui", "web", "php", "rest")
+
+
 def cpu_nach_art(pids, haupt):
-    ergebnis = {"ui": 0, "web": 0, "php": 0, "rest": 0}
+    """Per kind of process: {(pid, tid): ns}, so that a thread that starts or ends in between counts only its own
+    part and a thread gone by the second reading takes nothing away."""
+    ergebnis = {was: {} for was in ARTEN}
     for pid in pids:
         was = art(pid, haupt)
         if was is not None:
-            ergebnis[was] += cpu_takte([pid])
+            for tid, ns in cpu_ns(pid).items():
+                ergebnis[was][(pid, tid)] = ns
     return ergebnis
 
 
-def pss_nach_art(pids, haupt):
-    ergebnis = {"ui": 0.0, "web": 0.0, "php": 0.0, "rest": 0.0}
-    anzahl = {"web": 0}
-    for pid in pids:
-        was = art(pid, haupt)
-        if was is not None:
-            ergebnis[was] += pss_kib([pid]) / 1024
-            if was == "web":
-                anzahl["web"] += 1
-    return ergebnis, anzahl["web"]
+def cpu_differenz(vorher, nachher):
+    """Nanoseconds per kind between two readings; a thread seen only afterwards counts from zero."""
+    return {was: sum(ns - vorher[was].get(faden, 0) for faden, ns in nachher[was].items()) for was in ARTEN}
+
+
+SEITEN = None  # the program that counts distinct pages (bench/seiten.c), set in main
+
+
+def speicher(pids, haupt):
+    """One memory reading of a tree, in MiB: the distinct resident pages (each physical page once, from pagemap) in
+    all and by kind, PSS beside them for reference, the UI process's RSS, and the number of web processes."""
+    arten = {pid: art(pid, haupt) for pid in pids}
+    arten = {pid: was for pid, was in arten.items() if was is not None}
+    ausgabe = subprocess.run([SEITEN, *(f"{was}:{pid}" for pid, was in arten.items())], check=True,
+                             capture_output=True, text=True).stdout
+    seiten = {name: int(wert) / 1024 for name, wert in (zeile.split("\t") for zeile in ausgabe.splitlines())}
+    w = {"mem": seiten["gesamt"], "webprozesse": sum(1 for was in arten.values() if was == "web"),
+         "prozesse": len(arten), "ui_rss": rss_kib(haupt) / 1024, "pss": pss_kib(arten) / 1024}
+    w["mem_ui_allein"] = seiten["eigen_ui"]
+    for was in ARTEN:
+        w[f"mem_{was}"] = seiten[was]
+        w[f"pss_{was}"] = pss_kib([pid for pid, a in arten.items() if a == was]) / 1024
+    return w
 
 
 def ernten():
@@ -252,7 +289,7 @@ def sauberes_env(home):
 # The candidates: label and, for the floor's variants, the options of boden.
 KANDIDATEN = {
     "A": ("A Shell", None),
-    "B": ("B Boden", []),
+    "B": ("B Boden (verwandte Ansichten)", []),
     "C": ("C chromium --app", None),
     "D": ("D Boden, eigener Webprozess je Fenster", ["--eigene"]),
     "E": ("E eigener Webprozess, NEVER", ["--eigene", "--ohne-gl"]),
@@ -347,55 +384,73 @@ class Lauf:
         warten(lambda: ladezeilen(self.log, "/admin/") >= 1, "load-Zeile für /admin/")
         return time.monotonic() - t0
 
-    # -- Further windows
+    # -- Further windows. Every candidate is commanded alike: one short process of a public tool sends one message to
+    # the running program, and the time runs from that process's start until the new window's load line. A: gdbus
+    # activates the exported action of the main menu's row "Zweites Fenster (Beamer/Fernseher)" (org.gtk.Actions);
+    # B, D–F: kill sends SIGUSR1; C: a second chromium --app hands the URL to the running browser.
 
-    def weitere_fenster(self, anzahl, schliessen=True):
-        """Opens `anzahl` further windows on /turniere.php, each focused as a user's click would, and closes each
-        again after its load unless `schliessen` is false; returns the open-to-load times."""
-        zeiten = []
+    SHELL_ID = "de.wettkampfhaus.WettkampfHaus"
+
+    def shell_aktion(self):
+        """The main menu's action and target of the row for a further window, as a desktop shell reads them."""
+        pfad = "/" + self.SHELL_ID.replace(".", "/")
+        menues = subprocess.run(["gdbus", "call", "--session", "--dest", self.SHELL_ID, "--object-path",
+                                 f"{pfad}/menus/menubar", "--method", "org.gtk.Menus.Start", "[" +
+                                 ",".join(str(i) for i in range(16)) + "]"], capture_output=True, text=True).stdout
+        treffer = re.search(r"'action': <'app\.([\w-]+)'>, 'target': <uint64 (\d+)>, "
+                            r"'label': <'Zweites Fenster \(Beamer/Fernseher\)'>", menues)
+        if treffer is None:
+            raise Fehlschlag("keine Menüzeile „Zweites Fenster“ auf dem Bus")
+        return ["gdbus", "call", "--session", "--dest", self.SHELL_ID, "--object-path", pfad, "--method",
+                "org.gtk.Actions.Activate", treffer.group(1), f"[<uint64 {treffer.group(2)}>]", "{}"]
+
+    def fenster_vorbereiten(self):
         haupt = self.haupt[0]
-        geladen = ladezeilen(self.log, "/turniere.php")
         if self.name == "C":
-            bekannt = set(warten(lambda: sichtbare_fenster(klasse="chromium"), "Browserfenster"))
+            self.bekannt = set(warten(lambda: sichtbare_fenster(klasse="chromium"), "Browserfenster"))
+            self.befehl = self.chromium_argumente("/turniere.php")
         else:
-            bekannt = set(warten(lambda: sichtbare_fenster(pid=haupt), "Hauptfenster"))
-            hauptfenster = min(bekannt, key=int)
-        for i in range(anzahl):
-            t0 = time.monotonic()
-            if self.name == "A":
-                tasten(hauptfenster, "ctrl+n")
-            elif self.boden is not None:
-                os.kill(haupt, signal.SIGUSR1)
-            else:
-                subprocess.run(self.chromium_argumente("/turniere.php"), env=sauberes_env(self.home),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            warten(lambda: ladezeilen(self.log, "/turniere.php") >= geladen + i + 1, "load-Zeile für /turniere.php")
-            zeiten.append(time.monotonic() - t0)
-            if self.name == "A":
-                fenster = self.shell_hinweis_schliessen(haupt, bekannt)
-            elif self.boden is not None:
-                fenster = next(iter(warten(lambda: set(sichtbare_fenster(pid=haupt)) - bekannt, "weiteres Fenster",
-                                           takt=0.02)))
-                # The floor's window gets the focus as the shell's does from its keys.
+            self.bekannt = set(warten(lambda: sichtbare_fenster(pid=haupt), "Hauptfenster"))
+            self.befehl = self.shell_aktion() if self.name == "A" else ["kill", "-USR1", str(haupt)]
+        self.offen = []
+        self.geladen = ladezeilen(self.log, "/turniere.php")
+
+    def sichtbar(self):
+        return sichtbare_fenster(klasse="chromium") if self.name == "C" else sichtbare_fenster(pid=self.haupt[0])
+
+    def fenster_oeffnen(self):
+        """Opens one further window on /turniere.php and gives it the focus as a user's click would; returns the
+        seconds from the command to the load line and those of the commanding process alone."""
+        t0 = time.monotonic()
+        subprocess.run(self.befehl, env=sauberes_env(self.home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        befehl = time.monotonic() - t0
+        self.geladen += 1
+        warten(lambda: ladezeilen(self.log, "/turniere.php") >= self.geladen, "load-Zeile für /turniere.php")
+        zeit = time.monotonic() - t0
+        if self.name == "A":
+            fenster = self.shell_hinweis_schliessen(self.haupt[0], self.bekannt)
+        else:
+            fenster = next(iter(warten(lambda: set(self.sichtbar()) - self.bekannt, "weiteres Fenster", takt=0.02)))
+            if self.name != "C":
+                # The floor's window gets the focus as the shell's does with its notice.
                 xdotool("windowfocus", "--sync", fenster)
-            else:
-                fenster = next(iter(warten(lambda: set(sichtbare_fenster(klasse="chromium")) - bekannt,
-                                           "neues Browserfenster")))
-            if not schliessen:
-                bekannt.add(fenster)
-                continue
-            if self.name == "A" or self.boden is None:
-                tasten(fenster, "ctrl+w")
-            else:
-                os.kill(haupt, signal.SIGUSR2)
-            sichtbar = (lambda: sichtbare_fenster(klasse="chromium")) if self.name == "C" else \
-                (lambda: sichtbare_fenster(pid=haupt))
-            warten(lambda: fenster not in sichtbar(), "geschlossenes Fenster", takt=0.02)
-        return zeiten
+        self.bekannt.add(fenster)
+        self.offen.append(fenster)
+        return zeit, befehl
+
+    def fenster_schliessen(self):
+        """Closes the most recent further window as its user does (the floor: SIGUSR2 destroys it with its view)."""
+        fenster = self.offen.pop()
+        if self.boden is not None:
+            os.kill(self.haupt[0], signal.SIGUSR2)
+        else:
+            tasten(fenster, "ctrl+w")
+        warten(lambda: fenster not in self.sichtbar(), "geschlossenes Fenster", takt=0.02)
+        self.bekannt.discard(fenster)
 
     def shell_hinweis_schliessen(self, haupt, bekannt):
-        # Ctrl+N shows the notice sheet "Zweites Fenster geöffnet" on the new window: Return dismisses it. Answers
-        # the new window, which has the focus then, as a click on it would give it.
+        # The command shows the notice sheet "Zweites Fenster geöffnet" on the new window: Return dismisses it.
+        # Answers the new window, which has the focus then, as a click on it would give it.
         def andere():
             return [f for f in sichtbare_fenster(pid=haupt) if f not in bekannt]
 
@@ -412,47 +467,60 @@ class Lauf:
         return neu
 
 
+# The readings of the scale table: further windows open.
+STUFEN = (1, 5, 10, 20)
+# The open times reported: of the 1st, 10th and 20th further window open at once.
+ZEITSTUFEN = (1, 10, 20)
+
+
+def ablesen(w, name, lauf, ruhe):
+    time.sleep(ruhe)
+    for schluessel, wert in speicher(nachkommen(), lauf.haupt[0]).items():
+        w[f"{name}_{schluessel}"] = wert
+
+
 def runde(optionen, name):
     lauf = Lauf(optionen, name)
     try:
         w = lauf.werte
         w["start"] = lauf.starten()
-        time.sleep(optionen.ruhe)
-        baum = nachkommen()
-        w["pss"] = pss_kib(baum) / 1024
-        w["prozesse"] = len(baum)
-        teile, w["webprozesse"] = pss_nach_art(baum, lauf.haupt[0])
-        for was, wert in teile.items():
-            w[f"pss_{was}"] = wert
-        vorher = cpu_nach_art(baum, lauf.haupt[0])
+        ablesen(w, "geladen", lauf, optionen.ruhe)
+        vorher = cpu_nach_art(nachkommen(), lauf.haupt[0])
         time.sleep(optionen.leerlauf)
         nachher = cpu_nach_art(nachkommen(), lauf.haupt[0])
-        for was in vorher:
-            w[f"leerlauf_{was}"] = (nachher[was] - vorher[was]) / TAKT / optionen.leerlauf * 100
-        w["leerlauf"] = sum(w[f"leerlauf_{was}"] for was in vorher)
-        # The growth is counted from the settled tree just before the first further window.
-        baum = nachkommen()
-        w["pss_davor"] = pss_kib(baum) / 1024
-        teile, _ = pss_nach_art(baum, lauf.haupt[0])
-        w["pss_davor_ui"] = teile["ui"]
-        w["pss_davor_web"] = teile["web"]
-        zeiten = lauf.weitere_fenster(optionen.fenster)
+        for was, ns in cpu_differenz(vorher, nachher).items():
+            w[f"leerlauf_{was}"] = ns / 1e9 / optionen.leerlauf * 100
+        w["leerlauf"] = sum(w[f"leerlauf_{was}"] for was in ARTEN)
+        # Opened and closed one after the other: the first ones are the warm-up (what a program builds once, at
+        # its first further window), the rest the steady state.
+        lauf.fenster_vorbereiten()
+        ablesen(w, "davor", lauf, optionen.ruhe)
+        zeiten, befehle = [], []
+        for i in range(1, optionen.zyklen + 1):
+            zeit, befehl = lauf.fenster_oeffnen()
+            zeiten.append(zeit)
+            befehle.append(befehl)
+            lauf.fenster_schliessen()
+            if i in (optionen.aufwaermen, optionen.zyklen):
+                ablesen(w, f"zyklen{i}", lauf, optionen.ruhe)
         w["fenster_zeit"] = statistics.median(zeiten)
-        time.sleep(optionen.ruhe)
-        baum = nachkommen()
-        w["pss_fenster"] = pss_kib(baum) / 1024
-        teile, w["webprozesse_fenster"] = pss_nach_art(baum, lauf.haupt[0])
-        w["zuwachs_web"] = teile["web"] - w["pss_davor_web"]
-        w["zuwachs_ui"] = teile["ui"] - w["pss_davor_ui"]
-        w["zuwachs"] = w["pss_fenster"] - w["pss_davor"]
-        w["je_fenster"] = w["zuwachs"] / optionen.fenster
-        lauf.weitere_fenster(optionen.offen, schliessen=False)
-        time.sleep(optionen.ruhe)
-        baum = nachkommen()
-        w["pss_offen"] = pss_kib(baum) / 1024
-        teile, w["webprozesse_offen"] = pss_nach_art(baum, lauf.haupt[0])
-        w["pss_offen_ui"] = teile["ui"]
-        w["pss_offen_web"] = teile["web"]
+        w["befehl_zeit"] = statistics.median(befehle)
+        for schluessel in ("mem", "mem_ui", "mem_ui_allein", "mem_web", "ui_rss", "pss"):
+            davor, warm, ende = (w[f"{stufe}_{schluessel}"] for stufe in
+                                 ("davor", f"zyklen{optionen.aufwaermen}", f"zyklen{optionen.zyklen}"))
+            w[f"warm_{schluessel}"] = warm - davor
+            w[f"stetig_{schluessel}"] = ende - warm
+            w[f"zuwachs_{schluessel}"] = ende - davor
+        # The scale: further windows left open.
+        ablesen(w, "offen0", lauf, optionen.ruhe)
+        for i in range(1, max(STUFEN) + 1):
+            zeit, _ = lauf.fenster_oeffnen()
+            if i in ZEITSTUFEN:
+                w[f"zeit{i}"] = zeit
+            if i in STUFEN:
+                ablesen(w, f"offen{i}", lauf, optionen.ruhe)
+        w["je_offen"] = (w[f"offen{max(STUFEN)}_mem"] - w["offen0_mem"]) / max(STUFEN)
+        w["je_offen_pss"] = (w[f"offen{max(STUFEN)}_pss"] - w["offen0_pss"]) / max(STUFEN)
         return w
     finally:
         lauf.aufraeumen()
@@ -517,38 +585,66 @@ def neustart(optionen):
 ZEILEN = [
     # key, label, unit, factor
     ("start", "Start → /admin/ geladen", "ms", 1000),
-    ("pss", "PSS des Prozessbaums nach dem Laden", "MiB", 1),
-    ("pss_ui", "  davon UI-Prozess", "MiB", 1),
-    ("pss_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
-    ("pss_rest", "  davon übrige (Netzwerk, GPU, Zygote …)", "MiB", 1),
-    ("pss_php", "  davon PHP", "MiB", 1),
-    ("leerlauf", "CPU im Leerlauf, {leerlauf:.0f} s (Baum)", "% eines Kerns", 1),
+    ("geladen_mem", "Speicher des Prozessbaums nach dem Laden (verschiedene Seiten)", "MiB", 1),
+    ("geladen_mem_ui", "  davon UI-Prozess", "MiB", 1),
+    ("geladen_mem_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
+    ("geladen_mem_rest", "  davon übrige (Netzwerk, GPU, Zygote …)", "MiB", 1),
+    ("geladen_mem_php", "  davon PHP", "MiB", 1),
+    ("geladen_mem_ui_allein", "  Seiten nur des UI-Prozesses", "MiB", 1),
+    ("geladen_pss", "  zum Vergleich: PSS des Baums", "MiB", 1),
+    ("geladen_ui_rss", "RSS des UI-Prozesses nach dem Laden", "MiB", 1),
+    ("leerlauf", "CPU im Leerlauf, {leerlauf:.0f} s (Baum, schedstat)", "% eines Kerns", 1),
     ("leerlauf_ui", "  davon UI-Prozess", "% eines Kerns", 1),
     ("leerlauf_web", "  davon Web-/Renderer-Prozesse", "% eines Kerns", 1),
     ("leerlauf_rest", "  davon übrige", "% eines Kerns", 1),
     ("leerlauf_php", "  davon PHP", "% eines Kerns", 1),
-    ("pss_davor", "PSS des Baums vor dem ersten weiteren Fenster (nach dem Leerlauf)", "MiB", 1),
-    ("je_fenster", "PSS je geöffnetem und geschlossenem Fenster", "MiB", 1),
-    ("zuwachs", "PSS-Zuwachs nach {fenster} Fenstern, geöffnet und geschlossen", "MiB", 1),
-    ("zuwachs_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
-    ("zuwachs_ui", "  davon UI-Prozess", "MiB", 1),
-    ("pss_offen", "PSS des Baums mit {offen} offenen weiteren Fenstern", "MiB", 1),
-    ("pss_offen_ui", "  davon UI-Prozess", "MiB", 1),
-    ("pss_offen_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
-    ("fenster_zeit", "weiteres Fenster: Befehl → load", "ms", 1000),
-    ("prozesse", "Prozesse im Baum nach dem Laden", "", 1),
-    ("webprozesse", "Web-/Renderer-Prozesse nach dem Laden", "", 1),
-    ("webprozesse_fenster", "Web-/Renderer-Prozesse nach {fenster} geschlossenen Fenstern", "", 1),
-    ("webprozesse_offen", "Web-/Renderer-Prozesse mit {offen} offenen Fenstern", "", 1),
+    ("davor_mem", "Speicher vor dem ersten weiteren Fenster (nach dem Leerlauf)", "MiB", 1),
+    ("warm_mem", "Zuwachs über die ersten {aufwaermen} Fenster, geöffnet und geschlossen (Aufwärmen)", "MiB", 1),
+    ("warm_mem_ui", "  davon UI-Prozess", "MiB", 1),
+    ("warm_mem_ui_allein", "  davon Seiten nur des UI-Prozesses", "MiB", 1),
+    ("warm_ui_rss", "  RSS des UI-Prozesses", "MiB", 1),
+    ("stetig_mem", "Zuwachs über die Fenster {aufwaermen1}–{zyklen} (stetiger Zustand)", "MiB", 1),
+    ("stetig_mem_ui", "  davon UI-Prozess", "MiB", 1),
+    ("stetig_mem_ui_allein", "  davon Seiten nur des UI-Prozesses", "MiB", 1),
+    ("stetig_ui_rss", "  RSS des UI-Prozesses", "MiB", 1),
+    ("zuwachs_mem", "Zuwachs nach {zyklen} Fenstern, geöffnet und geschlossen (Aufwärmen eingeschlossen)", "MiB", 1),
+    ("zuwachs_pss", "  zum Vergleich: PSS", "MiB", 1),
+    ("fenster_zeit", "weiteres Fenster: Befehl → load (Median über {zyklen})", "ms", 1000),
+    ("befehl_zeit", "  davon der Befehlsprozess selbst", "ms", 1000),
+    ("geladen_prozesse", "Prozesse im Baum nach dem Laden", "", 1),
+    ("geladen_webprozesse", "Web-/Renderer-Prozesse nach dem Laden", "", 1),
+    ("zyklen{zyklen}_webprozesse", "Web-/Renderer-Prozesse nach {zyklen} geschlossenen Fenstern", "", 1),
+    ("offen20_webprozesse", "Web-/Renderer-Prozesse mit 20 offenen weiteren Fenstern", "", 1),
 ]
+
+# The scale table, for the candidates that give every further window a process of its own.
+SKALA = [("offen0_mem", "Speicher des Baums, 0 weitere Fenster offen", "MiB", 1)] + [
+    (f"offen{i}_mem", f"  {i} weitere Fenster offen", "MiB", 1) for i in STUFEN] + [
+    ("je_offen", "je weiterem offenem Fenster (verschiedene Seiten)", "MiB", 1),
+    ("je_offen_pss", "  zum Vergleich: PSS", "MiB", 1),
+    ("offen0_ui_rss", "RSS des UI-Prozesses, 0 weitere Fenster offen", "MiB", 1)] + [
+    (f"offen{i}_ui_rss", f"  {i} weitere Fenster offen", "MiB", 1) for i in STUFEN] + [
+    (f"zeit{i}", f"Öffnen des {i}. offenen Fensters: Befehl → load", "ms", 1000) for i in ZEITSTUFEN] + [
+    ("zuwachs_mem", "Zuwachs nach {zyklen} geöffneten und geschlossenen Fenstern", "MiB", 1),
+    ("warm_mem", "  davon Aufwärmen (erste {aufwaermen})", "MiB", 1),
+    ("stetig_mem", "  davon stetiger Zustand (Fenster {aufwaermen1}–{zyklen})", "MiB", 1),
+    ("zuwachs_ui_rss", "RSS-Zuwachs des UI-Prozesses nach {zyklen} Fenstern", "MiB", 1),
+    ("warm_ui_rss", "  davon Aufwärmen", "MiB", 1),
+    ("stetig_ui_rss", "  davon stetiger Zustand", "MiB", 1),
+    ("zuwachs_mem_ui_allein", "Zuwachs der Seiten nur des UI-Prozesses nach {zyklen} Fenstern", "MiB", 1),
+    ("warm_mem_ui_allein", "  davon Aufwärmen", "MiB", 1),
+    ("stetig_mem_ui_allein", "  davon stetiger Zustand", "MiB", 1),
+]
+SKALA_KANDIDATEN = "AEC"
 
 # The goals for the shell, each read off the medians: key, label, what it is compared with, the bound.
 ZIELE = [
-    ("start", "Start → /admin/ geladen", "E", 1.25),
+    ("start", "Start → /admin/ geladen", "E", 1.10),
     ("leerlauf", "CPU im Leerlauf", "E", 1.0),
-    ("zuwachs", "PSS-Zuwachs nach {fenster} geschlossenen Fenstern", "MiB", 15),
-    ("zuwachs_ui", "Zuwachs des UI-Prozesses über diese Fenster", "MiB", 8),
-    ("pss_offen", "PSS des Baums mit {offen} offenen Fenstern", "C", 0.75),
+    ("je_offen", "Speicher je weiterem offenem Fenster", "C", 1.0),
+    ("stetig_mem_ui_allein", "Zuwachs der Seiten nur des UI-Prozesses im stetigen Zustand (Fenster "
+     "{aufwaermen1}–{zyklen})", "MiB", 2),
+    ("stetig_mem", "Zuwachs des Baums im stetigen Zustand", "MiB", 15),
 ]
 
 # The ratio columns, where both candidates ran.
@@ -575,11 +671,16 @@ def verhaeltnis(a, b):
     return f"{a / b:.2f}×"
 
 
+def beschriften(text, optionen):
+    return text.format(zyklen=optionen.zyklen, aufwaermen=optionen.aufwaermen, aufwaermen1=optionen.aufwaermen + 1,
+                       leerlauf=optionen.leerlauf)
+
+
 def zielzeilen(ergebnisse, optionen):
     zeilen = ["", "Ziele der Shell (A), aus den Medianen:", "",
               "| Ziel | A | Vergleich | Vorgabe | erreicht |", "|---|---|---|---|---|"]
     for schluessel, text, bezug, grenze in ZIELE:
-        text = text.format(fenster=optionen.fenster, offen=optionen.offen)
+        text = beschriften(text, optionen)
         faktor = 1000 if schluessel == "start" else 1
         a = median(ergebnisse, "A", schluessel) if "A" in ergebnisse else None
         if bezug == "MiB":
@@ -598,28 +699,55 @@ def zielzeilen(ergebnisse, optionen):
     return zeilen
 
 
-def tabelle(ergebnisse, neu, optionen):
-    namen = list(ergebnisse)
-    folge = " ".join(namen)
+def tabellenzeilen(ergebnisse, namen, zeilen_def, optionen):
     paare = [(x, y) for x, y in VERHAELTNISSE if x in namen and y in namen]
     zeilen = [
-        f"Runden: {optionen.runden} ({folge} abwechselnd), Leerlauf {optionen.leerlauf:.0f} s, "
-        f"{optionen.fenster} weitere Fenster geöffnet und geschlossen, dann {optionen.offen} offen; Mediane.",
-        "",
         "| Größe | Einheit | " + " | ".join(KANDIDATEN[n][0] for n in namen) + " | "
         + " | ".join(f"{x}/{y}" for x, y in paare) + " |",
         "|---|---|" + "---|" * (len(namen) + len(paare)),
     ]
-    for schluessel, text, einheit, faktor in ZEILEN:
+    for schluessel, text, einheit, faktor in zeilen_def:
+        schluessel = beschriften(schluessel, optionen)
         werte = {n: median(ergebnisse, n, schluessel) for n in namen}
-        zeilen.append(f"| {text.format(fenster=optionen.fenster, leerlauf=optionen.leerlauf, offen=optionen.offen)} "
-                      f"| {einheit} | "
+        zeilen.append(f"| {beschriften(text, optionen)} | {einheit} | "
                       + " | ".join(zahl(werte[n], faktor) for n in namen) + " | "
                       + " | ".join(verhaeltnis(werte[x], werte[y]) for x, y in paare) + " |")
+    return zeilen, paare
+
+
+def tabelle(ergebnisse, neu, optionen):
+    namen = list(ergebnisse)
+    folge = " ".join(namen)
+    zeilen = [
+        f"Runden: {optionen.runden} ({folge} abwechselnd), Leerlauf {optionen.leerlauf:.0f} s, "
+        f"{optionen.zyklen} weitere Fenster geöffnet und geschlossen, dann 20 offen; Mediane. Speicher: verschiedene "
+        "residente physische Seiten des Prozessbaums (pagemap, jede Seite einmal), PSS nur zum Vergleich; CPU: "
+        "schedstat (ns) aller Threads. Weitere Fenster: A über die exportierte Menüaktion (gdbus, org.gtk.Actions), "
+        "B/E ein Signal (kill -USR1), C ein zweites chromium --app, das an das laufende übergibt.",
+        "",
+    ]
+    haupt, paare = tabellenzeilen(ergebnisse, namen, ZEILEN, optionen)
+    zeilen += haupt
     if "C" in namen:
         zellen = ["" for _ in namen + paare]
         zellen[namen.index("C")] = zahl(median(ergebnisse, "C", "php_bereit"), 1000)
         zeilen.append("| in C enthalten: PHP-Server bis Annahme | ms | " + " | ".join(zellen) + " |")
+    for x, y in paare:
+        # The ratio of each round's pair, which a slow phase of the machine hits alike.
+        je_runde = {r["runde"]: r["start"] for r in ergebnisse[y]}
+        quoten = sorted(a["start"] / je_runde[a["runde"]] for a in ergebnisse[x] if a["runde"] in je_runde)
+        if quoten:
+            zeilen.append(f"| Start {x}/{y} je Runde: Median (kleinster–größter) | | "
+                          + " | ".join("" for _ in namen) + " | "
+                          + " | ".join(f"{statistics.median(quoten):.2f}× ({quoten[0]:.2f}–{quoten[-1]:.2f})"
+                                       if (x, y) == (px, py) else "" for px, py in paare) + " |")
+    if "B" in namen:
+        zeilen += ["", "B öffnet weitere Fenster als verwandte Ansichten der ersten (ein Webprozess für alle): seine "
+                       "Fensterzahlen sind mit A, C und E nicht vergleichbar."]
+    skala = [n for n in SKALA_KANDIDATEN if n in namen]
+    if skala:
+        zeilen += ["", "Skalierung (weitere Fenster mit eigenem Webprozess bzw. Renderer), Mediane:", ""]
+        zeilen += tabellenzeilen(ergebnisse, skala, SKALA, optionen)[0]
     zeilen += zielzeilen(ergebnisse, optionen)
     zeilen += [
         "",
@@ -645,9 +773,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runden", type=int, default=5)
     parser.add_argument("--leerlauf", type=float, default=30.0, help="seconds of the idle interval")
-    parser.add_argument("--fenster", type=int, default=10, help="further windows to open and close")
-    parser.add_argument("--offen", type=int, default=5, help="further windows open for the last PSS reading")
-    parser.add_argument("--ruhe", type=float, default=1.0, help="seconds to settle before a PSS reading")
+    parser.add_argument("--zyklen", type=int, default=50, help="further windows to open and close, one by one")
+    parser.add_argument("--aufwaermen", type=int, default=5, help="the first of them that count as the warm-up")
+    parser.add_argument("--ruhe", type=float, default=1.0, help="seconds to settle before a memory reading")
     parser.add_argument("--neustart-runden", type=int, default=15)
     parser.add_argument("--roh", help="file for the figures of every round (TSV)")
     parser.add_argument("--kandidaten", default="ABCE",
@@ -662,8 +790,12 @@ def main():
     optionen.neustart = os.path.join(optionen.bau, "werkzeuge", "neustart")
     optionen.vertrag = os.path.join(optionen.bau, "werkzeuge", "vertrag")
     optionen.spur_bibliothek = os.path.join(optionen.bau, "werkzeuge", "libspur.so")
+    global SEITEN
+    SEITEN = os.path.join(optionen.bau, "werkzeuge", "seiten")
     if optionen.runden < 1:
         parser.error("mindestens eine Runde")
+    if not 0 < optionen.aufwaermen < optionen.zyklen:
+        parser.error("--aufwaermen muss kleiner als --zyklen und größer als 0 sein")
     if not optionen.kandidaten or any(n not in KANDIDATEN for n in optionen.kandidaten):
         parser.error("Kandidaten: Buchstaben aus " + "".join(KANDIDATEN))
 
@@ -684,12 +816,14 @@ def main():
             except Fehlschlag as fehler:
                 print(f"Runde {r} {name}: {fehler}", file=sys.stderr)
                 continue
+            werte["runde"] = r
             ergebnisse[name].append(werte)
             roh.append((r, name, werte))
-            print(f"Runde {r} {name}: Start {werte['start'] * 1000:.0f} ms, PSS {werte['pss']:.0f} MiB, "
-                  f"Leerlauf {werte['leerlauf']:.2f} %, nach {optionen.fenster} Fenstern "
-                  f"{werte['zuwachs']:+.1f} MiB (UI {werte['zuwachs_ui']:+.1f}), "
-                  f"{optionen.offen} offen {werte['pss_offen']:.0f} MiB",
+            print(f"Runde {r} {name}: Start {werte['start'] * 1000:.0f} ms, Speicher {werte['geladen_mem']:.0f} MiB "
+                  f"(PSS {werte['geladen_pss']:.0f}), Leerlauf {werte['leerlauf']:.2f} %, nach "
+                  f"{optionen.zyklen} Fenstern {werte['zuwachs_mem']:+.1f} MiB (Aufwärmen {werte['warm_mem']:+.1f}, "
+                  f"UI {werte['warm_mem_ui']:+.1f} / {werte['stetig_mem_ui']:+.1f}), je offenem Fenster "
+                  f"{werte['je_offen']:.1f} MiB, 20 offen {werte['offen20_mem']:.0f} MiB",
                   file=sys.stderr, flush=True)
     neu = neustart(optionen)
 

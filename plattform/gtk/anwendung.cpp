@@ -113,9 +113,6 @@ void GtkPlattform::registrieren() {
 void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
     geschuetzt("startup", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
-        // WebKit starts its processes at the first load; the hidden root view lets that happen first thing, while
-        // the shell still builds its menus and waits for its server.
-        p->prozesswurzel();
         // Closing the last window must never end the application.
         g_application_hold(app);
         std::string symbol = p->optionen_.ressourcen + "/icons/wettkampfhaus.svg";

@@ -118,6 +118,8 @@ bool gleich(const FensterParameter& a, const FensterParameter& b) {
 
 }  // namespace
 
+// The first window built ahead of need also makes the root view, and so starts WebKit's network and web processes:
+// nothing starts them earlier, so that this work can fill a wait of the caller's.
 void GtkPlattform::fensterVorbereiten(const FensterParameter& parameter) {
     registrieren();
     kontextEinrichten();
