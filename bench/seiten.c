@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         const char* trenner = strchr(argv[i], ':');
         int art = -1;
         for (int k = 0; trenner != NULL && k < ARTEN; ++k) {
-            if (strlen(artnamen[k]) == (size_t)(trenner - argv[i]) && strncmp(argv[i], artnamen[k], strlen(artnamen[k])) == 0) {
+            if (strlen(artnamen[k]) == (size_t)(trenner - argv[i]) &&
+                strncmp(argv[i], artnamen[k], strlen(artnamen[k])) == 0) {
                 art = k;
             }
         }
