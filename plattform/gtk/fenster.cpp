@@ -39,8 +39,12 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     gtk_widget_set_size_request(ansicht, 640, 480);
     gtk_window_set_default_size(fenster, static_cast<int>(parameter.rahmen.breite),
                                 static_cast<int>(parameter.rahmen.hoehe) + plattform.menueleistenHoehe());
-    gtk_container_add(GTK_CONTAINER(fenster), ansicht);
+    // The page fills the window; the find bar floats over it when it is open.
+    GtkWidget* ueberlagerung = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(ueberlagerung), ansicht);
+    gtk_container_add(GTK_CONTAINER(fenster), ueberlagerung);
     gtk_widget_show(ansicht);
+    gtk_widget_show(ueberlagerung);
     // Realizing builds the window's menu bar and its resources now, not when the window is first shown.
     gtk_widget_realize(rohbau.fenster.get());
     return rohbau;
@@ -71,6 +75,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(ansicht, "ready-to-show", G_CALLBACK(beiBereit), this);
     g_signal_connect(ansicht, "script-dialog", G_CALLBACK(beiSkriptdialog), this);
     g_signal_connect(ansicht, "run-file-chooser", G_CALLBACK(beiDateiwahl), this);
+    browserEinrichten();
 }
 
 GtkFenster::~GtkFenster() {
@@ -90,6 +95,7 @@ GtkFenster::~GtkFenster() {
         }
     }
     downloads_.clear();
+    browserAbbauen();
     g_signal_handlers_disconnect_by_data(web_.get(), this);
     g_signal_handlers_disconnect_by_data(fenster_.get(), this);
     plattform_.fensterAbgemeldet(this);

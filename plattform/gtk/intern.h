@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "plattform/ansicht.h"
 #include "plattform/gtk/gobjekt.h"
 #include "plattform/gtk/gtk_plattform.h"
 #include "plattform/plattform.h"
@@ -80,6 +81,13 @@ public:
     void downloadBegonnen(WebKitDownload* download);
     void vollbildUmschalten();
     void miniaturisieren();
+    // The zoom of this window's page, its print, and the find bar over it.
+    void zoomen(Zoomschritt schritt);
+    void drucken();
+    void suchleisteOeffnen();
+    void suchleisteSchliessen();
+    // What the find bar shows of the matches; empty while it is closed. For the window tests.
+    std::string trefferanzeige() const;
 
 private:
     struct Download;
@@ -91,6 +99,10 @@ private:
     void zeitlimitAufheben();
     void downloadsAufraeumen();
     void seitentitelErfragen();
+    void browserEinrichten();
+    void browserAbbauen();
+    void suchleisteBauen();
+    void suchen();
 
     static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
     static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst);
@@ -107,6 +119,10 @@ private:
     static gboolean beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst);
     static gboolean beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst);
     static void beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst);
+    static gboolean beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst);
+    static gboolean beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst);
+    static gboolean beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst);
+    static void beiTreffern(WebKitFindController*, guint anzahl, gpointer selbst);
 
     GtkPlattform& plattform_;
     FensterDelegate& delegate_;
@@ -129,6 +145,12 @@ private:
     guint aufraeumen_ = 0;
     Objekt<GtkWindowGroup> gruppe_;
     std::vector<std::unique_ptr<Blatt>> blaetter_;
+    // Control with a touchpad's scrolling: what has not yet added up to a step of the zoom.
+    double rollrest_ = 0;
+    // The find bar, made at its first use; the window's widgets own it.
+    GtkWidget* suchleiste_ = nullptr;
+    GtkWidget* suchfeld_ = nullptr;
+    GtkWidget* trefferanzeige_ = nullptr;
     std::vector<std::unique_ptr<Download>> downloads_;
 };
 

@@ -15,8 +15,11 @@ TEST_F(Fenstertest, ZeigtDieSeiteMitIhremTitelUndDerVerlangtenGroesse) {
     ASSERT_TRUE(pumpenBis([&] { return f.fenster().titel() == "Verwaltung – WettkampfHaus"; }));
     EXPECT_EQ(gtkFenster(f.fenster()).adresse(), "http://127.0.0.1:" + std::to_string(port()) + "/admin/");
     EXPECT_TRUE(f.fenster().sichtbar());
-    // The web view is the window's content, and the content has the size asked for.
-    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(g.fenster())), GTK_WIDGET(g.webansicht()));
+    // The web view is the window's content (under it only what floats over the page), and the content has the
+    // size asked for.
+    GtkWidget* inhalt = gtk_bin_get_child(GTK_BIN(g.fenster()));
+    ASSERT_TRUE(GTK_IS_OVERLAY(inhalt));
+    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(inhalt)), GTK_WIDGET(g.webansicht()));
     ASSERT_TRUE(pumpenBis([&] { return gtk_widget_get_allocated_width(GTK_WIDGET(g.webansicht())) == 1320; }));
     EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(g.webansicht())), 880);
     int minBreite = 0;
