@@ -1,0 +1,87 @@
+// The find bar over a window's page, in a real window: what it shows of the matches and where its match is.
+#include "gui/gui_umgebung.h"
+
+namespace wh::test {
+
+namespace {
+
+using Suchleistentest = GuiTest;
+
+// A key pressed and let go on the window of `ziel`, which goes to its focus widget as a user's key does; `ziel`
+// gets the focus first.
+void taste(GtkWidget* ziel, guint taste, GdkModifierType mods = {}) {
+    gtk_widget_grab_focus(ziel);
+    GdkDisplay* anzeige = gtk_widget_get_display(ziel);
+    GdkKeymapKey* tasten = nullptr;
+    gint n = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(anzeige), taste, &tasten, &n);
+    for (GdkEventType typ : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* ereignis = gdk_event_new(typ);
+        ereignis->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtk_widget_get_toplevel(ziel))));
+        ereignis->key.time = GDK_CURRENT_TIME;
+        ereignis->key.state = mods;
+        ereignis->key.keyval = taste;
+        ereignis->key.hardware_keycode = n > 0 ? static_cast<guint16>(tasten[0].keycode) : 0;
+        gdk_event_set_device(ereignis, gdk_seat_get_keyboard(gdk_display_get_default_seat(anzeige)));
+        gtk_main_do_event(ereignis);
+        gdk_event_free(ereignis);
+    }
+    g_free(tasten);
+}
+
+TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
+    Browserfenster& f = oeffnen("/fixtures/suche.html");
+    plattform::gtk::GtkFenster& g = gtkFenster(f.fenster());
+    ASSERT_EQ(plattform().schluesselFenster(), &f.fenster());
+    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
+    GtkWidget* feld = gtk_window_get_focus(g.fenster());
+    ASSERT_TRUE(GTK_IS_SEARCH_ENTRY(feld));
+
+    gtk_entry_set_text(GTK_ENTRY(feld), "apfel");
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "3 Treffer"; })) << g.trefferanzeige();
+    // Where the match is now: the page's latest report (a step may report more than once on its way).
+    auto auswahl = [&] {
+        std::string wo;
+        for (const Meldung& m : meldungen()) {
+            wo = m.was == "auswahl" ? m.wert : wo;
+        }
+        return wo;
+    };
+    ASSERT_TRUE(pumpenBis([&] { return auswahl() == "a"; })) << auswahl();
+
+    struct Schritt {
+        guint taste;
+        GdkModifierType mods;
+        const char* element;
+    };
+    // Shift+Return is left out: WebKitGTK 2.50 finds the match it starts from again when it searches backwards.
+    const Schritt schritte[] = {
+        {GDK_KEY_Return, GdkModifierType{}, "b"},
+        {GDK_KEY_Return, GdkModifierType{}, "c"},
+        {GDK_KEY_Return, GdkModifierType{}, "a"},  // from the last match round to the first
+    };
+    for (const Schritt& s : schritte) {
+        taste(feld, s.taste, s.mods);
+        EXPECT_TRUE(pumpenBis([&] { return auswahl() == s.element; }))
+            << (s.mods != 0 ? "Shift+Return" : "Return") << " → " << auswahl() << ", not " << s.element;
+    }
+
+    gtk_entry_set_text(GTK_ENTRY(feld), "Pflaume");
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "Keine Treffer"; })) << g.trefferanzeige();
+
+    // Escape closes the bar and gives the page its keys back.
+    taste(feld, GDK_KEY_Escape);
+    ASSERT_TRUE(pumpenBis([&] { return !gtk_widget_get_visible(gtk_widget_get_ancestor(feld, GTK_TYPE_FRAME)); }));
+    EXPECT_EQ(g.trefferanzeige(), "");
+    EXPECT_EQ(gtk_window_get_focus(g.fenster()), GTK_WIDGET(g.webansicht()));
+
+    // Opened again, it searches for what it held.
+    gtk_entry_set_text(GTK_ENTRY(feld), "birne");
+    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "1 Treffer"; })) << g.trefferanzeige();
+    bildschirmfoto(g.fenster(), "suchleiste");
+}
+
+}  // namespace
+
+}  // namespace wh::test
