@@ -2,6 +2,7 @@
 // and the mouse's side buttons, printing through the system's print dialog as a sheet, and the find bar.
 #include <gtk/gtkunixprint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -83,15 +84,17 @@ gboolean GtkFenster::beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer se
             return FALSE;
         }
         // A wheel gives whole steps; a touchpad gives small ones, which count once they add up to one.
-        double schritte = 0;
+        int schritte = 0;
         if (ereignis->direction == GDK_SCROLL_UP) {
             schritte = -1;
         } else if (ereignis->direction == GDK_SCROLL_DOWN) {
             schritte = 1;
         } else if (ereignis->direction == GDK_SCROLL_SMOOTH) {
             f->rollrest_ += ereignis->delta_y;
-            schritte = std::trunc(f->rollrest_);
-            f->rollrest_ -= schritte;
+            const double ganze = std::trunc(f->rollrest_);
+            f->rollrest_ -= ganze;
+            // More steps than the levels there are would change nothing.
+            schritte = static_cast<int>(std::clamp(ganze, -20.0, 20.0));
         }
         for (; schritte < 0; ++schritte) {
             f->zoomen(Zoomschritt::Groesser);
