@@ -64,6 +64,9 @@ void GtkFenster::browserEinrichten() {
 }
 
 void GtkFenster::browserAbbauen() {
+    if (suchabfrage_) {
+        g_cancellable_cancel(suchabfrage_.get());
+    }
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(web_.get()), this);
     if (suchfeld_ != nullptr) {
         g_signal_handlers_disconnect_by_data(suchfeld_, this);
@@ -231,6 +234,36 @@ void GtkFenster::suchleisteSchliessen() {
     gtk_widget_grab_focus(GTK_WIDGET(web_.get()));
 }
 
+// WebKitGTK 2.50's find controller, searching backwards from a match that it selected itself, finds that match
+// again (and so does the page's own find); from the same match selected by the page's find it goes back to the one
+// before, round to the last. So the page's find selects the match anew first, then the controller steps back. The
+// text reaches the page as an argument, never as part of the script.
+void GtkFenster::vorigenTrefferSuchen() {
+    // find(text, caseSensitive, backwards, wrapAround)
+    static constexpr const char* zurueck = "return window.find(text, false, true, true);";
+    if (!suchabfrage_) {
+        suchabfrage_ = uebernehmen(g_cancellable_new());
+    }
+    GVariantDict argumente;
+    g_variant_dict_init(&argumente, nullptr);
+    g_variant_dict_insert(&argumente, "text", "s", gtk_entry_get_text(GTK_ENTRY(suchfeld_)));
+    webkit_web_view_call_async_javascript_function(
+        web_.get(), zurueck, -1, g_variant_dict_end(&argumente), nullptr, nullptr, suchabfrage_.get(),
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) {
+            geschuetzt("search-previous", [&] {
+                Fehler fehler;
+                Objekt<JSCValue> wert = uebernehmen(webkit_web_view_call_async_javascript_function_finish(
+                    WEBKIT_WEB_VIEW(quelle), ergebnis, fehler.zeiger()));
+                if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                    return;
+                }
+                auto* f = static_cast<GtkFenster*>(selbst);
+                webkit_find_controller_search_previous(webkit_web_view_get_find_controller(f->web_.get()));
+            });
+        },
+        this);
+}
+
 std::string GtkFenster::trefferanzeige() const {
     if (suchleiste_ == nullptr || !gtk_widget_get_visible(suchleiste_)) {
         return {};
@@ -251,7 +284,7 @@ gboolean GtkFenster::beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer se
             case GDK_KEY_KP_Enter:
             case GDK_KEY_ISO_Enter:
                 if (mods == GDK_SHIFT_MASK) {
-                    webkit_find_controller_search_previous(suche);
+                    f->vorigenTrefferSuchen();
                 } else if (mods == 0) {
                     webkit_find_controller_search_next(suche);
                 }

@@ -103,6 +103,7 @@ private:
     void browserAbbauen();
     void suchleisteBauen();
     void suchen();
+    void vorigenTrefferSuchen();
 
     static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
     static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst);
@@ -151,6 +152,7 @@ private:
     GtkWidget* suchleiste_ = nullptr;
     GtkWidget* suchfeld_ = nullptr;
     GtkWidget* trefferanzeige_ = nullptr;
+    Objekt<GCancellable> suchabfrage_;
     std::vector<std::unique_ptr<Download>> downloads_;
 };
 

@@ -54,11 +54,11 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
         GdkModifierType mods;
         const char* element;
     };
-    // Shift+Return is left out: WebKitGTK 2.50 finds the match it starts from again when it searches backwards.
     const Schritt schritte[] = {
-        {GDK_KEY_Return, GdkModifierType{}, "b"},
-        {GDK_KEY_Return, GdkModifierType{}, "c"},
-        {GDK_KEY_Return, GdkModifierType{}, "a"},  // from the last match round to the first
+        {GDK_KEY_Return, GdkModifierType{}, "b"}, {GDK_KEY_Return, GdkModifierType{}, "c"},
+        {GDK_KEY_Return, GDK_SHIFT_MASK, "b"},    {GDK_KEY_Return, GDK_SHIFT_MASK, "a"},
+        {GDK_KEY_Return, GDK_SHIFT_MASK, "c"},     // from the first match round to the last
+        {GDK_KEY_Return, GdkModifierType{}, "a"},  // and forward from the last to the first
     };
     for (const Schritt& s : schritte) {
         taste(feld, s.taste, s.mods);
