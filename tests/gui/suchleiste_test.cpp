@@ -1,5 +1,10 @@
-// The find bar over a window's page, in a real window: what it shows of the matches and where its match is.
+// The find bar over a window's page and the question before a page with unsaved input is left, in real windows:
+// what the bar shows, where its match is, and what the question says.
 #include "gui/gui_umgebung.h"
+#include "helfer/programm.h"
+
+// After the tests' headers: X11's macros (None) would clash with them.
+#include <gdk/gdkx.h>
 
 namespace wh::test {
 
@@ -80,6 +85,40 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
     ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "1 Treffer"; })) << g.trefferanzeige();
     bildschirmfoto(g.fenster(), "suchleiste");
+}
+
+TEST_F(Suchleistentest, DieFrageVorDemVerlassenNenntDieSeite) {
+    Browserfenster& f = oeffnen("/fixtures/verlassen.html");
+    GtkWindow* fenster = gtkFenster(f.fenster()).fenster();
+    gtk_widget_grab_focus(GTK_WIDGET(gtkFenster(f.fenster()).webansicht()));
+    ASSERT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').focus(); document.activeElement.id"),
+              "feld");
+    // A key from the X server: a page may ask only once the user has done something on it.
+    ASSERT_TRUE(
+        tastenDruecken(std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(fenster)))), "x"));
+    ASSERT_TRUE(pumpenBis([&] { return skriptErgebnis(f.fenster(), "document.getElementById('feld').value") == "x"; }));
+
+    f.fenster().neuLaden();
+    GtkWindow* frage = nullptr;
+    ASSERT_TRUE(pumpenBis([&] { return (frage = dialogMitText("Diese Seite verlassen?")) != nullptr; }));
+    EXPECT_EQ(gtk_window_get_transient_for(frage), fenster);
+    EXPECT_EQ(dialogMitText("Die Seite „Spielbericht – WettkampfHaus“ hat Eingaben, die noch nicht gespeichert sind. "
+                            "Beim Verlassen gehen sie verloren."),
+              frage);
+    const std::size_t ladungen = anzahl("load");
+    GtkButton* bleiben = knopfFinden("Bleiben");
+    ASSERT_NE(bleiben, nullptr);
+    gtk_button_clicked(bleiben);
+    ASSERT_TRUE(pumpenBis([&] { return dialogMitText("Diese Seite verlassen?") == nullptr; }));
+    EXPECT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').value"), "x");
+
+    // "Verlassen" lets the page go: it loads again.
+    f.fenster().neuLaden();
+    GtkButton* verlassen = nullptr;
+    ASSERT_TRUE(pumpenBis([&] { return (verlassen = knopfFinden("Verlassen")) != nullptr; }));
+    gtk_button_clicked(verlassen);
+    ASSERT_TRUE(pumpenBis([&] { return anzahl("load") > ladungen; }));
+    EXPECT_EQ(anzahl("load"), ladungen + 1);
 }
 
 }  // namespace
