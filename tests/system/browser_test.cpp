@@ -236,6 +236,8 @@ TEST_F(Browsertest, DruckenZeigtDenDruckdialogAlsBlatt) {
     ASSERT_TRUE(sitzung.menueleisteKlicken(anwendung, "Fenster", "Drucken …"));
     dialog = fensterAbwarten(programm->pid(), "Drucken", grenze);
     ASSERT_TRUE(dialog) << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*dialog, "Escape"));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Drucken", grenze));
 }
 
 }  // namespace
