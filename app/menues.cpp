@@ -64,12 +64,21 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
                           standard("Kopieren", StandardAktion::Kopieren, {'c'}),
                           standard("Einsetzen", StandardAktion::Einsetzen, {'v'}),
                           standard("Alles auswählen", StandardAktion::AllesAuswaehlen, {'a'}),
+                          // What a browser window gives besides: the find bar over the key window's page.
+                          trenner(),
+                          standard("Suchen …", StandardAktion::Suchen, {'f'}),
                       }});
 
     menues.push_back({"Darstellung",
                       {
-                          befehl("Neu laden", befehle.neuLaden, {'r'}),
+                          // F5 reloads too, as in every browser.
+                          befehl("Neu laden", befehle.neuLaden, {'r', false, 5}),
                           standard("Vollbild", StandardAktion::Vollbild, {'f', true}),
+                          // The zoom of the key window alone; the projector's window is where it matters.
+                          trenner(),
+                          standard("Vergrößern", StandardAktion::Vergroessern, {'+'}),
+                          standard("Verkleinern", StandardAktion::Verkleinern, {'-'}),
+                          standard("Originalgröße", StandardAktion::Originalgroesse, {'0'}),
                       }});
 
     plattform::Menue fenster{"Fenster",
@@ -77,6 +86,9 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
                                  befehl("Zweites Fenster (Beamer/Fernseher)", befehle.zweitesFenster, {'n'}),
                                  standard("Im Dock ablegen", StandardAktion::Miniaturisieren, {'m'}),
                                  standard("Schließen", StandardAktion::Schliessen, {'w'}),
+                                 // The key window's page through the system's print dialog.
+                                 trenner(),
+                                 standard("Drucken …", StandardAktion::Drucken, {'p'}),
                              }};
     fenster.fenstermenue = true;
     menues.push_back(std::move(fenster));

@@ -374,6 +374,15 @@ void Browserfenster::seitenBestaetigung(const std::string& text, std::function<v
         });
 }
 
+void Browserfenster::seitenVerlassen(const std::string& seitentitel, std::function<void(bool)> antwort) {
+    plattform_.alarmAlsBlatt(*fenster_, seiteVerlassenDialog(seitentitel),
+                             [antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
+                                 if (antwort) {
+                                     antwort(bestaetigungAntwort(a));
+                                 }
+                             });
+}
+
 void Browserfenster::seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                                    std::function<void(std::optional<std::string>)> antwort) {
     ++offeneSeitendialoge_;

@@ -104,6 +104,7 @@ public:
     void seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                        std::function<void(std::optional<std::string>)> antwort) override;
     void seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) override;
+    void seitenVerlassen(const std::string& seitentitel, std::function<void(bool)> antwort) override;
 
 private:
     void downloadBeendet(plattform::DownloadKennung download);

@@ -22,6 +22,16 @@ plattform::Alarm seitenEingabeDialog(const std::string& text, const std::optiona
     return alarm;
 }
 
+plattform::Alarm seiteVerlassenDialog(const std::string& seitentitel) {
+    plattform::Alarm alarm;
+    alarm.nachricht = "Diese Seite verlassen?";
+    // The page says only that it has something to lose, not what; its title tells the user which page it is.
+    const std::string seite = seitentitel.empty() ? "Diese Seite" : "Die Seite „" + seitentitel + "“";
+    alarm.information = seite + " hat Eingaben, die noch nicht gespeichert sind. Beim Verlassen gehen sie verloren.";
+    alarm.knoepfe = {"Verlassen", "Bleiben"};
+    return alarm;
+}
+
 bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort) {
     return antwort.knopf == plattform::ersterKnopf;
 }

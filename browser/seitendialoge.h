@@ -11,6 +11,8 @@ namespace wh {
 plattform::Alarm seitenAlarmDialog(const std::string& text);
 plattform::Alarm seitenBestaetigungsDialog(const std::string& text);
 plattform::Alarm seitenEingabeDialog(const std::string& text, const std::optional<std::string>& vorgabe);
+// The question before a page with unsaved input is left; its answer is read as a confirmation's ("Verlassen").
+plattform::Alarm seiteVerlassenDialog(const std::string& seitentitel);
 
 // True exactly when the first button ended the confirmation.
 bool bestaetigungAntwort(const plattform::AlarmAntwort& antwort);

@@ -81,6 +81,12 @@ enum class StandardAktion {
     Vollbild,
     Miniaturisieren,
     Schliessen,
+    // The key window's page: its zoom, its print, the find bar over it.
+    Vergroessern,
+    Verkleinern,
+    Originalgroesse,
+    Drucken,
+    Suchen,
 };
 
 // A key equivalent. It always goes with the primary modifier (Command on macOS, Control on Linux); a capital
@@ -89,6 +95,8 @@ enum class StandardAktion {
 struct Taste {
     char zeichen = 0;  // 0: no key
     bool control = false;
+    // A function key that does the same without any modifier, by its number (5 for F5); 0: none.
+    int funktionstaste = 0;
 };
 
 struct MenuePunkt {
@@ -218,6 +226,8 @@ public:
     virtual void seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                                std::function<void(std::optional<std::string>)> antwort) = 0;
     virtual void seitenDateiauswahl(bool mehrere, std::function<void(Dateiwahl)> antwort) = 0;
+    // The page asks before it is left (its beforeunload handler); true: leave it. `seitentitel` is its title.
+    virtual void seitenVerlassen(const std::string& seitentitel, std::function<void(bool)> antwort) = 0;
 };
 
 struct FensterParameter {

@@ -41,8 +41,12 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     const Rahmen rand = plattform.fensterrand();
     groesseSetzen(fenster, ansicht, parameter.rahmen, zeigermonitor(gtk_widget_get_display(rohbau.fenster.get())),
                   {rand.breite, rand.hoehe + leiste}, leiste);
+    // The page fills the window above the downloads' rows; the find bar floats over it when it is open.
+    GtkWidget* ueberlagerung = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(ueberlagerung), ansicht);
+    gtk_widget_show(ueberlagerung);
     GtkWidget* inhalt = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(inhalt), ansicht, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(inhalt), ueberlagerung, TRUE, TRUE, 0);
     rohbau.downloadleiste = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(inhalt), rohbau.downloadleiste, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(fenster), inhalt);
@@ -84,6 +88,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(ansicht, "close", G_CALLBACK(beiSeitenschluss), this);
     g_signal_connect(ansicht, "drag-data-received", G_CALLBACK(beiAbwurfdaten), this);
     g_signal_connect(ansicht, "notify::is-web-process-responsive", G_CALLBACK(beiReaktion), this);
+    browserEinrichten();
 }
 
 GtkFenster::~GtkFenster() {
@@ -103,6 +108,7 @@ GtkFenster::~GtkFenster() {
         }
     }
     downloads_.clear();
+    browserAbbauen();
     g_signal_handlers_disconnect_by_data(web_.get(), this);
     g_signal_handlers_disconnect_by_data(fenster_.get(), this);
     plattform_.fensterAbgemeldet(this);

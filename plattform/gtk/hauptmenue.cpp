@@ -17,7 +17,8 @@ constexpr const char* hakenaktionPraefix = "menue-haken-";
 constexpr const char* zeileSchluessel = "wh-zeile";
 
 // The accelerators of a key: Control where the shell's key goes with Command, Shift for a capital letter. The
-// extra Control of full screen becomes Super, and full screen also answers to F11 as everywhere on Linux.
+// extra Control of full screen becomes Super, and full screen also answers to F11 as everywhere on Linux. The
+// zoom keys also come from the number pad, and "+" also as "=", where it shares its key with Shift.
 std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
     std::vector<std::string> kuerzel;
     if (taste.zeichen != 0) {
@@ -30,11 +31,29 @@ std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
         if (taste.control) {
             k += "<Super>";
         }
-        k += zeichen;
-        kuerzel.push_back(k);
+        switch (zeichen) {
+            case '+':
+                kuerzel.push_back(k + "plus");
+                kuerzel.push_back(k + "equal");
+                kuerzel.push_back(k + "KP_Add");
+                break;
+            case '-':
+                kuerzel.push_back(k + "minus");
+                kuerzel.push_back(k + "KP_Subtract");
+                break;
+            case '0':
+                kuerzel.push_back(k + "0");
+                kuerzel.push_back(k + "KP_0");
+                break;
+            default:
+                kuerzel.push_back(k + zeichen);
+        }
     }
     if (vollbild) {
         kuerzel.emplace_back("F11");
+    }
+    if (taste.funktionstaste > 0) {
+        kuerzel.push_back("F" + std::to_string(taste.funktionstaste));
     }
     return kuerzel;
 }

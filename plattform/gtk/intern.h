@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "plattform/ansicht.h"
 #include "plattform/gtk/gobjekt.h"
 #include "plattform/gtk/gtk_plattform.h"
 #include "plattform/plattform.h"
@@ -92,6 +93,13 @@ public:
     // "Ausblenden" minimises the windows; activating the application brings back those it minimised.
     void ausblenden();
     void einblenden();
+    // The zoom of this window's page, its print, and the find bar over it.
+    void zoomen(Zoomschritt schritt);
+    void drucken();
+    void suchleisteOeffnen();
+    void suchleisteSchliessen();
+    // What the find bar shows of the matches; empty while it is closed. For the window tests.
+    std::string trefferanzeige() const;
 
 private:
     struct Download;
@@ -104,6 +112,11 @@ private:
     void downloadsAufraeumen();
     Download* downloadMit(DownloadKennung kennung);
     void seitentitelErfragen();
+    void browserEinrichten();
+    void browserAbbauen();
+    void suchleisteBauen();
+    void suchen();
+    void vorigenTrefferSuchen();
 
     static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst);
     static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst);
@@ -129,6 +142,10 @@ private:
     static Rahmen groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
                                 Rahmen zusatz, int leiste);
     void platzieren();
+    static gboolean beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst);
+    static gboolean beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst);
+    static gboolean beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst);
+    static void beiTreffern(WebKitFindController*, guint anzahl, gpointer selbst);
 
     GtkPlattform& plattform_;
     FensterDelegate& delegate_;
@@ -161,6 +178,13 @@ private:
     guint aufraeumen_ = 0;
     Objekt<GtkWindowGroup> gruppe_;
     std::vector<std::unique_ptr<Blatt>> blaetter_;
+    // Control with a touchpad's scrolling: what has not yet added up to a step of the zoom.
+    double rollrest_ = 0;
+    // The find bar, made at its first use; the window's widgets own it.
+    GtkWidget* suchleiste_ = nullptr;
+    GtkWidget* suchfeld_ = nullptr;
+    GtkWidget* trefferanzeige_ = nullptr;
+    Objekt<GCancellable> suchabfrage_;
     std::vector<std::unique_ptr<Download>> downloads_;
     // Expires with the window: a wait inside it learns that the window went meanwhile.
     std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);

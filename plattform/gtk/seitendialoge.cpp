@@ -54,11 +54,6 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
     return geschuetzt("script-dialog", TRUE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         WebKitScriptDialogType typ = webkit_script_dialog_get_dialog_type(dialog);
-        if (typ == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-            // The shell never asks before a page is left.
-            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-            return TRUE;
-        }
         std::string text = webkit_script_dialog_get_message(dialog);
         auto offen = std::make_shared<Zustand::Skriptdialog>(dialog);
         switch (typ) {
@@ -69,6 +64,15 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
                 f->delegate_.seitenBestaetigung(text, [offen](bool ja) {
                     if (offen->dialog != nullptr) {
                         webkit_script_dialog_confirm_set_confirmed(offen->dialog, ja);
+                    }
+                    offen->schliessen();
+                });
+                break;
+            case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+                // Unanswered (the view or the shell went first) the page stays: nothing is lost by it.
+                f->delegate_.seitenVerlassen(f->seitentitel(), [offen](bool verlassen) {
+                    if (offen->dialog != nullptr) {
+                        webkit_script_dialog_confirm_set_confirmed(offen->dialog, verlassen);
                     }
                     offen->schliessen();
                 });

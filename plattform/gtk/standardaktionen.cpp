@@ -58,6 +58,25 @@ void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
                 schluessel->schliessenAnfragen();
             }
             break;
+        case StandardAktion::Vergroessern:
+        case StandardAktion::Verkleinern:
+        case StandardAktion::Originalgroesse:
+            if (schluessel != nullptr) {
+                schluessel->zoomen(aktion == StandardAktion::Vergroessern  ? Zoomschritt::Groesser
+                                   : aktion == StandardAktion::Verkleinern ? Zoomschritt::Kleiner
+                                                                           : Zoomschritt::Original);
+            }
+            break;
+        case StandardAktion::Drucken:
+            if (schluessel != nullptr) {
+                schluessel->drucken();
+            }
+            break;
+        case StandardAktion::Suchen:
+            if (schluessel != nullptr) {
+                schluessel->suchleisteOeffnen();
+            }
+            break;
     }
 }
 
@@ -72,13 +91,18 @@ void GtkPlattform::bearbeiten(const char* befehl, void (*feld)(GtkEditable*)) {
         }
     }
     g_list_free(fenster);
+    auto* schluessel = static_cast<GtkFenster*>(schluesselFenster());
+    // The find bar's field is the key window's own.
+    if (fokus == nullptr && schluessel != nullptr && schluessel->aktiv()) {
+        fokus = gtk_window_get_focus(schluessel->fenster());
+    }
     if (fokus != nullptr && GTK_IS_EDITABLE(fokus)) {
         if (feld != nullptr) {
             feld(GTK_EDITABLE(fokus));
         }
         return;
     }
-    if (auto* schluessel = static_cast<GtkFenster*>(schluesselFenster())) {
+    if (schluessel != nullptr) {
         webkit_web_view_execute_editing_command(schluessel->webansicht(), befehl);
     }
 }

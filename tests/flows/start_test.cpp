@@ -301,6 +301,7 @@ struct Zeile {
     std::variant<std::monostate, StandardAktion, const char*> aktion;  // const char*: a command of the shell
     char taste = 0;
     bool control = false;
+    int funktionstaste = 0;
 };
 
 void zeilenPruefen(const std::vector<plattform::MenuePunkt>& ist, const std::vector<Zeile>& soll,
@@ -318,6 +319,7 @@ void zeilenPruefen(const std::vector<plattform::MenuePunkt>& ist, const std::vec
         EXPECT_EQ(punkt.titel, soll[i].titel);
         EXPECT_EQ(punkt.taste.zeichen, soll[i].taste);
         EXPECT_EQ(punkt.taste.control, soll[i].control);
+        EXPECT_EQ(punkt.taste.funktionstaste, soll[i].funktionstaste) << punkt.titel;
         if (const auto* aktion = std::get_if<StandardAktion>(&soll[i].aktion)) {
             ASSERT_TRUE(std::holds_alternative<StandardAktion>(punkt.aktion));
             EXPECT_EQ(std::get<StandardAktion>(punkt.aktion), *aktion);
@@ -350,16 +352,26 @@ TEST_F(Start, HauptmenueHatVierMenuesInDieserOrdnung) {
                    {"Ausschneiden", StandardAktion::Ausschneiden, 'x'},
                    {"Kopieren", StandardAktion::Kopieren, 'c'},
                    {"Einsetzen", StandardAktion::Einsetzen, 'v'},
-                   {"Alles auswählen", StandardAktion::AllesAuswaehlen, 'a'}},
+                   {"Alles auswählen", StandardAktion::AllesAuswaehlen, 'a'},
+                   {nullptr, {}},
+                   {"Suchen …", StandardAktion::Suchen, 'f'}},
                   "Bearbeiten");
     EXPECT_EQ(menues[2].titel, "Darstellung");
-    zeilenPruefen(menues[2].punkte, {{"Neu laden", "neuLaden", 'r'}, {"Vollbild", StandardAktion::Vollbild, 'f', true}},
+    zeilenPruefen(menues[2].punkte,
+                  {{"Neu laden", "neuLaden", 'r', false, 5},
+                   {"Vollbild", StandardAktion::Vollbild, 'f', true},
+                   {nullptr, {}},
+                   {"Vergrößern", StandardAktion::Vergroessern, '+'},
+                   {"Verkleinern", StandardAktion::Verkleinern, '-'},
+                   {"Originalgröße", StandardAktion::Originalgroesse, '0'}},
                   "Darstellung");
     EXPECT_EQ(menues[3].titel, "Fenster");
     zeilenPruefen(menues[3].punkte,
                   {{"Zweites Fenster (Beamer/Fernseher)", "zweitesFenster", 'n'},
                    {"Im Dock ablegen", StandardAktion::Miniaturisieren, 'm'},
-                   {"Schließen", StandardAktion::Schliessen, 'w'}},
+                   {"Schließen", StandardAktion::Schliessen, 'w'},
+                   {nullptr, {}},
+                   {"Drucken …", StandardAktion::Drucken, 'p'}},
                   "Fenster");
     EXPECT_FALSE(menues[0].fenstermenue);
     EXPECT_FALSE(menues[1].fenstermenue);

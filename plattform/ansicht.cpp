@@ -1,0 +1,41 @@
+#include "plattform/ansicht.h"
+
+#include <cmath>
+
+namespace wh::plattform {
+
+double zoomstufe(double aktuell, Zoomschritt schritt) {
+    // A level that the view reports back may differ from the one it was given in its last digits.
+    constexpr double ungenau = 1e-3;
+    switch (schritt) {
+        case Zoomschritt::Original:
+            return 1.0;
+        case Zoomschritt::Groesser:
+            for (double stufe : zoomstufen) {
+                if (stufe > aktuell + ungenau) {
+                    return stufe;
+                }
+            }
+            return std::fmax(aktuell, zoomstufen[std::size(zoomstufen) - 1]);
+        case Zoomschritt::Kleiner:
+            for (auto i = std::size(zoomstufen); i > 0; --i) {
+                if (zoomstufen[i - 1] < aktuell - ungenau) {
+                    return zoomstufen[i - 1];
+                }
+            }
+            return std::fmin(aktuell, zoomstufen[0]);
+    }
+    return aktuell;
+}
+
+std::string trefferText(unsigned anzahl, unsigned hoechstens) {
+    if (anzahl == 0) {
+        return "Keine Treffer";
+    }
+    if (anzahl > hoechstens) {
+        return "Mehr als " + std::to_string(hoechstens) + " Treffer";
+    }
+    return std::to_string(anzahl) + " Treffer";
+}
+
+}  // namespace wh::plattform

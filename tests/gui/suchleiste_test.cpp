@@ -1,0 +1,126 @@
+// The find bar over a window's page and the question before a page with unsaved input is left, in real windows:
+// what the bar shows, where its match is, and what the question says.
+#include "gui/gui_umgebung.h"
+#include "helfer/programm.h"
+
+// After the tests' headers: X11's macros (None) would clash with them.
+#include <gdk/gdkx.h>
+
+namespace wh::test {
+
+namespace {
+
+using Suchleistentest = GuiTest;
+
+// A key pressed and let go on the window of `ziel`, which goes to its focus widget as a user's key does; `ziel`
+// gets the focus first.
+void taste(GtkWidget* ziel, guint taste, GdkModifierType mods = {}) {
+    gtk_widget_grab_focus(ziel);
+    GdkDisplay* anzeige = gtk_widget_get_display(ziel);
+    GdkKeymapKey* tasten = nullptr;
+    gint n = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(anzeige), taste, &tasten, &n);
+    for (GdkEventType typ : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* ereignis = gdk_event_new(typ);
+        ereignis->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtk_widget_get_toplevel(ziel))));
+        ereignis->key.time = GDK_CURRENT_TIME;
+        ereignis->key.state = mods;
+        ereignis->key.keyval = taste;
+        ereignis->key.hardware_keycode = n > 0 ? static_cast<guint16>(tasten[0].keycode) : 0;
+        gdk_event_set_device(ereignis, gdk_seat_get_keyboard(gdk_display_get_default_seat(anzeige)));
+        gtk_main_do_event(ereignis);
+        gdk_event_free(ereignis);
+    }
+    g_free(tasten);
+}
+
+TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
+    Browserfenster& f = oeffnen("/fixtures/suche.html");
+    plattform::gtk::GtkFenster& g = gtkFenster(f.fenster());
+    ASSERT_EQ(plattform().schluesselFenster(), &f.fenster());
+    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
+    GtkWidget* feld = gtk_window_get_focus(g.fenster());
+    ASSERT_TRUE(GTK_IS_SEARCH_ENTRY(feld));
+
+    gtk_entry_set_text(GTK_ENTRY(feld), "apfel");
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "3 Treffer"; })) << g.trefferanzeige();
+    // Where the match is now: the page's latest report (a step may report more than once on its way).
+    auto auswahl = [&] {
+        std::string wo;
+        for (const Meldung& m : meldungen()) {
+            wo = m.was == "auswahl" ? m.wert : wo;
+        }
+        return wo;
+    };
+    ASSERT_TRUE(pumpenBis([&] { return auswahl() == "a"; })) << auswahl();
+
+    struct Schritt {
+        guint taste;
+        GdkModifierType mods;
+        const char* element;
+    };
+    const Schritt schritte[] = {
+        {GDK_KEY_Return, GdkModifierType{}, "b"}, {GDK_KEY_Return, GdkModifierType{}, "c"},
+        {GDK_KEY_Return, GDK_SHIFT_MASK, "b"},    {GDK_KEY_Return, GDK_SHIFT_MASK, "a"},
+        {GDK_KEY_Return, GDK_SHIFT_MASK, "c"},     // from the first match round to the last
+        {GDK_KEY_Return, GdkModifierType{}, "a"},  // and forward from the last to the first
+    };
+    for (const Schritt& s : schritte) {
+        taste(feld, s.taste, s.mods);
+        EXPECT_TRUE(pumpenBis([&] { return auswahl() == s.element; }))
+            << (s.mods != 0 ? "Shift+Return" : "Return") << " → " << auswahl() << ", not " << s.element;
+    }
+
+    gtk_entry_set_text(GTK_ENTRY(feld), "Pflaume");
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "Keine Treffer"; })) << g.trefferanzeige();
+
+    // Escape closes the bar and gives the page its keys back.
+    taste(feld, GDK_KEY_Escape);
+    ASSERT_TRUE(pumpenBis([&] { return !gtk_widget_get_visible(gtk_widget_get_ancestor(feld, GTK_TYPE_FRAME)); }));
+    EXPECT_EQ(g.trefferanzeige(), "");
+    EXPECT_EQ(gtk_window_get_focus(g.fenster()), GTK_WIDGET(g.webansicht()));
+
+    // Opened again, it searches for what it held.
+    gtk_entry_set_text(GTK_ENTRY(feld), "birne");
+    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "1 Treffer"; })) << g.trefferanzeige();
+    bildschirmfoto(g.fenster(), "suchleiste");
+}
+
+TEST_F(Suchleistentest, DieFrageVorDemVerlassenNenntDieSeite) {
+    Browserfenster& f = oeffnen("/fixtures/verlassen.html");
+    GtkWindow* fenster = gtkFenster(f.fenster()).fenster();
+    gtk_widget_grab_focus(GTK_WIDGET(gtkFenster(f.fenster()).webansicht()));
+    ASSERT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').focus(); document.activeElement.id"),
+              "feld");
+    // A key from the X server: a page may ask only once the user has done something on it.
+    ASSERT_TRUE(
+        tastenDruecken(std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(fenster)))), "x"));
+    ASSERT_TRUE(pumpenBis([&] { return skriptErgebnis(f.fenster(), "document.getElementById('feld').value") == "x"; }));
+
+    f.fenster().neuLaden();
+    GtkWindow* frage = nullptr;
+    ASSERT_TRUE(pumpenBis([&] { return (frage = dialogMitText("Diese Seite verlassen?")) != nullptr; }));
+    EXPECT_EQ(gtk_window_get_transient_for(frage), fenster);
+    EXPECT_EQ(dialogMitText("Die Seite „Spielbericht – WettkampfHaus“ hat Eingaben, die noch nicht gespeichert sind. "
+                            "Beim Verlassen gehen sie verloren."),
+              frage);
+    const std::size_t ladungen = anzahl("load");
+    GtkButton* bleiben = knopfFinden("Bleiben");
+    ASSERT_NE(bleiben, nullptr);
+    gtk_button_clicked(bleiben);
+    ASSERT_TRUE(pumpenBis([&] { return dialogMitText("Diese Seite verlassen?") == nullptr; }));
+    EXPECT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').value"), "x");
+
+    // "Verlassen" lets the page go: it loads again.
+    f.fenster().neuLaden();
+    GtkButton* verlassen = nullptr;
+    ASSERT_TRUE(pumpenBis([&] { return (verlassen = knopfFinden("Verlassen")) != nullptr; }));
+    gtk_button_clicked(verlassen);
+    ASSERT_TRUE(pumpenBis([&] { return anzahl("load") > ladungen; }));
+    EXPECT_EQ(anzahl("load"), ladungen + 1);
+}
+
+}  // namespace
+
+}  // namespace wh::test

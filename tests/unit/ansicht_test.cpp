@@ -1,0 +1,69 @@
+// The zoom levels a window steps through and the find bar's count of matches.
+#include "plattform/ansicht.h"
+
+#include <gtest/gtest.h>
+
+namespace wh::plattform {
+namespace {
+
+TEST(Zoom, EinSchrittFuehrtZurNaechstenStufe) {
+    struct Fall {
+        double aktuell;
+        Zoomschritt schritt;
+        double erwartet;
+    };
+    const Fall faelle[] = {
+        {1.0, Zoomschritt::Groesser, 1.1},
+        {1.0, Zoomschritt::Kleiner, 0.9},
+        {1.1, Zoomschritt::Kleiner, 1.0},
+        {2.4, Zoomschritt::Original, 1.0},
+        {0.3, Zoomschritt::Original, 1.0},
+        {1.05, Zoomschritt::Groesser, 1.1},       // between two levels: the next one up
+        {1.05, Zoomschritt::Kleiner, 1.0},        // and the next one down
+        {1.3300001, Zoomschritt::Groesser, 1.5},  // as the view reports 1.33 back
+        {1.3299999, Zoomschritt::Kleiner, 1.2},
+        {3.0, Zoomschritt::Groesser, 3.0},  // the ends stay
+        {0.3, Zoomschritt::Kleiner, 0.3},
+        {5.0, Zoomschritt::Groesser, 5.0},  // beyond the table (set by another way): no step makes it larger
+        {5.0, Zoomschritt::Kleiner, 3.0},
+        {0.1, Zoomschritt::Kleiner, 0.1},
+        {0.1, Zoomschritt::Groesser, 0.3},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_DOUBLE_EQ(zoomstufe(f.aktuell, f.schritt), f.erwartet)
+            << f.aktuell << " step " << static_cast<int>(f.schritt);
+    }
+}
+
+TEST(Zoom, VonOriginalgroesseUndZurueckInGleichVielenSchritten) {
+    double z = 1.0;
+    for (int i = 0; i < 3; ++i) {
+        z = zoomstufe(z, Zoomschritt::Groesser);
+    }
+    EXPECT_DOUBLE_EQ(z, 1.33);
+    for (int i = 0; i < 3; ++i) {
+        z = zoomstufe(z, Zoomschritt::Kleiner);
+    }
+    EXPECT_DOUBLE_EQ(z, 1.0);
+}
+
+TEST(Treffer, DieZahlDerTrefferAlsText) {
+    struct Fall {
+        unsigned anzahl;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {0, "Keine Treffer"},
+        {1, "1 Treffer"},
+        {7, "7 Treffer"},
+        {1000, "1000 Treffer"},
+        {1001, "Mehr als 1000 Treffer"},
+        {4294967295U, "Mehr als 1000 Treffer"},  // WebKit's G_MAXUINT for "more than asked for"
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(trefferText(f.anzahl, 1000), f.erwartet) << f.anzahl;
+    }
+}
+
+}  // namespace
+}  // namespace wh::plattform
