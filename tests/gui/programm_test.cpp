@@ -280,7 +280,9 @@ TEST_F(ProgrammStart, OhneFreienPortZeigtEsDenStartfehlerUndEndetNachOk) {
     // The alert carries the application's name as its title; no main window was opened.
     const auto alarm = fensterAbwarten(programm.pid(), "WettkampfHaus", fensterGrenze);
     ASSERT_TRUE(alarm) << programm.ausgabe();
-    EXPECT_EQ(fensterMitTitel(programm.pid(), "WettkampfHaus").size(), 1u);
+    // One look at the window list can miss a window that the window manager is just placing on a loaded machine.
+    EXPECT_TRUE(warten([&] { return fensterMitTitel(programm.pid(), "WettkampfHaus").size() == 1u; }, fensterGrenze))
+        << fensterMitTitel(programm.pid(), "WettkampfHaus").size();
     EXPECT_EQ(fensterMitTitel(programm.pid(), verwaltung, /*nurSichtbare=*/false), std::vector<std::string>{});
     EXPECT_TRUE(fensterFoto(*alarm, "programm-startfehler"));
     EXPECT_EQ(starteZeilen(), 0);
