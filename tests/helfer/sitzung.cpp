@@ -449,14 +449,20 @@ Sitzung::Sitzung(bool mitBeobachter, const std::string& bildschirm) {
     busVariable_ = std::make_unique<Umgebung>("DBUS_SESSION_BUS_ADDRESS", bus_);
 
     const std::string wmLog = protokolle_ / "openbox.log";
-    fensterverwaltung_ = std::make_unique<Dienst>(std::vector<std::string>{"openbox", "--sm-disable"}, -1, wmLog);
-    // A window manager announces itself with the EWMH properties of the root window, desktops among them.
-    const bool wmBereit = warten(
-        [&] {
-            const auto e = befehl({"xdotool", "get_num_desktops"});
-            return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
-        },
-        60s, 50ms);
+    // A window manager announces itself with the EWMH properties of the root window, desktops among them. On a
+    // loaded machine openbox has been seen to end at its start without a word; a second one is then started.
+    bool wmBereit = false;
+    for (int versuch = 0; versuch < 3 && !wmBereit; ++versuch) {
+        fensterverwaltung_ = std::make_unique<Dienst>(std::vector<std::string>{"openbox", "--sm-disable"}, -1, wmLog);
+        wmBereit =
+            warten(
+                [&] {
+                    const auto e = befehl({"xdotool", "get_num_desktops"});
+                    return (e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0) || !fensterverwaltung_->laeuft();
+                },
+                60s, 50ms) &&
+            fensterverwaltung_->laeuft();
+    }
     if (!wmBereit) {
         fehler_ = "openbox meldet sich nicht" + befund(*fensterverwaltung_, wmLog) + "; Xvfb" + befund(*x_, xLog);
         return;
