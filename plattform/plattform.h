@@ -192,7 +192,8 @@ class FensterDelegate {
 public:
     virtual ~FensterDelegate() = default;
 
-    // The user asked the window to close; false keeps it open.
+    // The user asked the window to close, and its page let go (a page that asks before it is left was asked
+    // first, through seitenVerlassen); false keeps it open.
     virtual bool sollSchliessen() = 0;
     // The window is closing: it is hidden now; its owner may release it afterwards, never from inside this call.
     virtual void wirdGeschlossen() = 0;

@@ -170,6 +170,22 @@ void GtkFenster::schliessen() {
 }
 
 void GtkFenster::schliessenAnfragen() {
+    // A hung web process would never answer; its page has nothing to save that could still reach the server.
+    if (webkit_web_view_get_is_web_process_responsive(web_.get()) == FALSE) {
+        *schliessenGefragt_ = false;
+        schliessenNachSeite();
+        return;
+    }
+    // The view answers with its close signal once the page lets go (at once without a page); a page that
+    // objects is asked about first, and with "Bleiben" no signal comes.
+    *schliessenGefragt_ = true;
+    webkit_web_view_try_close(web_.get());
+}
+
+void GtkFenster::schliessenNachSeite() {
+    if (geschlossen_) {
+        return;
+    }
     if (geschuetzt("sollSchliessen", false, [&] { return delegate_.sollSchliessen(); })) {
         schliessen();
     }
@@ -361,6 +377,8 @@ gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
 void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) {
     geschuetzt("webProzessBeendet", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
+        // The page that a close was put to is gone and will not answer.
+        *f->schliessenGefragt_ = false;
         f->prozessEnde_ = true;
         f->delegate_.webProzessBeendet();
         f->prozessEnde_ = false;

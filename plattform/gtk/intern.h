@@ -73,7 +73,9 @@ public:
     void downloadAusblenden(DownloadKennung kennung) override;
     void downloadAbbrechen(DownloadKennung kennung) override;
     void webProzessBeenden() override;
-    // Close as the user does (the close button, the standard action): the delegate is asked first.
+    // Close as the user does (the close button, the standard action): the page is asked first (its beforeunload
+    // handler, through the web view), then the delegate; either may keep the window open. The answer comes later,
+    // from the event loop, unless the view has no page to ask.
     void schliessenAnfragen();
     // What the web view shows now, for the window tests.
     std::string seitentitel() const;
@@ -106,6 +108,8 @@ private:
     struct Zustand;
 
     void zeigen();
+    // The user's close, once the page has let go.
+    void schliessenNachSeite();
     void blattBeenden(Blatt* blatt, int antwort);
     void blaetterAbbrechen();
     void zeitlimitAufheben();
@@ -166,6 +170,10 @@ private:
     // starts a new process.
     bool prozessEnde_ = false;
     bool platziert_ = false;
+    // The web view reports both a page's own window.close() and the end of a close that schliessenAnfragen put
+    // to the page by the same signal; this tells them apart. Shared with the question of a page's
+    // beforeunload handler, which may be answered after the window is gone: "Bleiben" ends the close.
+    std::shared_ptr<bool> schliessenGefragt_ = std::make_shared<bool>(false);
     Rahmen wunsch_;
     // The addresses that a drag over the page carried, until the next navigation is decided: WebKit loads a
     // dropped address that the page does not take as a navigation of its own.

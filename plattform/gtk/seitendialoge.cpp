@@ -69,13 +69,18 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
                 });
                 break;
             case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-                // Unanswered (the view or the shell went first) the page stays: nothing is lost by it.
-                f->delegate_.seitenVerlassen(f->seitentitel(), [offen](bool verlassen) {
-                    if (offen->dialog != nullptr) {
-                        webkit_script_dialog_confirm_set_confirmed(offen->dialog, verlassen);
-                    }
-                    offen->schliessen();
-                });
+                // Unanswered (the view or the shell went first) the page stays: nothing is lost by it. A page
+                // that stays ends a close the user asked for.
+                f->delegate_.seitenVerlassen(
+                    f->seitentitel(), [offen, gefragt = f->schliessenGefragt_](bool verlassen) {
+                        if (!verlassen) {
+                            *gefragt = false;
+                        }
+                        if (offen->dialog != nullptr) {
+                            webkit_script_dialog_confirm_set_confirmed(offen->dialog, verlassen);
+                        }
+                        offen->schliessen();
+                    });
                 break;
             case WEBKIT_SCRIPT_DIALOG_PROMPT: {
                 const char* vorgabe = webkit_script_dialog_prompt_get_default_text(dialog);

@@ -1,5 +1,7 @@
-// What a window's page asks of the window beyond its loads: to close it (window.close()), and, when its web
-// process no longer answers, the question what to do about it.
+// What a window's page asks of the window beyond its loads: to close it (window.close()) or to let the user's
+// close go on, and, when its web process no longer answers, the question what to do about it.
+#include <utility>
+
 #include "plattform/gtk/intern.h"
 
 namespace wh::plattform::gtk {
@@ -7,7 +9,11 @@ namespace wh::plattform::gtk {
 void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) {
     geschuetzt("close", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
-        f->delegate_.seiteSchliesst();
+        if (std::exchange(*f->schliessenGefragt_, false)) {
+            f->schliessenNachSeite();
+        } else {
+            f->delegate_.seiteSchliesst();
+        }
     });
 }
 

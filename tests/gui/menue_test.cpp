@@ -132,12 +132,15 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     EXPECT_EQ(plattform().schluesselFenster(), &a.fenster());
 
     // "Schließen" asks the key window's owner; a refusal keeps it open.
-    a.vorSchliessen = [] { return false; };
+    // The page is asked before, and answers later.
+    bool gefragt = false;
+    a.vorSchliessen = [&] { return !(gefragt = true); };
     g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
+    ASSERT_TRUE(pumpenBis([&] { return gefragt; }));
     EXPECT_TRUE(a.fenster().sichtbar());
     a.vorSchliessen = nullptr;
     g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
-    EXPECT_FALSE(a.fenster().sichtbar());
+    ASSERT_TRUE(pumpenBis([&] { return !a.fenster().sichtbar(); }));
     EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());
     ASSERT_TRUE(pumpenBis([&] {
         std::vector<std::string> texte = beschriftungenIn(fenstermenue);

@@ -112,7 +112,7 @@ TEST_F(Freigabetest, EinGeschlossenesFensterBeendetSeinenWebprozessUndBleibtHarm
     ASSERT_TRUE(pumpenBis([&] { return weiteres.fenster().titel() == "Turniere – WettkampfHaus"; }));
 
     gtkFenster(weiteres.fenster()).schliessenAnfragen();
-    EXPECT_FALSE(weiteres.fenster().sichtbar());
+    ASSERT_TRUE(pumpenBis([&] { return !weiteres.fenster().sichtbar(); })) << "the page lets go";
     ASSERT_TRUE(pumpenBis([&] { return weiteres.freigegeben() && webprozesse().anzahl == vorher; }))
         << webprozesse().anzahl << " web processes";
 

@@ -1,5 +1,5 @@
-// The find bar over a window's page and the question before a page with unsaved input is left, in real windows:
-// what the bar shows, where its match is, and what the question says.
+// The find bar over a window's page and the question before a page with unsaved input is left or its window
+// closed, in real windows: what the bar shows, where its match is, what the question says and when it comes.
 #include "gui/gui_umgebung.h"
 #include "helfer/programm.h"
 
@@ -87,16 +87,22 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     bildschirmfoto(g.fenster(), "suchleiste");
 }
 
-TEST_F(Suchleistentest, DieFrageVorDemVerlassenNenntDieSeite) {
-    Browserfenster& f = oeffnen("/fixtures/verlassen.html");
+// Types "x" into the field of the page verlassen.html, which then asks before it is left. A key from the X server:
+// a page may ask only once the user has done something on it.
+void eingeben(Browserfenster& f) {
     GtkWindow* fenster = gtkFenster(f.fenster()).fenster();
     gtk_widget_grab_focus(GTK_WIDGET(gtkFenster(f.fenster()).webansicht()));
     ASSERT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').focus(); document.activeElement.id"),
               "feld");
-    // A key from the X server: a page may ask only once the user has done something on it.
     ASSERT_TRUE(
         tastenDruecken(std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(fenster)))), "x"));
     ASSERT_TRUE(pumpenBis([&] { return skriptErgebnis(f.fenster(), "document.getElementById('feld').value") == "x"; }));
+}
+
+TEST_F(Suchleistentest, DieFrageVorDemVerlassenNenntDieSeite) {
+    Browserfenster& f = oeffnen("/fixtures/verlassen.html");
+    GtkWindow* fenster = gtkFenster(f.fenster()).fenster();
+    ASSERT_NO_FATAL_FAILURE(eingeben(f));
 
     f.fenster().neuLaden();
     GtkWindow* frage = nullptr;
@@ -119,6 +125,83 @@ TEST_F(Suchleistentest, DieFrageVorDemVerlassenNenntDieSeite) {
     gtk_button_clicked(verlassen);
     ASSERT_TRUE(pumpenBis([&] { return anzahl("load") > ladungen; }));
     EXPECT_EQ(anzahl("load"), ladungen + 1);
+}
+
+// Closing a window as the user does asks its page first; only once the page lets go does the window's own close
+// question (the main window's) come, and either may keep the window with what was typed.
+TEST_F(Suchleistentest, DasSchliessenFragtDieSeiteVorDemFenster) {
+    Browserfenster& f = oeffnen("/fixtures/verlassen.html");
+    GtkWindow* fenster = gtkFenster(f.fenster()).fenster();
+    ASSERT_NO_FATAL_FAILURE(eingeben(f));
+    int fensterfragen = 0;
+    bool fensterErlaubt = false;
+    f.vorSchliessen = [&] {
+        ++fensterfragen;
+        return fensterErlaubt;
+    };
+    struct Fall {
+        const char* seite;  // the button of the page's question
+        bool fenster;       // the window's question lets it close
+        int fensterfragen;  // how often the window's question has been asked by then
+        bool offen;         // the window is open afterwards
+    };
+    const Fall faelle[] = {
+        {"Bleiben", true, 0, true},     // the page keeps the window; the window is not asked
+        {"Verlassen", false, 1, true},  // the page lets go, the window's question keeps it
+        {"Verlassen", true, 2, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.seite) + (fall.fenster ? ", the window may close" : ", the window stays"));
+        fensterErlaubt = fall.fenster;
+        ASSERT_EQ(plattform().schluesselFenster(), &f.fenster());
+        const int vorher = fensterfragen;
+        plattform().gtk().standardAusfuehren(plattform::StandardAktion::Schliessen);
+        GtkWindow* frage = nullptr;
+        ASSERT_TRUE(pumpenBis([&] { return (frage = dialogMitText("Diese Seite verlassen?")) != nullptr; }));
+        EXPECT_EQ(gtk_window_get_transient_for(frage), fenster);
+        EXPECT_TRUE(f.fenster().sichtbar());
+        EXPECT_EQ(fensterfragen, vorher) << "the page is asked first";
+        GtkButton* knopf = knopfFinden(fall.seite);
+        ASSERT_NE(knopf, nullptr);
+        gtk_button_clicked(knopf);
+        ASSERT_TRUE(pumpenBis([&] {
+            return fensterfragen == fall.fensterfragen && f.fenster().sichtbar() == fall.offen;
+        })) << fensterfragen
+            << (f.fenster().sichtbar() ? " open" : " closed");
+        abarbeiten();
+        EXPECT_EQ(f.fenster().sichtbar(), fall.offen);
+        EXPECT_EQ(fensterfragen, fall.fensterfragen);
+        if (fall.offen) {
+            EXPECT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').value"), "x");
+        }
+    }
+}
+
+// A page's own window.close() is told apart from a close that the user asked for: a window that the shell opened
+// stays, also after the user kept it with "Bleiben" from closing.
+TEST_F(Suchleistentest, NachBleibenSchliesstDieSeiteIhrFensterNicht) {
+    Browserfenster& f = oeffnen("/fixtures/verlassen.html");
+    ASSERT_NO_FATAL_FAILURE(eingeben(f));
+    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Schliessen);
+    GtkButton* bleiben = nullptr;
+    ASSERT_TRUE(pumpenBis([&] { return (bleiben = knopfFinden("Bleiben")) != nullptr; }));
+    gtk_button_clicked(bleiben);
+    ASSERT_TRUE(pumpenBis([&] { return dialogMitText("Diese Seite verlassen?") == nullptr; }));
+    // The view's close signal reaches the window's handler first, which connected first.
+    WebKitWebView* ansicht = gtkFenster(f.fenster()).webansicht();
+    bool gemeldet = false;
+    const gulong h = g_signal_connect(
+        ansicht, "close", G_CALLBACK(+[](WebKitWebView*, gpointer d) { *static_cast<bool*>(d) = true; }), &gemeldet);
+    // The page's own close asks its handler too; once it lets go, the window that the shell opened stays.
+    skript(f.fenster(), "window.close()");
+    GtkButton* verlassen = nullptr;
+    ASSERT_TRUE(pumpenBis([&] { return (verlassen = knopfFinden("Verlassen")) != nullptr; }));
+    gtk_button_clicked(verlassen);
+    EXPECT_TRUE(pumpenBis([&] { return gemeldet; }));
+    g_signal_handler_disconnect(ansicht, h);
+    abarbeiten();
+    EXPECT_TRUE(f.fenster().sichtbar());
+    EXPECT_EQ(skriptErgebnis(f.fenster(), "document.getElementById('feld').value"), "x");
 }
 
 }  // namespace

@@ -491,6 +491,66 @@ TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
     EXPECT_EQ(fensterMitTitel(programm->pid(), "Ablage").size(), 1u);
 }
 
+// ---- Closing a page with unsaved input ---------------------------------------------------------------------------
+
+// A form that asks before it is left while its field holds text; it reports each input.
+const std::string berichtseite = R"(<!doctype html><title>Bericht</title>
+<script src="/fixtures/melden.js"></script>
+<input id="feld" autofocus>
+<script>
+feld.addEventListener('input', () => melden('eingabe', feld.value));
+addEventListener('beforeunload', (e) => { if (feld.value !== '') { e.preventDefault(); e.returnValue = ''; } });
+</script>)";
+
+// Ctrl+W on the main window asks the page first; only once the page lets go comes the close question of the main
+// window, and either keeps the window with what was typed.
+TEST_F(Fensterverhalten, DasSchliessenFragtErstDieSeiteDannDasHauptfenster) {
+    verwaltungsseite(berichtseite);
+    ASSERT_NO_FATAL_FAILURE(starten("Bericht"));
+    ASSERT_TRUE(warten([&] { return !meldungen("load").empty(); }, grenze, 50ms)) << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "x"));
+    ASSERT_TRUE(letzteMeldungAbwarten("eingabe", "x")) << programm->ausgabe();
+    auto alarmAbwarten = [&](const std::optional<std::string>& ausser) {
+        std::optional<std::string> gefunden;
+        warten(
+            [&] {
+                for (const std::string& f : fensterMitTitel(programm->pid(), alarmtitel)) {
+                    if (f != ausser) {
+                        gefunden = f;
+                    }
+                }
+                return gefunden.has_value() || !programm->laeuft();
+            },
+            grenze, 50ms);
+        return gefunden;
+    };
+    auto keinAlarm = [&] {
+        return warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).empty(); },
+                      grenze, 50ms) &&
+               programm->laeuft();
+    };
+
+    // Escape on the page's sheet keeps the page, and nothing else asks.
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "ctrl+w"));
+    const auto seitenfrage = alarmAbwarten(std::nullopt);
+    ASSERT_TRUE(seitenfrage) << "keine Frage der Seite\n" << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*seitenfrage, "Escape"));
+    ASSERT_TRUE(keinAlarm()) << programm->ausgabe();
+
+    // "Verlassen", its default button, lets the page go: then the main window's close question follows, whose
+    // Escape keeps the window.
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "ctrl+w"));
+    const auto wieder = alarmAbwarten(std::nullopt);
+    ASSERT_TRUE(wieder) << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*wieder, "Return"));
+    const auto schliessfrage = alarmAbwarten(wieder);
+    ASSERT_TRUE(schliessfrage) << "keine Schließfrage nach der Seite\n" << programm->ausgabe();
+    ASSERT_TRUE(tastenDruecken(*schliessfrage, "Escape"));
+    ASSERT_TRUE(keinAlarm()) << programm->ausgabe();
+    EXPECT_EQ(fensterMitTitel(programm->pid(), "Bericht").size(), 1u);
+    EXPECT_EQ(meldungen("load").size(), 1u) << "the page was kept, not loaded again";
+}
+
 // ---- A hung page -------------------------------------------------------------------------------------------------
 
 // Its first load runs a script that never ends; a later load, which the server is asked for again, shows another
