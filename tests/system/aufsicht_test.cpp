@@ -189,11 +189,12 @@ TEST(Aufsicht, EinAnderesKontoAufDemPortBekommtWederFensterNochToken) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a second account needs root";
     }
-    Sitzung sitzung;
-    ASSERT_EQ(sitzung.fehler(), "");
     // The other account has to listen between the launch and the interpreter's own bind; on a loaded machine it
-    // sometimes comes too late, and such a start proves nothing: it is tried again.
+    // sometimes comes too late, and such a start proves nothing: it is tried again, in a fresh session, whose
+    // watcher knows only the new program's item.
     for (int versuch = 1;; ++versuch) {
+        Sitzung sitzung;
+        ASSERT_EQ(sitzung.fehler(), "");
         TempOrdner home{"wh-system"};
         const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
         std::filesystem::create_directories(daten);
