@@ -137,9 +137,6 @@ bool Browserfenster::sollSchliessen() {
 
 void Browserfenster::wirdGeschlossen() {
     geschlossen_ = true;
-    if (geschlossen) {
-        geschlossen();
-    }
     if (!laufendeDownloads_.empty()) {
         // The page stops as in any browser's closed window; the view itself stays until its downloads have
         // ended, because they run in it.
