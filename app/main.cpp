@@ -1,5 +1,5 @@
-// The process entry: the command line, then the GTK platform, the one Starter, the event loop. The program takes
-// no options but --help and --version and reads no environment variable of its own.
+// The process entry: the command line, then the platform of the chosen backend, the one Starter, the event loop. The
+// program takes no options but --help and --version and reads no environment variable of its own.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,19 +8,17 @@
 #include "app/befehlszeile.h"
 #include "app/starter.h"
 #include "firewall/linux/linux.h"
-#include "plattform/gtk/gtk_plattform.h"
+#include "plattform/backend.h"
 #include "storage/pfade.h"
 
 int main(int argc, char** argv) {
-    // Answered before GTK, the data folder or the server exist, so that it works without a display too.
+    // Answered before the toolkit, the data folder or the server exist, so that it works without a display too.
     if (const auto antwort = wh::befehlszeileDeuten(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fputs(antwort->ausgabe.c_str(), stdout);
         std::fputs(antwort->fehler.c_str(), stderr);
         return antwort->status;
     }
-    wh::plattform::gtk::Optionen optionen;
-    optionen.ressourcen = wh::Pfade::ressourcen();
-    std::unique_ptr<wh::plattform::Plattform> plattform = wh::plattform::gtk::erzeugen(optionen);
+    std::unique_ptr<wh::plattform::Plattform> plattform = wh::plattform::erzeugen(wh::Pfade::ressourcen());
     // Declared after the platform, so its windows and status item are released while the platform still runs.
     wh::Starter starter(*plattform, wh::Firewall::Linux::systemZugang());
     return plattform->ausfuehren(starter);

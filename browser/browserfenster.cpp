@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "browser/downloads.h"
+#include "browser/entscheidungen.h"
 #include "browser/seitendialoge.h"
 
 namespace wh {
@@ -17,25 +17,6 @@ namespace {
 bool vorhanden(const std::string& pfad) {
     struct stat info {};
     return lstat(pfad.c_str(), &info) == 0;
-}
-
-// The characters a URL may carry as it stands (RFC 3986); anything else, a space for one, makes the text no URL.
-bool gueltigeUrl(std::string_view text) {
-    constexpr std::string_view erlaubt = "-._~:/?#[]@!$&'()*+,;=";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '%') {
-            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-                !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-                return false;
-            }
-            continue;
-        }
-        if (c >= 0x80 || !(std::isalnum(c) || erlaubt.find(static_cast<char>(c)) != std::string_view::npos)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // What stays of a window whose platform window and web view were released: its title. It shows nothing, and
@@ -156,9 +137,6 @@ bool Browserfenster::sollSchliessen() {
 
 void Browserfenster::wirdGeschlossen() {
     geschlossen_ = true;
-    if (geschlossen) {
-        geschlossen();
-    }
     if (!laufendeDownloads_.empty()) {
         // The page stops as in any browser's closed window; the view itself stays until its downloads have
         // ended, because they run in it.

@@ -65,13 +65,11 @@ public:
     plattform::Fenster& fenster() { return *fenster_; }
     // Whether the platform window and its web view have been released.
     bool freigegeben() const { return freigegeben_; }
-    std::uint16_t port() const { return port_; }
     // The server now runs on `neuerPort`: the window's further pages come from there, and a page of the old port
     // that it shows is loaded from the new one; with `neuLaden` also when the port stayed the same (the server
     // ended and runs anew). A window that shows a page dialog keeps it and follows once it is answered.
     void serverGewechselt(std::uint16_t neuerPort, bool neuLaden);
 
-    std::function<void()> geschlossen;
     std::function<bool()> vorSchliessen;
 
     // Destinations of the downloads that run in this window.

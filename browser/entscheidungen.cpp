@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 #include "storage/utf8.h"
@@ -112,6 +113,24 @@ bool abwurfLaden(const std::string& url) {
 
 bool spurlos(const std::string& pfad) {
     return pfad.starts_with("/_wh/");
+}
+
+bool gueltigeUrl(std::string_view text) {
+    constexpr std::string_view erlaubt = "-._~:/?#[]@!$&'()*+,;=";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                return false;
+            }
+            continue;
+        }
+        if (c >= 0x80 || !(std::isalnum(c) || erlaubt.find(static_cast<char>(c)) != std::string_view::npos)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace wh

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plattform/plattform.h"
 
@@ -52,5 +53,9 @@ bool abwurfLaden(const std::string& url);
 // address, and WebKit keeps the addresses of the pages it loaded in the records of its disk cache (those that it
 // uses to load a page's resources ahead the next time), even of a page sent with "Cache-Control: no-store".
 bool spurlos(const std::string& pfad);
+
+// Whether a text is a URL that a window may load as it stands: only the characters RFC 3986 allows, and a percent
+// sign only before two hex digits. Anything else, a space for one, makes the text no URL.
+bool gueltigeUrl(std::string_view text);
 
 }  // namespace wh

@@ -21,9 +21,9 @@ void ausnahmeMelden(const char* wo) noexcept {
     try {
         throw;
     } catch (const std::exception& e) {
-        g_warning("%s: %s", wo, e.what());
+        g_critical("%s: %s", wo, e.what());
     } catch (...) {
-        g_warning("%s: unbekannte Ausnahme", wo);
+        g_critical("%s: unbekannte Ausnahme", wo);
     }
 }
 

@@ -56,21 +56,23 @@ void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
     g_dbus_connection_call(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
         "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, abbruch_.get(),
-        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) noexcept {
             Text ordner(static_cast<gchar*>(daten));
-            Fehler fehler;
-            GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
-            if (antwort != nullptr) {
-                g_variant_unref(antwort);
-                return;
-            }
-            if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                return;
-            }
-            Fehler start;
-            if (!g_app_info_launch_default_for_uri(ordner.get(), nullptr, start.zeiger())) {
-                g_message("Ordner nicht geöffnet: %s (%s)", ordner.get(), start.text());
-            }
+            geschuetzt("ShowItems", [&] {
+                Fehler fehler;
+                GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
+                if (antwort != nullptr) {
+                    g_variant_unref(antwort);
+                    return;
+                }
+                if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                    return;
+                }
+                Fehler start;
+                if (!g_app_info_launch_default_for_uri(ordner.get(), nullptr, start.zeiger())) {
+                    g_message("Ordner nicht geöffnet: %s (%s)", ordner.get(), start.text());
+                }
+            });
         },
         ordnerUri.release());
 }

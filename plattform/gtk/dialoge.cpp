@@ -37,15 +37,17 @@ bool istEingabe(GdkEventType typ) {
 // its own (so that its sheet blocks only it), where the sheet's grab rules instead. This event handler drops input
 // and close requests for every window of such a group, the sheets included, before GTK sees them. It is installed
 // at the first alert and stays until the platform goes; it passes everything on while no alert waits.
-void eingabeFiltern(GdkEvent* ereignis, gpointer plattform) {
-    if (static_cast<GtkPlattform*>(plattform)->modalOffen() && istEingabe(ereignis->type)) {
-        GtkWidget* ziel = gtk_get_event_widget(ereignis);
-        GtkWidget* oben = ziel != nullptr ? gtk_widget_get_toplevel(ziel) : nullptr;
-        if (oben != nullptr && GTK_IS_WINDOW(oben) && gtk_window_has_group(GTK_WINDOW(oben))) {
-            return;
+void eingabeFiltern(GdkEvent* ereignis, gpointer plattform) noexcept {
+    geschuetzt("input filter", [&] {
+        if (static_cast<GtkPlattform*>(plattform)->modalOffen() && istEingabe(ereignis->type)) {
+            GtkWidget* ziel = gtk_get_event_widget(ereignis);
+            GtkWidget* oben = ziel != nullptr ? gtk_widget_get_toplevel(ziel) : nullptr;
+            if (oben != nullptr && GTK_IS_WINDOW(oben) && gtk_window_has_group(GTK_WINDOW(oben))) {
+                return;
+            }
         }
-    }
-    gtk_main_do_event(ereignis);
+        gtk_main_do_event(ereignis);
+    });
 }
 
 }  // namespace

@@ -232,10 +232,11 @@ void GtkFenster::downloadsAufraeumen() {
         return;
     }
     aufraeumen_ = g_idle_add(
-        [](gpointer selbst) -> gboolean {
+        [](gpointer selbst) noexcept -> gboolean {
             auto* f = static_cast<GtkFenster*>(selbst);
             f->aufraeumen_ = 0;
-            std::erase_if(f->downloads_, [](const auto& d) { return d->beendet; });
+            geschuetzt("downloads cleanup",
+                       [&] { std::erase_if(f->downloads_, [](const auto& d) { return d->beendet; }); });
             return G_SOURCE_REMOVE;
         },
         this);

@@ -65,7 +65,8 @@ private:
 void ausnahmeMelden(const char* wo) noexcept;
 
 // Runs `arbeit` and answers its result; an exception is reported and `ersatz` answered instead, because an
-// exception must never unwind through the C frames of GLib.
+// exception must never unwind through the C frames of GLib. The report is a critical: the exception is a fault, and
+// a run with G_DEBUG=fatal-criticals stops at it.
 template <typename R, typename F>
 R geschuetzt(const char* wo, R ersatz, F&& arbeit) noexcept {
     try {

@@ -1,11 +1,8 @@
 // The real program ended from outside: kill -9, which gives it no chance to clean up, and SIGTERM, which it must
 // answer by stopping its server. Each case runs the built program in a home folder of its own and finds its PHP
 // processes by that folder, which every one of them carries on its command line.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,15 +12,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
 #include "server/server.h"
-
-extern char** environ;
 
 namespace wh::test {
 namespace {
@@ -31,77 +26,6 @@ namespace {
 constexpr auto startGrenze = std::chrono::seconds(60);
 constexpr auto endeGrenze = std::chrono::seconds(30);
 const std::string verwaltung = "Verwaltung – WettkampfHaus";
-
-// One run of build/bin/wettkampfhaus with HOME in the test's folder and every XDG folder inside it.
-class Programm {
-public:
-    Programm(const std::string& home, const std::vector<std::string>& zusatz, const std::string& ausgabe) {
-        std::vector<std::string> umgebung;
-        for (char** eintrag = environ; *eintrag != nullptr; ++eintrag) {
-            const std::string text = *eintrag;
-            if (text.rfind("HOME=", 0) != 0 && text.rfind("XDG_", 0) != 0 &&
-                text.rfind("PHP_CLI_SERVER_WORKERS=", 0) != 0) {
-                umgebung.push_back(text);
-            }
-        }
-        umgebung.push_back("HOME=" + home);
-        umgebung.push_back("XDG_RUNTIME_DIR=" + home + "/run");
-        // WebKit's processes outlive the program by a moment; their shader cache would write into a removed home.
-        umgebung.push_back("MESA_SHADER_CACHE_DISABLE=true");
-        umgebung.insert(umgebung.end(), zusatz.begin(), zusatz.end());
-        std::filesystem::create_directories(home + "/run");
-        std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
-
-        std::vector<char*> envp;
-        for (std::string& text : umgebung) {
-            envp.push_back(text.data());
-        }
-        envp.push_back(nullptr);
-        std::string programm = std::string(WH_TEST_BIN) + "/wettkampfhaus";
-        char* argv[] = {programm.data(), nullptr};
-        posix_spawn_file_actions_t aktionen;
-        posix_spawn_file_actions_init(&aktionen);
-        posix_spawn_file_actions_addopen(&aktionen, STDOUT_FILENO, ausgabe.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&aktionen, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&pid_, programm.c_str(), &aktionen, nullptr, argv, envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&aktionen);
-    }
-    Programm(const Programm&) = delete;
-    Programm& operator=(const Programm&) = delete;
-    ~Programm() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ende(endeGrenze);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-    bool signal(int nummer) const { return pid_ > 0 && ::kill(pid_, nummer) == 0; }
-
-    // The wait status once the program has ended within `grenze`.
-    std::optional<int> ende(std::chrono::milliseconds grenze) {
-        std::optional<int> status;
-        warten(
-            [&] {
-                int s = 0;
-                if (::waitpid(pid_, &s, WNOHANG) == pid_) {
-                    status = s;
-                }
-                return status.has_value();
-            },
-            grenze);
-        if (status) {
-            pid_ = -1;
-        }
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 struct Fall {
     const char* name;
@@ -135,7 +59,9 @@ protected:
             ::kill(pid, SIGKILL);
         }
         if (HasFailure()) {
-            std::cerr << "Ausgabe des Programms:\n" << dateiLesen(ordner / "ausgabe.log").value_or("") << "\n";
+            for (const auto& lauf : laeufe) {
+                std::cerr << "Ausgabe des Programms:\n" << lauf->ausgabe() << "\n";
+            }
         }
     }
 
@@ -144,12 +70,20 @@ protected:
     std::string portDatei() const { return daten() + "/port.txt"; }
     std::vector<pid_t> php() const { return prozesseMit(ordner.pfad()); }
 
-    std::unique_ptr<Programm> starten() {
-        std::vector<std::string> zusatz;
+    Programm& starten() {
+        std::vector<std::pair<std::string, std::string>> zusatz = {
+            {"XDG_RUNTIME_DIR", home() + "/run"},
+            // WebKit's processes outlive the program by a moment; their shader cache would write into a removed
+            // home.
+            {"MESA_SHADER_CACHE_DISABLE", "true"},
+        };
+        std::filesystem::create_directories(home() + "/run");
+        std::filesystem::permissions(home() + "/run", std::filesystem::perms::owner_all);
         if (GetParam().workers > 0) {
-            zusatz.push_back("PHP_CLI_SERVER_WORKERS=" + std::to_string(GetParam().workers));
+            zusatz.emplace_back("PHP_CLI_SERVER_WORKERS", std::to_string(GetParam().workers));
         }
-        return std::make_unique<Programm>(home(), zusatz, ordner / "ausgabe.log");
+        laeufe.push_back(std::make_unique<Programm>(home(), zusatz));
+        return *laeufe.back();
     }
 
     // The program is up when the port file names the port, the port answers, every PHP process has started and
@@ -175,17 +109,17 @@ protected:
 
     TempOrdner ordner{"wh-abbruch-gui"};
     std::uint16_t port = 0;
+    std::vector<std::unique_ptr<Programm>> laeufe;
 };
 
 TEST_P(Programmende, KeinPhpBleibtUndDerNaechsteStartGelingt) {
     const Fall& fall = GetParam();
-    auto programm = starten();
-    ASSERT_GT(programm->pid(), 0);
-    ASSERT_TRUE(bereit(*programm)) << "the program did not come up";
+    Programm& programm = starten();
+    ASSERT_TRUE(bereit(programm)) << "the program did not come up";
     const std::vector<pid_t> prozesse = php();
 
-    ASSERT_TRUE(programm->signal(fall.signal));
-    const std::optional<int> status = programm->ende(endeGrenze);
+    programm.signal(fall.signal);
+    const std::optional<int> status = programm.endeAbwarten(endeGrenze);
     ASSERT_TRUE(status) << "the program did not end";
     EXPECT_TRUE(phpWeg(prozesse)) << "PHP outlived the program or still holds the port";
 
@@ -197,11 +131,11 @@ TEST_P(Programmende, KeinPhpBleibtUndDerNaechsteStartGelingt) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
     EXPECT_TRUE(existiert(portDatei())) << "kill -9 leaves the port file; the next start must cope with it";
 
-    auto naechstes = starten();
-    ASSERT_TRUE(bereit(*naechstes)) << "the next start did not come up over the stale port file";
+    Programm& naechstes = starten();
+    ASSERT_TRUE(bereit(naechstes)) << "the next start did not come up over the stale port file";
     const std::vector<pid_t> neue = php();
-    ASSERT_TRUE(naechstes->signal(SIGTERM));
-    ASSERT_TRUE(naechstes->ende(endeGrenze));
+    naechstes.signal(SIGTERM);
+    ASSERT_TRUE(naechstes.endeAbwarten(endeGrenze));
     EXPECT_TRUE(phpWeg(neue));
     EXPECT_FALSE(existiert(portDatei()));
 }

@@ -1,6 +1,7 @@
 // What a window costs and what a closed one gives back: the proportional set size of WebKit's web processes, with
-// one process for all windows and with a process per window, printed for a person; and that a closed window's
-// web view and web process end, while its downloads and dialogs still get their end.
+// a process per window (as the program runs) and with one process for all windows, printed for a person and held
+// to a bound for the program's way; and that a closed window's web view and web process end, while its downloads
+// and dialogs still get their end.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -60,15 +61,20 @@ Webprozesse webprozesse() {
 
 using Speichertest = GuiTest;
 
-TEST_F(Speichertest, WeitereFensterMitGemeinsamemUndEigenemWebprozess) {
+TEST_F(Speichertest, EinWeiteresFensterKostetEinenWebprozessUndBleibtUnterSeinerGrenze) {
     constexpr int weitere = 3;
     struct Fall {
         const char* name;
         bool teilen;
     };
+    // A further window of the program's own way costs one web process and, measured, about 30 MiB of PSS; the
+    // bound leaves room for a loaded machine and another release of WebKit, and fails on a window that costs
+    // several processes' worth. The program's way comes first, before the other way's process can end during its
+    // count.
+    constexpr long grenzeJeFensterKb = 80 * 1024;
     const std::vector<Fall> faelle = {
-        {"ein Webprozess für alle Fenster", true},
         {"ein Webprozess je Fenster", false},
+        {"ein Webprozess für alle Fenster", true},
     };
     for (const Fall& fall : faelle) {
         plattform().gtk().webprozesseTeilen(fall.teilen);
@@ -89,6 +95,9 @@ TEST_F(Speichertest, WeitereFensterMitGemeinsamemUndEigenemWebprozess) {
         if (fall.teilen) {
             // Processes of windows closed before may end meanwhile; none is added.
             EXPECT_LE(nachher.anzahl, vorher.anzahl);
+        } else {
+            EXPECT_EQ(nachher.anzahl - vorher.anzahl, weitere) << "one web process of its own per window";
+            EXPECT_LT(jeFenster, grenzeJeFensterKb) << jeFenster / 1024 << " MiB PSS per further window";
         }
         eigene.clear();
         abarbeiten();

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wh {
@@ -162,6 +163,39 @@ TEST(Abwurf, NurEineAdresseDesLokalenServersWirdGeladen) {
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(abwurfLaden(f.url), f.laden) << f.url;
+    }
+}
+
+TEST(GueltigeUrl, NurZeichenDieEineUrlSoTragenDarf) {
+    struct Fall {
+        std::string_view text;
+        bool gueltig;
+    };
+    using namespace std::string_view_literals;
+    const Fall faelle[] = {
+        {"http://127.0.0.1:8765/admin/", true},
+        {"http://127.0.0.1:8765/_wh/passwort?t=a1B2-c3_d4.e5~f6", true},
+        {"http://127.0.0.1:8765/suche?name=M%C3%BCller&x=(1)*2;y=[3]!'@$,+#oben", true},
+        {"%2f%2F", true},
+        {"", true},
+        // A space, a quote, angle brackets and a backslash are no characters of a URL.
+        {"http://127.0.0.1:8765/zwei Worte", false},
+        {"http://127.0.0.1:8765/\"x\"", false},
+        {"http://127.0.0.1:8765/<script>", false},
+        {"http://127.0.0.1:8765/a\\b", false},
+        {"http://127.0.0.1:8765/{a}|b^c`d", false},
+        // Control characters, a NUL among them, and bytes beyond ASCII as they stand.
+        {"http://127.0.0.1:8765/\nHost: x", false},
+        {"http://127.0.0.1:8765/a\0b"sv, false},
+        {"http://127.0.0.1:8765/M\xc3\xbcller", false},
+        // A percent sign only before two hex digits.
+        {"http://127.0.0.1:8765/%", false},
+        {"http://127.0.0.1:8765/%4", false},
+        {"http://127.0.0.1:8765/%4g", false},
+        {"http://127.0.0.1:8765/%zz", false},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(gueltigeUrl(f.text), f.gueltig) << f.text;
     }
 }
 

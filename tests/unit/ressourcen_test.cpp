@@ -3,17 +3,13 @@
 // programm. It answers plain HTTP requests on a loopback port, and from a second address of the machine in a
 // network of its own, the way a tablet on the LAN reaches it while sharing is on.
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -21,9 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,9 +25,12 @@
 #include <gtest/gtest.h>
 
 #include "helfer/helfer.h"
+#include "helfer/http.h"
+#include "helfer/kind.h"
 #include "helfer/netz.h"
 #include "prozesse/umgebung.h"
 #include "server/startvertrag.h"
+#include "storage/deskriptor.h"
 #include "version.h"
 
 namespace wh {
@@ -41,241 +38,19 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace test = wh::test;
+using test::Anfrage;
+using test::anfragen;
+using test::Antwort;
+using test::ipv4;
+using test::Kind;
+using test::rohAnfragen;
+using test::verbinden;
+using test::zerlegen;
 
 const fs::path kRessourcen = WH_TEST_RESSOURCEN;
-constexpr auto kGeduld = std::chrono::seconds(30);
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& anderes) noexcept : fd_(std::exchange(anderes.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    void schliessen() {
-        if (fd_ >= 0) {
-            close(std::exchange(fd_, -1));
-        }
-    }
-
-private:
-    int fd_;
-};
-
-// A child process in its own process group, ended with SIGTERM and reaped when the owner goes.
-class Kind {
-public:
-    Kind(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung, const fs::path& ordner,
-         int ausgabe = -1) {
-        std::vector<char*> argv;
-        for (const auto& a : argumente) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const auto& e : umgebung) {
-            envp.push_back(const_cast<char*>(e.c_str()));
-        }
-        envp.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            if (ausgabe >= 0) {
-                dup2(ausgabe, STDOUT_FILENO);
-                dup2(ausgabe, STDERR_FILENO);
-            }
-            if (chdir(ordner.c_str()) == 0) {
-                execve(argv[0], argv.data(), envp.data());
-            }
-            _exit(127);
-        }
-        // Set here as well, so that the group exists even if the owner ends it before the child ran.
-        if (pid_ > 0) {
-            setpgid(pid_, pid_);
-        }
-    }
-    Kind(const Kind&) = delete;
-    Kind& operator=(const Kind&) = delete;
-    ~Kind() {
-        if (pid_ > 0 && !beendet_) {
-            kill(-pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool laeuft() {
-        if (pid_ <= 0 || beendet_) {
-            return false;
-        }
-        beendet_ = waitpid(pid_, nullptr, WNOHANG) == pid_;
-        return !beendet_;
-    }
-    // Waits for the end of a short-lived child; its exit status, or -1.
-    int warten() {
-        int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) {
-            return -1;
-        }
-        beendet_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool beendet_ = false;
-};
 
 // The second address of the machine in a network of its own, as a tablet on the LAN sees the computer.
 constexpr const char* kLanAdresse = test::lanAdresse;
-
-in_addr ipv4(const char* text) {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return a;
-}
-
-// A connection to the port at `ziel`, from the address `von` when one is given, or an invalid descriptor when
-// nothing accepts there.
-Fd verbinden(uint16_t port, in_addr ziel = ipv4("127.0.0.1"), std::optional<in_addr> von = std::nullopt) {
-    Fd s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (von) {
-        sockaddr_in quelle{};
-        quelle.sin_family = AF_INET;
-        quelle.sin_addr = *von;
-        if (bind(s.get(), reinterpret_cast<sockaddr*>(&quelle), sizeof quelle) != 0) {
-            return Fd();
-        }
-    }
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr = ziel;
-    if (connect(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        return Fd();
-    }
-    return s;
-}
-
-struct Antwort {
-    int status = 0;
-    std::map<std::string, std::string> kopf;  // names in lower case
-    std::string koerper;
-
-    std::string titel() const {
-        const auto anfang = koerper.find("<title>");
-        const auto ende = koerper.find("</title>");
-        if (anfang == std::string::npos || ende == std::string::npos || ende < anfang) {
-            return {};
-        }
-        return koerper.substr(anfang + 7, ende - anfang - 7);
-    }
-    std::string feld(const std::string& name) const {
-        const auto it = kopf.find(name);
-        return it == kopf.end() ? std::string() : it->second;
-    }
-};
-
-Antwort zerlegen(const std::string& roh) {
-    Antwort antwort;
-    const auto trenner = roh.find("\r\n\r\n");
-    if (trenner == std::string::npos) {
-        return antwort;
-    }
-    std::istringstream kopf(roh.substr(0, trenner));
-    std::string zeile;
-    std::getline(kopf, zeile);
-    if (zeile.size() > 12) {
-        antwort.status = std::atoi(zeile.c_str() + 9);
-    }
-    while (std::getline(kopf, zeile)) {
-        if (!zeile.empty() && zeile.back() == '\r') {
-            zeile.pop_back();
-        }
-        const auto doppelpunkt = zeile.find(':');
-        if (doppelpunkt == std::string::npos) {
-            continue;
-        }
-        std::string name = zeile.substr(0, doppelpunkt);
-        for (auto& c : name) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        const auto wert = zeile.find_first_not_of(' ', doppelpunkt + 1);
-        antwort.kopf[name] = wert == std::string::npos ? std::string() : zeile.substr(wert);
-    }
-    antwort.koerper = roh.substr(trenner + 4);
-    return antwort;
-}
-
-// One request, its target sent exactly as given, so that traversal attempts and odd names reach the server unaltered.
-struct Anfrage {
-    explicit Anfrage(std::string z) : ziel(std::move(z)) {}
-    Anfrage post(std::string form) && {
-        methode = "POST";
-        daten = std::move(form);
-        return std::move(*this);
-    }
-    Anfrage mitHost(std::string h) && {
-        host = std::move(h);
-        return std::move(*this);
-    }
-    Anfrage mitKopf(std::string zeilen) && {
-        kopf = std::move(zeilen);
-        return std::move(*this);
-    }
-    Anfrage vonHier() && {
-        vomLan = false;
-        return std::move(*this);
-    }
-
-    std::string ziel;
-    std::string methode = "GET";
-    std::string daten;                // the form of a POST
-    std::optional<std::string> host;  // the Host header ("" for none); without one the address and port connected to
-    std::string kopf;                 // further header lines, each ending in CRLF
-    bool vomLan = true;               // from the LAN address; false: from the loopback address (in the network test)
-};
-
-// Sends the request as HTTP/1.0 and answers the raw response, read until the server closes the connection.
-std::string rohAnfragen(const Fd& s, const std::string& host, const Anfrage& a) {
-    std::string text = a.methode + " " + a.ziel + " HTTP/1.0\r\n";
-    if (!host.empty()) {
-        text += "Host: " + host + "\r\n";
-    }
-    text += a.kopf;
-    if (a.methode == "POST") {
-        text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(a.daten.size()) +
-                "\r\n";
-    }
-    text += "\r\n" + a.daten;
-    if (s.get() < 0 || send(s.get(), text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
-        return {};
-    }
-    std::string roh;
-    const auto frist = std::chrono::steady_clock::now() + kGeduld;
-    char puffer[4096];
-    while (std::chrono::steady_clock::now() < frist) {
-        pollfd p{s.get(), POLLIN, 0};
-        if (poll(&p, 1, 1000) <= 0) {
-            continue;
-        }
-        const ssize_t n = recv(s.get(), puffer, sizeof puffer, 0);
-        if (n <= 0) {
-            break;
-        }
-        roh.append(puffer, static_cast<size_t>(n));
-    }
-    return roh;
-}
-
-// One request on the loopback address.
-Antwort anfragen(uint16_t port, const Anfrage& a) {
-    return zerlegen(rohAnfragen(verbinden(port), a.host.value_or("127.0.0.1:" + std::to_string(port)), a));
-}
 
 std::string lesen(const fs::path& datei) {
     return test::dateiLesen(datei.string()).value_or("");
@@ -316,8 +91,9 @@ void serverStarten(std::optional<Kind>& server, const fs::path& wurzel, uint16_t
     const Startvertrag vertrag = startvertrag(e);
     std::vector<std::string> argumente = {(kRessourcen / "php/php").string()};
     argumente.insert(argumente.end(), vertrag.argumente.begin(), vertrag.argumente.end());
-    const Fd protokoll(open((wurzel / "logs/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    server.emplace(argumente, umgebungMit(eigeneUmgebung(), vertrag.variablen), wurzel / "programm", protokoll.get());
+    const Deskriptor protokoll(
+        open((wurzel / "logs/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    server.emplace(argumente, umgebungMit(eigeneUmgebung(), vertrag.variablen), wurzel / "programm", protokoll.fd());
 }
 
 // A fresh data folder and the interpreter on it, listening on the loopback address as without sharing.
@@ -328,7 +104,7 @@ protected:
         test::testseitenEinrichten(programm().string());
         port_ = test::freiePorts(1);
         serverStarten(server_, wurzel(), port_, false, {"192.168.1.20", "10.0.0.5"});
-        ASSERT_TRUE(test::warten([&] { return verbinden(port_).get() >= 0 || !server_->laeuft(); }))
+        ASSERT_TRUE(test::warten([&] { return verbinden(port_).gueltig() || !server_->laeuft(); }))
             << "the interpreter never accepted connections";
         ASSERT_TRUE(server_->laeuft()) << "the interpreter ended before it accepted connections";
     }
@@ -390,13 +166,13 @@ void imKind(int aus, const fs::path& wurzel, uint16_t port, const std::vector<An
     const in_addr lan = ipv4(kLanAdresse);
     std::optional<Kind> server;
     serverStarten(server, wurzel, port, true, {kLanAdresse});
-    if (!test::warten([&] { return verbinden(port, lan, lan).get() >= 0 || !server->laeuft(); }) || !server->laeuft()) {
+    if (!test::warten([&] { return verbinden(port, lan, lan).gueltig() || !server->laeuft(); }) || !server->laeuft()) {
         melden('F', "the interpreter never accepted connections on 0.0.0.0");
         return;
     }
     const std::string endung = ":" + std::to_string(port);
     for (const Anfrage& a : anfragen) {
-        const Fd s = a.vomLan ? verbinden(port, lan, lan) : verbinden(port);
+        const Deskriptor s = a.vomLan ? verbinden(port, lan, lan) : verbinden(port);
         melden('A', rohAnfragen(s, a.host.value_or((a.vomLan ? kLanAdresse : "127.0.0.1") + endung), a));
     }
 }
@@ -412,14 +188,14 @@ Netzlauf imLan(const fs::path& wurzel, const std::vector<Anfrage>& anfragen) {
         lauf.fehler = "pipe2";
         return lauf;
     }
-    Fd lesenEnde(enden[0]);
-    Fd schreibEnde(enden[1]);
+    Deskriptor lesenEnde(enden[0]);
+    Deskriptor schreibEnde(enden[1]);
     const uint16_t port = test::freiePorts(1);
     const pid_t kind = fork();
     if (kind == 0) {
         // The child must never return into the test framework, not even by an exception.
         try {
-            imKind(schreibEnde.get(), wurzel, port, anfragen);
+            imKind(schreibEnde.fd(), wurzel, port, anfragen);
         } catch (...) {
         }
         _exit(0);
@@ -427,7 +203,7 @@ Netzlauf imLan(const fs::path& wurzel, const std::vector<Anfrage>& anfragen) {
     schreibEnde.schliessen();
     std::string roh;
     char puffer[65536];
-    for (ssize_t n; (n = read(lesenEnde.get(), puffer, sizeof puffer)) > 0;) {
+    for (ssize_t n; (n = read(lesenEnde.fd(), puffer, sizeof puffer)) > 0;) {
         roh.append(puffer, static_cast<std::size_t>(n));
     }
     if (kind > 0) {
@@ -461,9 +237,9 @@ const std::string kToken = "0f1e2d3c4b5a69788796a5b4c3d2e1f00123456789abcdef0123
 TEST(PhpIni, LaedtDieModuleDesSystemsOhneWarnung) {
     test::TempOrdner ordner("wh-php-ini");
     const fs::path ausgabe = fs::path(ordner.pfad()) / "module.txt";
-    Fd datei(open(ausgabe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    Deskriptor datei(open(ausgabe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     Kind php({(kRessourcen / "php/php").string(), "-c", (kRessourcen / "php/php.ini").string(), "-m"}, eigeneUmgebung(),
-             ordner.pfad(), datei.get());
+             ordner.pfad(), datei.fd());
     ASSERT_EQ(php.warten(), 0);
     const std::string module = lesen(ausgabe);
     EXPECT_NE(module.find("pdo_sqlite"), std::string::npos) << module;
@@ -507,7 +283,7 @@ TEST(Auslieferung, ZeigtNurWasEineFrischeInstallationZeigt) {
     const uint16_t port = test::freiePorts(1);
     std::optional<Kind> server;
     serverStarten(server, wurzel, port, false, {});
-    ASSERT_TRUE(test::warten([&] { return verbinden(port).get() >= 0 || !server->laeuft(); }));
+    ASSERT_TRUE(test::warten([&] { return verbinden(port).gueltig() || !server->laeuft(); }));
     for (const char* pfad : {"/", "/admin/", "/turniere.php", "/admin/desktop.php"}) {
         const Antwort antwort = anfragen(port, Anfrage(pfad));
         EXPECT_EQ(antwort.status, 200) << pfad;
@@ -788,11 +564,11 @@ TEST_F(Ressourcen, ProgrammWirdWieVomEingebautenServerSelbstBedient) {
 
     // The same folder, served by the bare built-in server without router.
     const uint16_t blank = test::freiePorts(1);
-    const Fd still(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const Deskriptor still(open("/dev/null", O_WRONLY | O_CLOEXEC));
     Kind nackt({(kRessourcen / "php/php").string(), "-c", (kRessourcen / "php/php.ini").string(), "-S",
                 "127.0.0.1:" + std::to_string(blank), "-t", programm().string()},
-               eigeneUmgebung(), programm(), still.get());
-    ASSERT_TRUE(test::warten([&] { return verbinden(blank).get() >= 0 || !nackt.laeuft(); }));
+               eigeneUmgebung(), programm(), still.fd());
+    ASSERT_TRUE(test::warten([&] { return verbinden(blank).gueltig() || !nackt.laeuft(); }));
 
     const std::vector<std::string> wieDerServer = {
         "/wiki/index.php/Main_Page",  // PATH_INFO after the script

@@ -1,0 +1,15 @@
+// The platform of the backend the build chose (CMake's WH_BACKEND): the process entry names no toolkit. Each
+// backend's folder implements this one function.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "plattform/plattform.h"
+
+namespace wh::plattform {
+
+// The platform as the program ships with it; `ressourcen` is the program's resource folder.
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen);
+
+}  // namespace wh::plattform

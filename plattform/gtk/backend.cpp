@@ -1,0 +1,16 @@
+// The GTK backend as the chosen backend of the build.
+#include "plattform/backend.h"
+
+#include <utility>
+
+#include "plattform/gtk/gtk_plattform.h"
+
+namespace wh::plattform {
+
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen) {
+    gtk::Optionen optionen;
+    optionen.ressourcen = ressourcen;
+    return gtk::erzeugen(std::move(optionen));
+}
+
+}  // namespace wh::plattform
