@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ protected:
 
     void TearDown() override {
         if (programm) {
-            EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
+            EXPECT_EQ(fehlerAusgaben(ohneLetzteWorte(programm->ausgabe())), "") << programm->ausgabe();
             if (programm->laeuft()) {
                 programm->signal(SIGTERM);
                 EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
@@ -165,12 +166,33 @@ protected:
                programm->laeuft();
     }
 
+    // A web process that the program ended by its kill, for a page that hung, may have been caught by it in the
+    // middle of WebKit's own work on another thread of that process; that one critical of WebKit's, from that
+    // process, is not the program's. Every other line stays.
+    std::string ohneLetzteWorte(const std::string& ausgabe) const {
+        if (!beendeterWebprozess) {
+            return ausgabe;
+        }
+        const std::regex letzteWorte("\\(WebKitWebProcess:" + std::to_string(*beendeterWebprozess) +
+                                     R"(\): GLib-GObject-CRITICAL \*\*: [0-9:.]+: g_object_ref: )"
+                                     R"(assertion 'G_IS_OBJECT \(object\)' failed)");
+        std::string rest;
+        std::istringstream zeilen(ausgabe);
+        for (std::string zeile; std::getline(zeilen, zeile);) {
+            if (!std::regex_match(zeile, letzteWorte)) {
+                rest += zeile + "\n";
+            }
+        }
+        return rest;
+    }
+
     Sitzung sitzung;
     TempOrdner home{"wh-abend"};
     const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
     std::unique_ptr<Programm> programm;
     std::optional<std::string> hauptfenster;
     std::optional<Statuseintrag> status;
+    std::optional<pid_t> beendeterWebprozess;
 };
 
 // ---- Full screen ---------------------------------------------------------------------------------------------------
@@ -563,6 +585,35 @@ header('Cache-Control: no-store');
 ?><!doctype html><title><?= $erstes ? 'Hängt' : 'Erholt' ?></title>
 <?php if ($erstes): ?><script>setTimeout(() => { for (;;) {} }, 100);</script><?php endif; ?>)";
 
+// The web process of the program that has used the most processor time: the one whose page runs without end.
+std::optional<pid_t> eifrigsterWebprozess(const Programm& programm) {
+    std::optional<pid_t> gefunden;
+    unsigned long meiste = 0;
+    for (pid_t pid : programm.nachfahren()) {
+        const std::string proc = "/proc/" + std::to_string(pid);
+        if (dateiLesen(proc + "/comm").value_or("").rfind("WebKitWebProces", 0) != 0) {
+            continue;
+        }
+        const auto stat = dateiLesen(proc + "/stat").value_or("");
+        const auto klammer = stat.rfind(')');
+        if (klammer == std::string::npos) {
+            continue;
+        }
+        // After the name: state, then 10 further fields, then the user and system time.
+        std::istringstream felder(stat.substr(klammer + 2));
+        std::string feld;
+        for (int i = 0; i < 11 && felder >> feld; ++i) {
+        }
+        unsigned long nutzer = 0;
+        unsigned long system = 0;
+        if (felder >> nutzer >> system && (!gefunden || nutzer + system > meiste)) {
+            gefunden = pid;
+            meiste = nutzer + system;
+        }
+    }
+    return gefunden;
+}
+
 TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
     verwaltungsseite(haengeseite);
     ASSERT_NO_FATAL_FAILURE(starten("Hängt"));
@@ -580,11 +631,18 @@ TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
         grenze, 50ms))
         << "kein Blatt\n"
         << programm->ausgabe();
+    const std::optional<pid_t> haengender = eifrigsterWebprozess(*programm);
+    ASSERT_TRUE(haengender);
     // "Warten" is the default button and has the focus; "Neu laden" stands left of it.
     ASSERT_TRUE(tastenDruecken(*blatt, "Left"));
     ASSERT_TRUE(tastenDruecken(*blatt, "space"));
     EXPECT_TRUE(fensterAbwarten(programm->pid(), "Erholt", grenze)) << programm->ausgabe();
     EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    // The page came back in a process of its own: the hung one was ended.
+    EXPECT_FALSE(prozessLebt(*haengender));
+    if (!prozessLebt(*haengender)) {
+        beendeterWebprozess = haengender;
+    }
 }
 
 }  // namespace
