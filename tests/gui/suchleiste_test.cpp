@@ -65,11 +65,25 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
         {GDK_KEY_Return, GDK_SHIFT_MASK, "c"},     // from the first match round to the last
         {GDK_KEY_Return, GdkModifierType{}, "a"},  // and forward from the last to the first
     };
+    // A step ends with the find controller's answer; the page's own find may move the selection on the way, so
+    // where the match is counts only after that answer.
+    unsigned antworten = 0;
+    auto treffer = +[](WebKitFindController*, guint, gpointer zaehler) { ++*static_cast<unsigned*>(zaehler); };
+    auto keiner = +[](WebKitFindController*, gpointer zaehler) { ++*static_cast<unsigned*>(zaehler); };
+    WebKitFindController* suche = webkit_web_view_get_find_controller(g.webansicht());
+    const gulong gefunden = g_signal_connect(suche, "found-text", G_CALLBACK(treffer), &antworten);
+    const gulong nicht = g_signal_connect(suche, "failed-to-find-text", G_CALLBACK(keiner), &antworten);
+    auto jetzt = [&] { return skriptErgebnis(f.fenster(), "getSelection().anchorNode.parentElement.id").value_or(""); };
     for (const Schritt& s : schritte) {
+        const unsigned vorher = antworten;
         taste(feld, s.taste, s.mods);
+        EXPECT_TRUE(pumpenBis([&] { return antworten > vorher; }));
         EXPECT_TRUE(pumpenBis([&] { return auswahl() == s.element; }))
             << (s.mods != 0 ? "Shift+Return" : "Return") << " → " << auswahl() << ", not " << s.element;
+        EXPECT_EQ(jetzt(), s.element) << (s.mods != 0 ? "Shift+Return" : "Return");
     }
+    g_signal_handler_disconnect(suche, gefunden);
+    g_signal_handler_disconnect(suche, nicht);
 
     gtk_entry_set_text(GTK_ENTRY(feld), "Pflaume");
     ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "Keine Treffer"; })) << g.trefferanzeige();
