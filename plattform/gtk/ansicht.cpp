@@ -236,12 +236,18 @@ void GtkFenster::suchleisteSchliessen() {
 }
 
 // WebKitGTK 2.50's find controller, searching backwards from a match that it selected itself, finds that match
-// again (and so does the page's own find); from the same match selected by the page's find it goes back to the one
-// before, round to the last. So the page's find selects the match anew first, then the controller steps back. The
-// text reaches the page as an argument, never as part of the script.
+// again; from the same match selected by the page's find it goes back to the one before, round to the last. So the
+// page's find selects the match anew first, then the controller steps back. Depending on how soon after the
+// controller's step it looks, the page sees that match selected whole or as a caret at its end: from the whole match
+// the page's find would step back itself, from the caret it finds the match again. So it always starts from that
+// caret. The text reaches the page as an argument, never as part of the script.
 void GtkFenster::vorigenTrefferSuchen() {
     // find(text, caseSensitive, backwards, wrapAround)
-    static constexpr const char* zurueck = "return window.find(text, false, true, true);";
+    static constexpr const char* zurueck = R"(
+        if (getSelection().rangeCount > 0) {
+            getSelection().collapseToEnd();
+        }
+        return window.find(text, false, true, true);)";
     if (!suchabfrage_) {
         suchabfrage_ = uebernehmen(g_cancellable_new());
     }

@@ -34,6 +34,30 @@ void taste(GtkWidget* ziel, guint taste, GdkModifierType mods = {}) {
     g_free(tasten);
 }
 
+// Counts the find controller's answers to its steps, found or not, while it lives.
+struct Antworten {
+    explicit Antworten(WebKitFindController* suche)
+        : suche(suche),
+          gefunden(g_signal_connect(suche, "found-text", G_CALLBACK(+[](WebKitFindController*, guint, gpointer a) {
+                                        ++static_cast<Antworten*>(a)->anzahl;
+                                    }),
+                                    this)),
+          nicht(g_signal_connect(
+              suche, "failed-to-find-text",
+              G_CALLBACK(+[](WebKitFindController*, gpointer a) { ++static_cast<Antworten*>(a)->anzahl; }), this)) {}
+    ~Antworten() {
+        g_signal_handler_disconnect(suche, gefunden);
+        g_signal_handler_disconnect(suche, nicht);
+    }
+    Antworten(const Antworten&) = delete;
+    Antworten& operator=(const Antworten&) = delete;
+
+    WebKitFindController* suche;
+    unsigned anzahl = 0;
+    gulong gefunden;
+    gulong nicht;
+};
+
 TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     Browserfenster& f = oeffnen("/fixtures/suche.html");
     plattform::gtk::GtkFenster& g = gtkFenster(f.fenster());
@@ -65,10 +89,15 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
         {GDK_KEY_Return, GDK_SHIFT_MASK, "c"},     // from the first match round to the last
         {GDK_KEY_Return, GdkModifierType{}, "a"},  // and forward from the last to the first
     };
+    // A step ends with the find controller's answer; the page's own find may move the selection on the way, so
+    // where the match is counts only after that answer.
+    Antworten antworten(webkit_web_view_get_find_controller(g.webansicht()));
     for (const Schritt& s : schritte) {
+        const unsigned vorher = antworten.anzahl;
         taste(feld, s.taste, s.mods);
-        EXPECT_TRUE(pumpenBis([&] { return auswahl() == s.element; }))
-            << (s.mods != 0 ? "Shift+Return" : "Return") << " → " << auswahl() << ", not " << s.element;
+        EXPECT_TRUE(pumpenBis([&] { return antworten.anzahl > vorher; }));
+        EXPECT_EQ(skriptErgebnis(f.fenster(), "getSelection().anchorNode.parentElement.id"), s.element)
+            << (s.mods != 0 ? "Shift+Return" : "Return");
     }
 
     gtk_entry_set_text(GTK_ENTRY(feld), "Pflaume");
