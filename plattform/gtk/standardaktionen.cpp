@@ -6,8 +6,43 @@
 
 namespace wh::plattform::gtk {
 
+namespace {
+
+// The actions that act on the key window.
+void amFenster(GtkFenster& fenster, StandardAktion aktion) {
+    switch (aktion) {
+        case StandardAktion::Vollbild:
+            fenster.vollbildUmschalten();
+            break;
+        case StandardAktion::Miniaturisieren:
+            fenster.miniaturisieren();
+            break;
+        case StandardAktion::Schliessen:
+            fenster.schliessenAnfragen();
+            break;
+        case StandardAktion::Vergroessern:
+            fenster.zoomen(Zoomschritt::Groesser);
+            break;
+        case StandardAktion::Verkleinern:
+            fenster.zoomen(Zoomschritt::Kleiner);
+            break;
+        case StandardAktion::Originalgroesse:
+            fenster.zoomen(Zoomschritt::Original);
+            break;
+        case StandardAktion::Drucken:
+            fenster.drucken();
+            break;
+        case StandardAktion::Suchen:
+            fenster.suchleisteOeffnen();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
-    auto* schluessel = static_cast<GtkFenster*>(schluesselFenster());
     switch (aktion) {
         case StandardAktion::Ueber:
             ueberZeigen();
@@ -43,38 +78,9 @@ void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
             bearbeiten(WEBKIT_EDITING_COMMAND_SELECT_ALL,
                        [](GtkEditable* feld) { gtk_editable_select_region(feld, 0, -1); });
             break;
-        case StandardAktion::Vollbild:
-            if (schluessel != nullptr) {
-                schluessel->vollbildUmschalten();
-            }
-            break;
-        case StandardAktion::Miniaturisieren:
-            if (schluessel != nullptr) {
-                schluessel->miniaturisieren();
-            }
-            break;
-        case StandardAktion::Schliessen:
-            if (schluessel != nullptr) {
-                schluessel->schliessenAnfragen();
-            }
-            break;
-        case StandardAktion::Vergroessern:
-        case StandardAktion::Verkleinern:
-        case StandardAktion::Originalgroesse:
-            if (schluessel != nullptr) {
-                schluessel->zoomen(aktion == StandardAktion::Vergroessern  ? Zoomschritt::Groesser
-                                   : aktion == StandardAktion::Verkleinern ? Zoomschritt::Kleiner
-                                                                           : Zoomschritt::Original);
-            }
-            break;
-        case StandardAktion::Drucken:
-            if (schluessel != nullptr) {
-                schluessel->drucken();
-            }
-            break;
-        case StandardAktion::Suchen:
-            if (schluessel != nullptr) {
-                schluessel->suchleisteOeffnen();
+        default:
+            if (auto* schluessel = static_cast<GtkFenster*>(schluesselFenster())) {
+                amFenster(*schluessel, aktion);
             }
             break;
     }
