@@ -285,6 +285,23 @@ std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bo
 // For conditions that start programs: a longer pause between the looks keeps the polling from loading the machine.
 constexpr std::chrono::milliseconds gemaechlich{50};
 
+std::optional<std::string> neuesFensterAbwarten(Programm& programm, const std::string& titel,
+                                                const std::vector<std::string>& bekannte,
+                                                std::chrono::milliseconds grenze) {
+    std::optional<std::string> gefunden;
+    warten(
+        [&] {
+            for (const std::string& f : fensterMitTitel(programm.pid(), titel)) {
+                if (std::find(bekannte.begin(), bekannte.end(), f) == bekannte.end()) {
+                    gefunden = f;
+                }
+            }
+            return gefunden.has_value() || !programm.laeuft();
+        },
+        grenze, std::chrono::milliseconds(50));
+    return gefunden;
+}
+
 std::optional<std::string> fensterAbwarten(pid_t pid, const std::string& titel, std::chrono::milliseconds grenze) {
     std::optional<std::string> gefunden;
     warten(

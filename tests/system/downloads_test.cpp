@@ -79,18 +79,7 @@ protected:
 
     // An alert other than `ausser`.
     std::optional<std::string> alarmAbwarten(const std::string& ausser = {}) {
-        std::optional<std::string> gefunden;
-        warten(
-            [&] {
-                for (const std::string& f : fensterMitTitel(programm->pid(), alarmtitel)) {
-                    if (f != ausser) {
-                        gefunden = f;
-                    }
-                }
-                return gefunden.has_value() || !programm->laeuft();
-            },
-            grenze, 50ms);
-        return gefunden;
+        return neuesFensterAbwarten(*programm, alarmtitel, {ausser}, grenze);
     }
 
     void alarmZuAbwarten() {

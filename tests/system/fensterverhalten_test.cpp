@@ -533,18 +533,8 @@ TEST_F(Fensterverhalten, DasSchliessenFragtErstDieSeiteDannDasHauptfenster) {
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "x"));
     ASSERT_TRUE(letzteMeldungAbwarten("eingabe", "x")) << programm->ausgabe();
     auto alarmAbwarten = [&](const std::optional<std::string>& ausser) {
-        std::optional<std::string> gefunden;
-        warten(
-            [&] {
-                for (const std::string& f : fensterMitTitel(programm->pid(), alarmtitel)) {
-                    if (f != ausser) {
-                        gefunden = f;
-                    }
-                }
-                return gefunden.has_value() || !programm->laeuft();
-            },
-            grenze, 50ms);
-        return gefunden;
+        return neuesFensterAbwarten(*programm, alarmtitel,
+                                    ausser ? std::vector<std::string>{*ausser} : std::vector<std::string>{}, grenze);
     };
     auto keinAlarm = [&] {
         return warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).empty(); },

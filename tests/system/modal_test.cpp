@@ -50,18 +50,7 @@ protected:
 
     // Waits for a window with the alerts' title that is not among `bekannte`; answers its id.
     std::optional<std::string> neuerAlarm(const std::vector<std::string>& bekannte = {}) {
-        std::optional<std::string> gefunden;
-        warten(
-            [&] {
-                for (const std::string& f : fensterMitTitel(programm->pid(), alarmtitel)) {
-                    if (std::find(bekannte.begin(), bekannte.end(), f) == bekannte.end()) {
-                        gefunden = f;
-                    }
-                }
-                return gefunden.has_value() || !programm->laeuft();
-            },
-            grenze, 50ms);
-        return gefunden;
+        return neuesFensterAbwarten(*programm, alarmtitel, bekannte, grenze);
     }
 
     // Ctrl+W on the main window: the close question opens.
