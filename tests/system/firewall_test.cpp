@@ -16,6 +16,7 @@
 
 #include "helfer/firewalld.h"
 #include "helfer/helfer.h"
+#include "helfer/http.h"
 #include "helfer/lan.h"
 #include "helfer/programm.h"
 #include "helfer/sitzung.h"
@@ -69,13 +70,16 @@ protected:
         return n;
     }
 
-    // Waits for the n-th launch of the interpreter and its port file; answers the port.
+    // Waits for the n-th launch of the interpreter, its port file and its answer on loopback; answers the port.
     std::uint16_t gestartet(int n) {
         std::uint16_t port = 0;
         warten(
             [&] {
                 const auto text = dateiLesen(daten + "/port.txt");
-                if (starteZeilen() >= n && text && !text->empty()) {
+                // The port file comes before the interpreter listens: the tablet's checks mean something only
+                // once the server answers on the machine itself.
+                if (starteZeilen() >= n && text && !text->empty() &&
+                    verbinden(static_cast<std::uint16_t>(std::stoi(*text)))) {
                     port = static_cast<std::uint16_t>(std::stoi(*text));
                 }
                 return port != 0 || !programm->laeuft();
