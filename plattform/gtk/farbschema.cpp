@@ -16,12 +16,6 @@ constexpr const char* bereich = "org.freedesktop.appearance";
 constexpr const char* schluessel = "color-scheme";
 constexpr const char* gnomeSchema = "org.gnome.desktop.interface";
 
-// GVariants are no GObjects: they have an owner of their own.
-struct VarianteFreigabe {
-    void operator()(GVariant* wert) const { g_variant_unref(wert); }
-};
-using Variante = std::unique_ptr<GVariant, VarianteFreigabe>;
-
 // The portal's value: 1 prefers dark, 0 (no preference) and 2 (prefers light) do not. Read answers it wrapped in
 // a further variant.
 std::optional<bool> portalwert(GVariant* wert) {

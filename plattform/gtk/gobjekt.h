@@ -33,6 +33,12 @@ Objekt<T> halten(T* objekt) {
     return Objekt<T>(static_cast<T*>(g_object_ref_sink(objekt)));
 }
 
+// GVariants are no GObjects: they have an owner of their own.
+struct VarianteFreigabe {
+    void operator()(GVariant* wert) const { g_variant_unref(wert); }
+};
+using Variante = std::unique_ptr<GVariant, VarianteFreigabe>;
+
 struct TextFreigabe {
     void operator()(gchar* text) const { g_free(text); }
 };

@@ -14,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -284,6 +285,15 @@ std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bo
 
 // For conditions that start programs: a longer pause between the looks keeps the polling from loading the machine.
 constexpr std::chrono::milliseconds gemaechlich{50};
+
+int interpreterStarts(const std::string& datenordner) {
+    std::istringstream text(dateiLesen(datenordner + "/logs/starter.log").value_or(""));
+    int n = 0;
+    for (std::string zeile; std::getline(text, zeile);) {
+        n += zeile.find("Starte PHP") != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
 
 std::optional<std::string> neuesFensterAbwarten(Programm& programm, const std::string& titel,
                                                 const std::vector<std::string>& bekannte,

@@ -66,6 +66,8 @@ std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bo
 // Waits until a mapped window of the process carries the title; answers its id.
 std::optional<std::string> fensterAbwarten(pid_t pid, const std::string& titel,
                                            std::chrono::milliseconds grenze = std::chrono::seconds(60));
+// How often the starter log of the data folder names a launch of the interpreter.
+int interpreterStarts(const std::string& datenordner);
 // Waits, while the program runs, until a mapped window of it that is not among `bekannte` carries the title (an
 // alert after the ones already seen); answers its id.
 std::optional<std::string> neuesFensterAbwarten(Programm& programm, const std::string& titel,

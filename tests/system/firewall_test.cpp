@@ -61,14 +61,7 @@ protected:
         }
     }
 
-    int starteZeilen() const {
-        std::istringstream text(dateiLesen(daten + "/logs/starter.log").value_or(""));
-        int n = 0;
-        for (std::string zeile; std::getline(text, zeile);) {
-            n += zeile.find("Starte PHP") != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
+    int starteZeilen() const { return interpreterStarts(daten); }
 
     // Waits for the n-th launch of the interpreter, its port file and its answer on loopback; answers the port.
     std::uint16_t gestartet(int n) {

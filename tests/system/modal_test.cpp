@@ -75,14 +75,7 @@ protected:
         EXPECT_EQ(fensterMitTitel(programm->pid(), verwaltung).size(), 1u);
     }
 
-    int starteZeilen() const {
-        std::istringstream text(dateiLesen(daten + "/logs/starter.log").value_or(""));
-        int n = 0;
-        for (std::string zeile; std::getline(text, zeile);) {
-            n += zeile.find("Starte PHP") != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
+    int starteZeilen() const { return interpreterStarts(daten); }
 
     void beenden() {
         programm->signal(SIGTERM);
