@@ -6,34 +6,34 @@ namespace wh {
 
 namespace {
 
-using plattform::MenuePunkt;
+using plattform::Menuezeile;
 using plattform::StandardAktion;
 using plattform::Taste;
 
-MenuePunkt trenner() {
-    MenuePunkt punkt;
+Menuezeile trenner() {
+    Menuezeile punkt;
     punkt.trenner = true;
     return punkt;
 }
 
-MenuePunkt standard(std::string titel, StandardAktion aktion, Taste taste = {}) {
-    MenuePunkt punkt;
+Menuezeile standard(std::string titel, StandardAktion aktion, Taste taste = {}) {
+    Menuezeile punkt;
     punkt.titel = std::move(titel);
     punkt.aktion = aktion;
     punkt.taste = taste;
     return punkt;
 }
 
-MenuePunkt befehl(std::string titel, std::function<void()> aktion, Taste taste = {}) {
-    MenuePunkt punkt;
+Menuezeile befehl(std::string titel, std::function<void()> aktion, Taste taste = {}) {
+    Menuezeile punkt;
     punkt.titel = std::move(titel);
     punkt.aktion = std::move(aktion);
     punkt.taste = taste;
     return punkt;
 }
 
-MenuePunkt schalter(std::string titel, std::function<void()> aktion, bool an, std::string schluessel) {
-    MenuePunkt punkt = befehl(std::move(titel), std::move(aktion));
+Menuezeile schalter(std::string titel, std::function<void()> aktion, bool an, std::string schluessel) {
+    Menuezeile punkt = befehl(std::move(titel), std::move(aktion));
     punkt.zustand = an;
     punkt.schluessel = std::move(schluessel);
     return punkt;

@@ -32,7 +32,7 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle);
 // The status item's own text where it has no image; also the title of its menu where the menu bar carries it.
 inline constexpr const char* statusTitel = "WH";
 
-// The keys of the status menu's rows with a check mark (MenuePunkt::schluessel).
+// The keys of the status menu's rows with a check mark (Menuezeile::schluessel).
 inline constexpr const char* netzSchluessel = "netzwerk";
 inline constexpr const char* fragenSchluessel = "fragen";
 // `netzwerk`: the server is shared on the network; `fragen`: closing the main window asks.

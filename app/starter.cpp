@@ -253,8 +253,8 @@ void Starter::statusSymbol() {
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
     statusItem = plattform_.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen));
-    netzMenue = &statusItem->punkt(netzSchluessel);
-    fragenMenue = &statusItem->punkt(fragenSchluessel);
+    netzMenue = &statusItem->hakenzeile(netzSchluessel);
+    fragenMenue = &statusItem->hakenzeile(fragenSchluessel);
 }
 
 // ---- Window commands ---------------------------------------------------------------------------------------

@@ -50,8 +50,8 @@ public:
     // closed window releases its platform window and web view by itself.
     std::vector<std::unique_ptr<Browserfenster>> weitereFenster;
     std::unique_ptr<plattform::StatusSymbol> statusItem;
-    plattform::Menuepunkt* netzMenue = nullptr;
-    plattform::Menuepunkt* fragenMenue = nullptr;
+    plattform::Hakenzeile* netzMenue = nullptr;
+    plattform::Hakenzeile* fragenMenue = nullptr;
 
     // ---- plattform::AppDelegate. Closing the last window never ends the application: the backend keeps it.
     void fertigGestartet() override;

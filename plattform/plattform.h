@@ -99,29 +99,30 @@ struct Taste {
     int funktionstaste = 0;
 };
 
-struct MenuePunkt {
+// What a row of a menu is: its title, its action, its key, its check mark. The rows as built are the backend's.
+struct Menuezeile {
     std::string titel;
     bool trenner = false;
     // Nothing (a separator), an action of the platform, or a command of the shell.
     std::variant<std::monostate, StandardAktion, std::function<void()>> aktion;
     Taste taste;
-    // A row with a check mark; its state changes only through Menuepunkt::zustandSetzen, never by a click.
+    // A row with a check mark; its state changes only through Hakenzeile::zustandSetzen, never by a click.
     std::optional<bool> zustand;
-    // Names a row of the status menu whose check mark the shell keeps up to date (StatusSymbol::punkt); empty for
+    // Names a row of the status menu whose check mark the shell keeps up to date (StatusSymbol::hakenzeile); empty for
     // the others.
     std::string schluessel;
 };
 
 struct Menue {
     std::string titel;  // empty for the application menu
-    std::vector<MenuePunkt> punkte;
+    std::vector<Menuezeile> punkte;
     bool fenstermenue = false;  // the platform adds the list of open windows to it
 };
 
-// A row of a built menu, for the rows whose check mark the shell keeps up to date.
-class Menuepunkt {
+// A built row of the status menu that carries a check mark the shell keeps up to date.
+class Hakenzeile {
 public:
-    virtual ~Menuepunkt() = default;
+    virtual ~Hakenzeile() = default;
     virtual void zustandSetzen(bool an) = 0;
 };
 
@@ -137,8 +138,8 @@ public:
     // Whether the desktop shows the item now (a panel's tray has it); where none does, the application has no
     // presence on the screen while no window shows.
     virtual bool angezeigt() const = 0;
-    // The row of the menu the item was built with that carries this MenuePunkt::schluessel; there must be one.
-    virtual Menuepunkt& punkt(const std::string& schluessel) = 0;
+    // The row of the menu the item was built with that carries this Menuezeile::schluessel; there must be one.
+    virtual Hakenzeile& hakenzeile(const std::string& schluessel) = 0;
 };
 
 // A desktop notification: a title, a text and one button, whose action also runs when the notification itself is

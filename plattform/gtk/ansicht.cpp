@@ -7,7 +7,8 @@
 #include <string>
 
 #include "plattform/ansicht.h"
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -31,7 +32,7 @@ void GtkFenster::browserEinrichten() {
     // application; the keyboards' own back and forward keys do the same.
     static const GActionEntry aktionen[] = {
         {zurueckAktion,
-         [](GSimpleAction*, GVariant*, gpointer selbst) {
+         [](GSimpleAction*, GVariant*, gpointer selbst) noexcept {
              geschuetzt("zurueck", [&] { webkit_web_view_go_back(static_cast<GtkFenster*>(selbst)->web_.get()); });
          },
          nullptr,
@@ -39,7 +40,7 @@ void GtkFenster::browserEinrichten() {
          nullptr,
          {}},
         {vorAktion,
-         [](GSimpleAction*, GVariant*, gpointer selbst) {
+         [](GSimpleAction*, GVariant*, gpointer selbst) noexcept {
              geschuetzt("vor", [&] { webkit_web_view_go_forward(static_cast<GtkFenster*>(selbst)->web_.get()); });
          },
          nullptr,
@@ -80,7 +81,7 @@ void GtkFenster::zoomen(Zoomschritt schritt) {
     webkit_web_view_set_zoom_level(ansicht, zoomstufe(webkit_web_view_get_zoom_level(ansicht), schritt));
 }
 
-gboolean GtkFenster::beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst) {
+gboolean GtkFenster::beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst) noexcept {
     return geschuetzt("scroll-event", FALSE, [&]() -> gboolean {
         auto* f = static_cast<GtkFenster*>(selbst);
         if ((ereignis->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
@@ -109,7 +110,7 @@ gboolean GtkFenster::beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer se
     });
 }
 
-gboolean GtkFenster::beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst) {
+gboolean GtkFenster::beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst) noexcept {
     return geschuetzt("button-press-event", FALSE, [&]() -> gboolean {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (ereignis->type != GDK_BUTTON_PRESS) {
@@ -202,12 +203,12 @@ void GtkFenster::suchleisteBauen() {
     gtk_overlay_add_overlay(GTK_OVERLAY(gtk_widget_get_parent(GTK_WIDGET(web_.get()))), rahmen);
     suchleiste_ = rahmen;
 
-    g_signal_connect(suchfeld_, "search-changed", G_CALLBACK(+[](GtkSearchEntry*, gpointer selbst) {
+    g_signal_connect(suchfeld_, "search-changed", G_CALLBACK(+[](GtkSearchEntry*, gpointer selbst) noexcept {
                          geschuetzt("search-changed", [&] { static_cast<GtkFenster*>(selbst)->suchen(); });
                      }),
                      this);
     g_signal_connect(suchfeld_, "key-press-event", G_CALLBACK(beiSuchtaste), this);
-    g_signal_connect_swapped(zu, "clicked", G_CALLBACK(+[](gpointer selbst) {
+    g_signal_connect_swapped(zu, "clicked", G_CALLBACK(+[](gpointer selbst) noexcept {
                                  geschuetzt("clicked",
                                             [&] { static_cast<GtkFenster*>(selbst)->suchleisteSchliessen(); });
                              }),
@@ -256,7 +257,7 @@ void GtkFenster::vorigenTrefferSuchen() {
     g_variant_dict_insert(&argumente, "text", "s", gtk_entry_get_text(GTK_ENTRY(suchfeld_)));
     webkit_web_view_call_async_javascript_function(
         web_.get(), zurueck, -1, g_variant_dict_end(&argumente), nullptr, nullptr, suchabfrage_.get(),
-        [](GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) {
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) noexcept {
             geschuetzt("search-previous", [&] {
                 Fehler fehler;
                 Objekt<JSCValue> wert = uebernehmen(webkit_web_view_call_async_javascript_function_finish(
@@ -278,7 +279,7 @@ std::string GtkFenster::trefferanzeige() const {
     return gtk_label_get_text(GTK_LABEL(trefferanzeige_));
 }
 
-gboolean GtkFenster::beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst) {
+gboolean GtkFenster::beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst) noexcept {
     return geschuetzt("key-press-event", FALSE, [&]() -> gboolean {
         auto* f = static_cast<GtkFenster*>(selbst);
         const auto mods = ereignis->state & gtk_accelerator_get_default_mod_mask();
@@ -302,7 +303,7 @@ gboolean GtkFenster::beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer se
     });
 }
 
-void GtkFenster::beiTreffern(WebKitFindController*, guint anzahl, gpointer selbst) {
+void GtkFenster::beiTreffern(WebKitFindController*, guint anzahl, gpointer selbst) noexcept {
     geschuetzt("counted-matches", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (f->trefferanzeige_ != nullptr) {

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/farbschema.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -66,7 +68,7 @@ GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
 GtkPlattform::~GtkPlattform() {
     if (eingabeGefiltert_) {
         gdk_event_handler_set(
-            +[](GdkEvent* ereignis, gpointer) { gtk_main_do_event(ereignis); }, nullptr, nullptr);
+            +[](GdkEvent* ereignis, gpointer) noexcept { gtk_main_do_event(ereignis); }, nullptr, nullptr);
     }
     for (guint quelle : signalquellen_) {
         g_source_remove(quelle);
@@ -110,7 +112,7 @@ void GtkPlattform::registrieren() {
     }
 }
 
-void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
+void GtkPlattform::beiStart(GApplication* app, gpointer selbst) noexcept {
     geschuetzt("startup", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
         // Closing the last window must never end the application.
@@ -124,7 +126,7 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) {
     });
 }
 
-void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) {
+void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) noexcept {
     geschuetzt("activate", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
         if (p->delegate_ == nullptr || p->beendet_) {
@@ -145,19 +147,19 @@ void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) {
             if (Fenster* schluessel = p->schluesselFenster()) {
                 schluessel->nachVorne();
             }
-            bool sichtbar =
-                std::any_of(p->fenster_.begin(), p->fenster_.end(), [](GtkFenster* f) { return f->sichtbar(); });
+            bool sichtbar = std::any_of(p->fenster_.begin(), p->fenster_.end(),
+                                        [](GtkFenster* f) noexcept { return f->sichtbar(); });
             p->delegate_->wiedereroeffnet(sichtbar);
         });
     });
 }
 
-void GtkPlattform::beiEnde(GApplication*, gpointer selbst) {
+void GtkPlattform::beiEnde(GApplication*, gpointer selbst) noexcept {
     // The session's end and every other way out of the loop pass here; the delegate hears it once.
     geschuetzt("shutdown", [&] { static_cast<GtkPlattform*>(selbst)->beendenMelden(); });
 }
 
-gboolean GtkPlattform::beiSignal(gpointer selbst) {
+gboolean GtkPlattform::beiSignal(gpointer selbst) noexcept {
     return geschuetzt("signal", G_SOURCE_CONTINUE, [&] {
         static_cast<GtkPlattform*>(selbst)->beenden();
         return G_SOURCE_CONTINUE;
@@ -219,11 +221,11 @@ void GtkPlattform::spaeter(std::function<void()> aufgabe) {
     auto* daten = new std::function<void()>(std::move(aufgabe));
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer d) -> gboolean {
+        [](gpointer d) noexcept -> gboolean {
             geschuetzt("spaeter", [&] { (*static_cast<std::function<void()>*>(d))(); });
             return G_SOURCE_REMOVE;
         },
-        daten, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+        daten, [](gpointer d) noexcept { delete static_cast<std::function<void()>*>(d); });
 }
 
 // A GNotification: the desktop's notification service shows it, and its button and the notification itself
@@ -234,7 +236,7 @@ void GtkPlattform::mitteilen(const Mitteilung& mitteilung) {
     if (!mitteilungsGaktion_) {
         mitteilungsGaktion_ = uebernehmen(g_simple_action_new("mitteilung", nullptr));
         g_signal_connect(mitteilungsGaktion_.get(), "activate",
-                         G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer selbst) {
+                         G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer selbst) noexcept {
                              geschuetzt("notification", [&] {
                                  auto* p = static_cast<GtkPlattform*>(selbst);
                                  g_application_withdraw_notification(G_APPLICATION(p->anwendung_.get()), "mitteilung");
@@ -271,12 +273,14 @@ public:
         }
     }
 
-    static gboolean ausloesen(gpointer selbst) {
-        const std::function<void()> aufgabe = static_cast<Quelle*>(selbst)->aufgabe_;
-        geschuetzt("Beobachtung", [&] { aufgabe(); });
+    static gboolean ausloesen(gpointer selbst) noexcept {
+        geschuetzt("Beobachtung", [&] {
+            const std::function<void()> aufgabe = static_cast<Quelle*>(selbst)->aufgabe_;
+            aufgabe();
+        });
         return G_SOURCE_CONTINUE;
     }
-    static gboolean lesbar(gint, GIOCondition, gpointer selbst) { return ausloesen(selbst); }
+    static gboolean lesbar(gint, GIOCondition, gpointer selbst) noexcept { return ausloesen(selbst); }
 
     guint id_ = 0;
 

@@ -1,6 +1,7 @@
 // The workspace: addresses opened in the user's applications, and a file shown in the file manager.
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/arbeitsplatz.h"
+#include "plattform/gtk/anwendung.h"
 
 namespace wh::plattform::gtk {
 
@@ -35,7 +36,7 @@ void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
     if (!uri || !ordnerUri) {
         return;
     }
-    auto ordnerOeffnen = [](const char* adresse) {
+    auto ordnerOeffnen = [](const char* adresse) noexcept {
         Fehler fehler;
         if (!g_app_info_launch_default_for_uri(adresse, nullptr, fehler.zeiger())) {
             g_message("Ordner nicht geöffnet: %s (%s)", adresse, fehler.text());

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/blaetter.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -35,7 +36,7 @@ void GtkFenster::blattOeffnen(GtkWidget* dialog, std::function<std::function<voi
     }
 }
 
-void GtkFenster::beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst) {
+void GtkFenster::beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst) noexcept {
     geschuetzt("response", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         for (auto& blatt : f->blaetter_) {

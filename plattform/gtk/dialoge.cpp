@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/dialoge.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -67,7 +69,7 @@ Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern) {
     // never grows wider than the screen.
     gtk_container_foreach(
         GTK_CONTAINER(bereich),
-        [](GtkWidget* kind, gpointer) {
+        [](GtkWidget* kind, gpointer) noexcept {
             if (GTK_IS_LABEL(kind)) {
                 gtk_label_set_line_wrap_mode(GTK_LABEL(kind), PANGO_WRAP_WORD_CHAR);
             }
@@ -135,14 +137,14 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
         GMainLoop* schleife = nullptr;
         int antwort = GTK_RESPONSE_NONE;
     } warten{g_main_loop_new(nullptr, FALSE)};
-    auto beiAntwort = +[](GtkDialog*, gint antwort, gpointer daten) {
+    auto beiAntwort = +[](GtkDialog*, gint antwort, gpointer daten) noexcept {
         auto* w = static_cast<Warten*>(daten);
         w->antwort = antwort;
         g_main_loop_quit(w->schleife);
     };
     // Escape and the window's close button end the alert with a delete event. Left to GTK, the dialog would then
     // be destroyed before this loop returns and its answer is read; it is answered as cancelled and kept.
-    auto beiLoeschen = +[](GtkWidget*, GdkEvent*, gpointer daten) -> gboolean {
+    auto beiLoeschen = +[](GtkWidget*, GdkEvent*, gpointer daten) noexcept -> gboolean {
         auto* w = static_cast<Warten*>(daten);
         w->antwort = GTK_RESPONSE_DELETE_EVENT;
         g_main_loop_quit(w->schleife);

@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/downloads.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -16,7 +18,7 @@ std::size_t GtkPlattform::downloadNamensgrenze(const std::string& ordner) {
     return grenze > zwischenendung ? grenze - zwischenendung : 1;
 }
 
-void GtkPlattform::beiDownload(WebKitWebContext*, WebKitDownload* download, gpointer selbst) {
+void GtkPlattform::beiDownload(WebKitWebContext*, WebKitDownload* download, gpointer selbst) noexcept {
     geschuetzt("download-started", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
         WebKitWebView* ansicht = webkit_download_get_web_view(download);
@@ -43,7 +45,7 @@ void GtkFenster::Download::dateienEntfernen() const {
     }
 }
 
-gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst) {
+gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst) noexcept {
     return geschuetzt("decide-destination", TRUE, [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         bool entschieden = geschuetzt("downloadZiel", false, [&] {
@@ -61,7 +63,7 @@ gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpoi
     });
 }
 
-void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) {
+void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) noexcept {
     geschuetzt("download failed", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         eintrag->fehlgeschlagen = true;
@@ -76,7 +78,7 @@ void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer s
     });
 }
 
-void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst) {
+void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst) noexcept {
     geschuetzt("download progress", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         if (eintrag->ziel.empty() || eintrag->fehlgeschlagen) {
@@ -89,7 +91,7 @@ void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer sel
     });
 }
 
-void GtkFenster::Download::beiAbbruchknopf(GtkButton*, gpointer selbst) {
+void GtkFenster::Download::beiAbbruchknopf(GtkButton*, gpointer selbst) noexcept {
     geschuetzt("download cancel", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         if (!eintrag->beendet && !eintrag->fehlgeschlagen) {
@@ -121,7 +123,7 @@ std::optional<std::string> GtkFenster::Download::unvollstaendig(WebKitDownload* 
 }
 
 // WebKit reports "finished" after "failed" as well; the delegate hears only one of them.
-void GtkFenster::Download::beiFertig(WebKitDownload* d, gpointer selbst) {
+void GtkFenster::Download::beiFertig(WebKitDownload* d, gpointer selbst) noexcept {
     geschuetzt("finished", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         eintrag->beendet = true;
@@ -236,7 +238,7 @@ void GtkFenster::downloadsAufraeumen() {
             auto* f = static_cast<GtkFenster*>(selbst);
             f->aufraeumen_ = 0;
             geschuetzt("downloads cleanup",
-                       [&] { std::erase_if(f->downloads_, [](const auto& d) { return d->beendet; }); });
+                       [&] { std::erase_if(f->downloads_, [](const auto& d) noexcept { return d->beendet; }); });
             return G_SOURCE_REMOVE;
         },
         this);

@@ -3,7 +3,11 @@
 // same setting. The choice comes from the Settings portal (org.freedesktop.appearance color-scheme), which every
 // desktop with portals answers; where none answers, from GNOME's own setting. Both are followed while the program
 // runs.
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/farbschema.h"
+
+#include <gtk/gtk.h>
+
+#include <optional>
 
 namespace wh::plattform::gtk {
 
@@ -68,7 +72,7 @@ void GtkFarbschema::portalFragen(const char* methode) {
     g_dbus_connection_call(
         bus_.get(), portalName, portalPfad, portalSchnittstelle, methode, g_variant_new("(ss)", bereich, schluessel),
         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, abbruch_.get(),
-        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) noexcept {
             std::unique_ptr<Frage> frage(static_cast<Frage*>(daten));
             geschuetzt("color-scheme", [&] {
                 Fehler fehler;
@@ -96,7 +100,7 @@ void GtkFarbschema::portalFragen(const char* methode) {
 }
 
 void GtkFarbschema::beiPortalsignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                    GVariant* parameter, gpointer) {
+                                    GVariant* parameter, gpointer) noexcept {
     geschuetzt("SettingChanged", [&] {
         const char* ort = nullptr;
         const char* name = nullptr;
@@ -130,7 +134,7 @@ void GtkFarbschema::gnomeFolgen() {
     beiGnome(gnome_.get(), nullptr, this);
 }
 
-void GtkFarbschema::beiGnome(GSettings* einstellungen, gchar*, gpointer) {
+void GtkFarbschema::beiGnome(GSettings* einstellungen, gchar*, gpointer) noexcept {
     geschuetzt("color-scheme", [&] {
         Text wert(g_settings_get_string(einstellungen, schluessel));
         anwenden(g_strcmp0(wert.get(), "prefer-dark") == 0);

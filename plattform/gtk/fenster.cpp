@@ -2,7 +2,10 @@
 // closing, and its loads. Sheets, page dialogs, policies and downloads have files of their own.
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/downloads.h"
+#include "plattform/gtk/fenster.h"
+#include "plattform/gtk/fensterlage.h"
 
 namespace wh::plattform::gtk {
 
@@ -191,7 +194,7 @@ void GtkFenster::schliessenNachSeite() {
     }
 }
 
-gboolean GtkFenster::beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) {
+gboolean GtkFenster::beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) noexcept {
     // The window is only hidden here, inside its own signal: the delegate may veto, and the owner releases the
     // window later from the event loop.
     return geschuetzt("delete-event", TRUE, [&] {
@@ -200,7 +203,7 @@ gboolean GtkFenster::beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) {
     });
 }
 
-gboolean GtkFenster::beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) {
+gboolean GtkFenster::beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) noexcept {
     return geschuetzt("focus-in-event", FALSE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         f->plattform_.fensterAktiviert(f);
@@ -208,7 +211,7 @@ gboolean GtkFenster::beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) {
     });
 }
 
-void GtkFenster::beiAktiv(GObject*, GParamSpec*, gpointer selbst) {
+void GtkFenster::beiAktiv(GObject*, GParamSpec*, gpointer selbst) noexcept {
     geschuetzt("notify::is-active", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (f->aktiv()) {
@@ -217,11 +220,11 @@ void GtkFenster::beiAktiv(GObject*, GParamSpec*, gpointer selbst) {
     });
 }
 
-void GtkFenster::beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) {
+void GtkFenster::beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) noexcept {
     geschuetzt("notify::title", [&] { static_cast<GtkFenster*>(selbst)->plattform_.fensterlisteGeaendert(); });
 }
 
-gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) {
+gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) noexcept {
     return geschuetzt("window-state-event", FALSE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         const bool vollbild = (ereignis->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
@@ -268,10 +271,12 @@ void GtkFenster::laden(const std::string& url, double zeitlimitSekunden) {
     if (zeitlimitSekunden > 0) {
         zeitlimit_ = g_timeout_add(
             static_cast<guint>(zeitlimitSekunden * 1000),
-            [](gpointer selbst) -> gboolean {
-                auto* f = static_cast<GtkFenster*>(selbst);
-                f->zeitlimit_ = 0;
-                webkit_web_view_stop_loading(f->web_.get());
+            [](gpointer selbst) noexcept -> gboolean {
+                geschuetzt("load time-out", [&] {
+                    auto* f = static_cast<GtkFenster*>(selbst);
+                    f->zeitlimit_ = 0;
+                    webkit_web_view_stop_loading(f->web_.get());
+                });
                 return G_SOURCE_REMOVE;
             },
             this);
@@ -305,7 +310,7 @@ std::string GtkFenster::adresse() const {
     return u != nullptr ? u : "";
 }
 
-void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer selbst) {
+void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer selbst) noexcept {
     geschuetzt("load-changed", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         // Once the first page has been committed (or its load has ended otherwise) it lives in the web process
@@ -342,7 +347,7 @@ void GtkFenster::seitentitelErfragen() {
     };
     webkit_web_view_evaluate_javascript(
         web_.get(), "document.title", -1, nullptr, nullptr, titelabfrage_.get(),
-        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
+        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) noexcept {
             geschuetzt("navigationBeendet", [&] {
                 std::unique_ptr<Abfrage> abfrage(static_cast<Abfrage*>(daten));
                 Fehler fehler;
@@ -367,14 +372,14 @@ void GtkFenster::seitentitelErfragen() {
         new Abfrage{this, dokument_});
 }
 
-gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) {
+gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) noexcept {
     return geschuetzt("load-failed", FALSE, [&] {
         static_cast<GtkFenster*>(selbst)->zeitlimitAufheben();
         return FALSE;
     });
 }
 
-void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) {
+void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) noexcept {
     geschuetzt("webProzessBeendet", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         // The page that a close was put to is gone and will not answer.
@@ -385,7 +390,7 @@ void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReaso
     });
 }
 
-void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) {
+void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) noexcept {
     geschuetzt("ready-to-show", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (f->bereit_) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/fenster.h"
+#include "plattform/gtk/fensterlage.h"
 
 namespace wh::plattform::gtk {
 
@@ -75,7 +77,7 @@ void GtkFenster::platzieren() {
                     flaeche.y + (flaeche.height - hoehe - static_cast<int>(rand.hoehe)) / 2);
 }
 
-gboolean GtkFenster::beiAbbildung(GtkWidget*, GdkEvent*, gpointer selbst) {
+gboolean GtkFenster::beiAbbildung(GtkWidget*, GdkEvent*, gpointer selbst) noexcept {
     return geschuetzt("map-event", FALSE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         // Only the first time: a window shown again stays where the user left it.

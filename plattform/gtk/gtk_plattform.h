@@ -19,9 +19,6 @@ struct Optionen {
     std::optional<std::string> proxy;
     // One process per user: a second launch reaches the running one instead of starting again.
     bool einzigeInstanz = true;
-    // All windows in one web process. It saves memory, but a page's dialog then stalls the pages of every window,
-    // so by default only the pop-ups share their opener's process, and each window of the shell has its own.
-    bool einWebprozess = false;
 };
 
 std::unique_ptr<Plattform> erzeugen(Optionen optionen = {});

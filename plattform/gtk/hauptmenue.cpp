@@ -3,7 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -121,7 +122,7 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
                 abschnitt = uebernehmen(g_menu_new());
             }
         };
-        for (const MenuePunkt& punkt : menue.punkte) {
+        for (const Menuezeile& punkt : menue.punkte) {
             if (punkt.trenner) {
                 abschnittSchliessen();
                 continue;
@@ -211,7 +212,7 @@ void GtkPlattform::statusmenueEinhaengen() {
     }
 }
 
-void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant* parameter, gpointer selbst) {
+void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant* parameter, gpointer selbst) noexcept {
     geschuetzt("menu action", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
         // A plain row comes as the shared action's target, a row with a check mark through its own action.
@@ -253,7 +254,7 @@ void GtkPlattform::fenstermenueErneuern() {
     }
 }
 
-void GtkPlattform::beiFensterwahl(GSimpleAction*, GVariant* parameter, gpointer selbst) {
+void GtkPlattform::beiFensterwahl(GSimpleAction*, GVariant* parameter, gpointer selbst) noexcept {
     geschuetzt("window choice", [&] {
         auto* p = static_cast<GtkPlattform*>(selbst);
         std::uint64_t nummer = g_variant_get_uint64(parameter);

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/fenster.h"
+#include "plattform/gtk/webkonfig.h"
 
 namespace wh::plattform::gtk {
 
 gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ,
-                                     gpointer selbst) {
+                                     gpointer selbst) noexcept {
     return geschuetzt("decide-policy", FALSE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (typ == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -63,7 +64,7 @@ gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entsc
 // WebKit asks for the dragged data as soon as a drag moves over the view, for the page's drag events; a drop
 // that the page does not take becomes a load of the first address.
 void GtkFenster::beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* daten, guint, guint,
-                                gpointer selbst) {
+                                gpointer selbst) noexcept {
     geschuetzt("drag-data-received", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (daten == nullptr) {
@@ -87,7 +88,8 @@ void GtkFenster::beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSele
     });
 }
 
-GtkWidget* GtkFenster::beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationAction* aktion, gpointer selbst) {
+GtkWidget* GtkFenster::beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationAction* aktion,
+                                       gpointer selbst) noexcept {
     return geschuetzt("create", static_cast<GtkWidget*>(nullptr), [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));

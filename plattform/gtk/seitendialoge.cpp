@@ -2,7 +2,7 @@
 #include <memory>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
@@ -50,7 +50,7 @@ struct GtkFenster::Zustand {
     };
 };
 
-gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst) {
+gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst) noexcept {
     return geschuetzt("script-dialog", TRUE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         WebKitScriptDialogType typ = webkit_script_dialog_get_dialog_type(dialog);
@@ -104,7 +104,7 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
     });
 }
 
-gboolean GtkFenster::beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst) {
+gboolean GtkFenster::beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst) noexcept {
     return geschuetzt("run-file-chooser", TRUE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         auto offen = std::make_shared<Zustand::Dateiwahlanfrage>(anfrage);

@@ -2,11 +2,11 @@
 // close go on, and, when its web process no longer answers, the question what to do about it.
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
-void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) {
+void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) noexcept {
     geschuetzt("close", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (std::exchange(*f->schliessenGefragt_, false)) {
@@ -18,7 +18,7 @@ void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) {
 }
 
 // WebKit reports a web process as unresponsive after it has not answered for a few seconds.
-void GtkFenster::beiReaktion(GObject*, GParamSpec*, gpointer selbst) {
+void GtkFenster::beiReaktion(GObject*, GParamSpec*, gpointer selbst) noexcept {
     geschuetzt("notify::is-web-process-responsive", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         if (webkit_web_view_get_is_web_process_responsive(f->web_.get()) == FALSE) {

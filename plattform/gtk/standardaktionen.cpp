@@ -1,7 +1,8 @@
 // The standard actions of the menus: editing in a dialog's text field or the key window's page, full screen,
 // hiding and closing windows, quitting, and the About box.
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/fenster.h"
 #include "version.h"
 
 namespace wh::plattform::gtk {
@@ -76,7 +77,7 @@ void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
             break;
         case StandardAktion::AllesAuswaehlen:
             bearbeiten(WEBKIT_EDITING_COMMAND_SELECT_ALL,
-                       [](GtkEditable* feld) { gtk_editable_select_region(feld, 0, -1); });
+                       [](GtkEditable* feld) noexcept { gtk_editable_select_region(feld, 0, -1); });
             break;
         default:
             if (auto* schluessel = static_cast<GtkFenster*>(schluesselFenster())) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/statussymbol.h"
+#include "plattform/gtk/statuszeile.h"
 
 namespace wh::plattform::gtk {
 
@@ -53,7 +55,7 @@ struct IndikatorOhneErsatzKlasse {
 GType indikatorOhneErsatzTyp() {
     static const GType typ = g_type_register_static_simple(
         APP_INDICATOR_TYPE, "WhIndikatorOhneErsatz", sizeof(IndikatorOhneErsatzKlasse),
-        [](gpointer klasse, gpointer) {
+        [](gpointer klasse, gpointer) noexcept {
             auto* indikator = static_cast<AppIndicatorClass*>(klasse);
             indikator->fallback = nullptr;
             indikator->unfallback = nullptr;
@@ -74,7 +76,7 @@ AppIndicator* indikatorErzeugen(const std::string& kennung, const std::string& b
 
 }  // namespace
 
-GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, const std::string& aktionsname)
+GtkStatuszeile::GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt, const std::string& aktionsname)
     : plattform_(plattform),
       aktion_(punkt.aktion),
       pruefbar_(punkt.zustand.has_value()),
@@ -99,7 +101,7 @@ GtkMenuepunkt::GtkMenuepunkt(GtkPlattform& plattform, const MenuePunkt& punkt, c
     g_action_map_add_action(G_ACTION_MAP(plattform_.anwendung()), G_ACTION(gaktion_.get()));
 }
 
-GtkMenuepunkt::~GtkMenuepunkt() {
+GtkStatuszeile::~GtkStatuszeile() {
     if (handler_ != 0) {
         g_signal_handler_disconnect(widget_.get(), handler_);
     }
@@ -113,18 +115,18 @@ GtkMenuepunkt::~GtkMenuepunkt() {
     }
 }
 
-std::string GtkMenuepunkt::aktion() const {
+std::string GtkStatuszeile::aktion() const {
     return gaktion_ ? std::string("app.") + g_action_get_name(G_ACTION(gaktion_.get())) : std::string();
 }
 
-void GtkMenuepunkt::zustandSetzen(bool an) {
+void GtkStatuszeile::zustandSetzen(bool an) {
     zustand_ = an;
     anzeigen();
 }
 
 // Setting a check item's state emits "activate" again; the handler is blocked so that it does not run the
 // command.
-void GtkMenuepunkt::anzeigen() {
+void GtkStatuszeile::anzeigen() {
     if (!pruefbar_) {
         return;
     }
@@ -134,20 +136,20 @@ void GtkMenuepunkt::anzeigen() {
     g_simple_action_set_state(gaktion_.get(), g_variant_new_boolean(zustand_));
 }
 
-void GtkMenuepunkt::beiAktivierung(GtkMenuItem*, gpointer selbst) {
+void GtkStatuszeile::beiAktivierung(GtkMenuItem*, gpointer selbst) noexcept {
     geschuetzt("status row", [&] {
-        auto* punkt = static_cast<GtkMenuepunkt*>(selbst);
+        auto* punkt = static_cast<GtkStatuszeile*>(selbst);
         // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
         punkt->anzeigen();
         punkt->ausfuehren();
     });
 }
 
-void GtkMenuepunkt::beiAktion(GSimpleAction*, GVariant*, gpointer selbst) {
-    geschuetzt("status action", [&] { static_cast<GtkMenuepunkt*>(selbst)->ausfuehren(); });
+void GtkStatuszeile::beiAktion(GSimpleAction*, GVariant*, gpointer selbst) noexcept {
+    geschuetzt("status action", [&] { static_cast<GtkStatuszeile*>(selbst)->ausfuehren(); });
 }
 
-void GtkMenuepunkt::ausfuehren() {
+void GtkStatuszeile::ausfuehren() {
     // Copies, because the command may release this row.
     auto aktion = aktion_;
     GtkPlattform& plattform = plattform_;
@@ -160,7 +162,7 @@ void GtkMenuepunkt::ausfuehren() {
     });
 }
 
-Menuepunkt& GtkStatusSymbol::punkt(const std::string& schluessel) {
+Hakenzeile& GtkStatusSymbol::hakenzeile(const std::string& schluessel) {
     for (const auto& zeile : punkte_) {
         if (!schluessel.empty() && zeile->schluessel() == schluessel) {
             return *zeile;
@@ -199,8 +201,8 @@ GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& ken
         }
     };
     const std::string praefix = "status" + std::to_string(plattform.naechsteStatusnummer()) + "-";
-    for (const MenuePunkt& punkt : menue.punkte) {
-        auto zeile = std::make_unique<GtkMenuepunkt>(plattform, punkt, praefix + std::to_string(punkte_.size()));
+    for (const Menuezeile& punkt : menue.punkte) {
+        auto zeile = std::make_unique<GtkStatuszeile>(plattform, punkt, praefix + std::to_string(punkte_.size()));
         gtk_menu_shell_append(GTK_MENU_SHELL(menue_.get()), zeile->widget());
         if (punkt.trenner) {
             abschnittSchliessen();
@@ -253,7 +255,7 @@ void GtkStatusSymbol::hostErfragen() {
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, abbruch_.get(), beiHostantwort, this);
 }
 
-void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) {
+void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) noexcept {
     geschuetzt("host answer", [&] {
         Fehler fehler;
         GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
@@ -274,11 +276,11 @@ void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gp
     });
 }
 
-void GtkStatusSymbol::beiWaechter(GDBusConnection*, const gchar*, const gchar*, gpointer selbst) {
+void GtkStatusSymbol::beiWaechter(GDBusConnection*, const gchar*, const gchar*, gpointer selbst) noexcept {
     geschuetzt("watcher appeared", [&] { static_cast<GtkStatusSymbol*>(selbst)->hostErfragen(); });
 }
 
-void GtkStatusSymbol::ohneWaechter(GDBusConnection*, const gchar*, gpointer selbst) {
+void GtkStatusSymbol::ohneWaechter(GDBusConnection*, const gchar*, gpointer selbst) noexcept {
     geschuetzt("watcher vanished", [&] {
         auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
         symbol->host_ = false;
@@ -287,7 +289,7 @@ void GtkStatusSymbol::ohneWaechter(GDBusConnection*, const gchar*, gpointer selb
 }
 
 void GtkStatusSymbol::beiWaechtersignal(GDBusConnection*, const gchar*, const gchar*, const gchar* schnittstelle,
-                                        const gchar* signal, GVariant*, gpointer selbst) {
+                                        const gchar* signal, GVariant*, gpointer selbst) noexcept {
     geschuetzt("watcher signal", [&] {
         const std::string was = signal;
         const bool hostGeaendert =
@@ -300,7 +302,7 @@ void GtkStatusSymbol::beiWaechtersignal(GDBusConnection*, const gchar*, const gc
     });
 }
 
-void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst) {
+void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer selbst) noexcept {
     geschuetzt("connection-changed", [&] {
         auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
         symbol->verbunden_ = verbunden;

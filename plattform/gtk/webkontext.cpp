@@ -7,7 +7,9 @@
 
 #include <utility>
 
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/fenster.h"
+#include "plattform/gtk/webkonfig.h"
 
 namespace wh::plattform::gtk {
 
@@ -82,27 +84,27 @@ WebKitWebView* GtkPlattform::prozesswurzel() {
 }
 
 void GtkPlattform::wurzelAbgeloest() {
-    // With one process for all windows every new view still joins the root; otherwise no later view needs it.
-    // The view goes from the idle loop, not from inside the signal of the view that took over.
-    if (optionen_.einWebprozess || !wurzel_ || wurzelFreigabe_ != 0) {
+    // No later view needs the root. It goes from the idle loop, not from inside the signal of the view that took
+    // over.
+    if (!wurzel_ || wurzelFreigabe_ != 0) {
         return;
     }
     wurzelFreigabe_ = g_idle_add(
-        [](gpointer selbst) -> gboolean {
-            auto* p = static_cast<GtkPlattform*>(selbst);
-            p->wurzelFreigabe_ = 0;
-            if (!p->optionen_.einWebprozess) {
+        [](gpointer selbst) noexcept -> gboolean {
+            return geschuetzt("root view release", G_SOURCE_REMOVE, [&] {
+                auto* p = static_cast<GtkPlattform*>(selbst);
+                p->wurzelFreigabe_ = 0;
                 p->wurzel_.reset();
-            }
-            return G_SOURCE_REMOVE;
+                return G_SOURCE_REMOVE;
+            });
         },
         this);
 }
 
 WebKitWebView* GtkPlattform::verwandteFuerNeues() {
     // The first window takes over the process that the root view started early; later windows get one of their
-    // own unless all windows are to share one.
-    if (optionen_.einWebprozess || !wurzelVergeben_) {
+    // own, so that a page's dialog in one window never stalls the page of another.
+    if (!wurzelVergeben_) {
         wurzelVergeben_ = true;
         return prozesswurzel();
     }

@@ -304,7 +304,7 @@ struct Zeile {
     int funktionstaste = 0;
 };
 
-void zeilenPruefen(const std::vector<plattform::MenuePunkt>& ist, const std::vector<Zeile>& soll,
+void zeilenPruefen(const std::vector<plattform::Menuezeile>& ist, const std::vector<Zeile>& soll,
                    const std::string& menue) {
     ASSERT_EQ(ist.size(), soll.size()) << menue;
     for (std::size_t i = 0; i < soll.size(); ++i) {

@@ -85,8 +85,8 @@ protected:
     // The main window's record, or nullptr when there is none.
     std::shared_ptr<FensterProtokoll> hauptfensterProtokoll();
     // Whether the row of the status menu shows its check mark.
-    static bool haken(const plattform::Menuepunkt* punkt) {
-        return static_cast<const TestMenuepunkt&>(*punkt).zustand();
+    static bool haken(const plattform::Hakenzeile* punkt) {
+        return static_cast<const TestHakenzeile&>(*punkt).zustand();
     }
     // Asks the window to close as the user does.
     void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "gui/gui_umgebung.h"
+#include "plattform/gtk/statussymbol.h"
 
 namespace wh::test {
 
@@ -63,13 +64,13 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     using plattform::StandardAktion;
     auto zeile = [](std::string titel, std::variant<std::monostate, StandardAktion, std::function<void()>> aktion,
                     plattform::Taste t = {}) {
-        plattform::MenuePunkt p;
+        plattform::Menuezeile p;
         p.titel = std::move(titel);
         p.aktion = std::move(aktion);
         p.taste = t;
         return p;
     };
-    plattform::MenuePunkt trenner;
+    plattform::Menuezeile trenner;
     trenner.trenner = true;
     std::vector<plattform::Menue> menues = {
         {"",
@@ -153,10 +154,10 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
 // show as a check box; a click runs its command and leaves the mark to the shell.
 TEST_F(Menuetest, EineHauptmenuezeileMitHakenHatEineEigeneAktion) {
     int befehle = 0;
-    plattform::MenuePunkt schlicht;
+    plattform::Menuezeile schlicht;
     schlicht.titel = "Neu laden";
     schlicht.aktion = std::function<void()>([&] { ++befehle; });
-    plattform::MenuePunkt haken = schlicht;
+    plattform::Menuezeile haken = schlicht;
     haken.titel = "Beim Schließen des Fensters fragen";
     haken.zustand = true;
     plattform().hauptmenueSetzen(std::vector<plattform::Menue>{{"Darstellung", {schlicht, haken}}});
@@ -196,12 +197,12 @@ TEST_F(Menuetest, EineHauptmenuezeileMitHakenHatEineEigeneAktion) {
 TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     int befehle = 0;
     plattform::Menue menue;
-    plattform::MenuePunkt oeffnen;
+    plattform::Menuezeile oeffnen;
     oeffnen.titel = "WettkampfHaus öffnen";
     oeffnen.aktion = std::function<void()>([&] { ++befehle; });
-    plattform::MenuePunkt trenner;
+    plattform::Menuezeile trenner;
     trenner.trenner = true;
-    plattform::MenuePunkt netz;
+    plattform::Menuezeile netz;
     netz.titel = "Im Netzwerk freigeben (Tablets & Handys)";
     netz.aktion = std::function<void()>([&] { ++befehle; });
     netz.zustand = false;
@@ -218,19 +219,22 @@ TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     EXPECT_STREQ(app_indicator_get_title(gtkSymbol.indikator()), "WettkampfHaus");
     EXPECT_EQ(app_indicator_get_status(gtkSymbol.indikator()), APP_INDICATOR_STATUS_ACTIVE);
 
-    GtkWidget* zeile = gtkSymbol.gtkPunkt(2).widget();
+    // The rows as the indicator shows them.
+    GList* zeilen = gtk_container_get_children(GTK_CONTAINER(app_indicator_get_menu(gtkSymbol.indikator())));
+    ASSERT_EQ(g_list_length(zeilen), 3u);
+    GtkWidget* zeile = GTK_WIDGET(g_list_nth_data(zeilen, 2));
     ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(zeile));
     EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(zeile)), "Im Netzwerk freigeben (Tablets & Handys)");
     gtk_menu_item_activate(GTK_MENU_ITEM(zeile));
     EXPECT_EQ(befehle, 1);
     EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));
-    EXPECT_FALSE(gtkSymbol.gtkPunkt(2).zustand());
-    symbol->punkt("netz").zustandSetzen(true);
+    symbol->hakenzeile("netz").zustandSetzen(true);
     EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));
     EXPECT_EQ(befehle, 1);
-    gtk_menu_item_activate(GTK_MENU_ITEM(gtkSymbol.gtkPunkt(0).widget()));
+    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(zeilen, 0)));
     EXPECT_EQ(befehle, 2);
-    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(gtkSymbol.gtkPunkt(1).widget()));
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(g_list_nth_data(zeilen, 1)));
+    g_list_free(zeilen);
 
     // With the image of the resources the item names the symbolic icon of the theme folder beside them, which
     // GTK's icon theme resolves to the build tree's file, and describes it for screen readers.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "helfer/gtk_helfer.h"
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
 
 namespace wh::test {
 namespace {

@@ -1,13 +1,13 @@
-// What a window costs and what a closed one gives back: the proportional set size of WebKit's web processes, with
-// a process per window (as the program runs) and with one process for all windows, printed for a person and held
-// to a bound for the program's way; and that a closed window's web view and web process end, while its downloads
-// and dialogs still get their end.
+// What a window costs and what a closed one gives back: the proportional set size of WebKit's web processes with a
+// process per window, printed for a person and held to a bound; and that a closed window's web view and web
+// process end, while its downloads and dialogs still get their end.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "gui/gui_umgebung.h"
@@ -59,62 +59,70 @@ Webprozesse webprozesse() {
     return w;
 }
 
+// Counts the web views that live in this process. A release build of GObject keeps no count of its own, so the
+// counter wraps the class's constructed and finalize; it counts the views made after its first call.
+int webansichten() {
+    struct Zaehler {
+        void (*konstruiert)(GObject*) = nullptr;
+        void (*beendet)(GObject*) = nullptr;
+        std::set<GObject*> lebende;
+    };
+    static Zaehler* zaehler = [] {
+        auto* z = new Zaehler;
+        auto* klasse = G_OBJECT_CLASS(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+        z->konstruiert = klasse->constructed;
+        z->beendet = klasse->finalize;
+        klasse->constructed = [](GObject* ansicht) {
+            zaehler->lebende.insert(ansicht);
+            zaehler->konstruiert(ansicht);
+        };
+        klasse->finalize = [](GObject* ansicht) {
+            zaehler->lebende.erase(ansicht);
+            zaehler->beendet(ansicht);
+        };
+        return z;
+    }();
+    return static_cast<int>(zaehler->lebende.size());
+}
+
 using Speichertest = GuiTest;
 
 TEST_F(Speichertest, EinWeiteresFensterKostetEinenWebprozessUndBleibtUnterSeinerGrenze) {
     constexpr int weitere = 3;
-    struct Fall {
-        const char* name;
-        bool teilen;
-    };
-    // A further window of the program's own way costs one web process and, measured, about 30 MiB of PSS; the
-    // bound leaves room for a loaded machine and another release of WebKit, and fails on a window that costs
-    // several processes' worth. The program's way comes first, before the other way's process can end during its
-    // count.
+    // A further window costs one web process and, measured, about 30 MiB of PSS; the bound leaves room for a
+    // loaded machine and another release of WebKit, and fails on a window that costs several processes' worth.
     constexpr long grenzeJeFensterKb = 80 * 1024;
-    const std::vector<Fall> faelle = {
-        {"ein Webprozess je Fenster", false},
-        {"ein Webprozess für alle Fenster", true},
-    };
-    for (const Fall& fall : faelle) {
-        plattform().gtk().webprozesseTeilen(fall.teilen);
+    oeffnen("/admin/");
+    // The first window's page settles before the count starts.
+    abarbeiten();
+    Webprozesse vorher = webprozesse();
+    for (int i = 0; i < weitere; ++i) {
         oeffnen("/admin/");
-        // The first window's page settles before the count starts.
-        abarbeiten();
-        Webprozesse vorher = webprozesse();
-        for (int i = 0; i < weitere; ++i) {
-            oeffnen("/admin/");
-        }
-        abarbeiten();
-        Webprozesse nachher = webprozesse();
-        long jeFenster = (nachher.pssKb - vorher.pssKb) / weitere;
-        std::cout << "[ Speicher ] " << fall.name << ": " << nachher.anzahl - vorher.anzahl << " neue Webprozesse, "
-                  << jeFenster / 1024 << " MiB PSS je weiteres Fenster (Webprozesse zusammen " << vorher.pssKb / 1024
-                  << " → " << nachher.pssKb / 1024 << " MiB)\n";
-        RecordProperty(std::string(fall.teilen ? "geteilt" : "eigen") + "_kib_je_fenster", std::to_string(jeFenster));
-        if (fall.teilen) {
-            // Processes of windows closed before may end meanwhile; none is added.
-            EXPECT_LE(nachher.anzahl, vorher.anzahl);
-        } else {
-            EXPECT_EQ(nachher.anzahl - vorher.anzahl, weitere) << "one web process of its own per window";
-            EXPECT_LT(jeFenster, grenzeJeFensterKb) << jeFenster / 1024 << " MiB PSS per further window";
-        }
-        eigene.clear();
-        abarbeiten();
     }
-    plattform().gtk().webprozesseTeilen(false);
+    abarbeiten();
+    Webprozesse nachher = webprozesse();
+    long jeFenster = (nachher.pssKb - vorher.pssKb) / weitere;
+    std::cout << "[ Speicher ] " << nachher.anzahl - vorher.anzahl << " neue Webprozesse, " << jeFenster / 1024
+              << " MiB PSS je weiteres Fenster (Webprozesse zusammen " << vorher.pssKb / 1024 << " → "
+              << nachher.pssKb / 1024 << " MiB)\n";
+    RecordProperty("kib_je_fenster", std::to_string(jeFenster));
+    EXPECT_EQ(nachher.anzahl - vorher.anzahl, weitere) << "one web process of its own per window";
+    EXPECT_LT(jeFenster, grenzeJeFensterKb) << jeFenster / 1024 << " MiB PSS per further window";
 }
 
 using Freigabetest = GuiTest;
 
 TEST_F(Freigabetest, DieVerborgeneStartansichtGehtMitDerErstenSeite) {
+    ASSERT_EQ(webansichten(), 0);
     oeffnen("/admin/");
-    EXPECT_TRUE(pumpenBis([&] { return !plattform().gtk().hatProzesswurzel(); }));
+    // The first window's view is then the only one.
+    EXPECT_TRUE(pumpenBis([&] { return webansichten() == 1; })) << webansichten() << " web views";
 }
 
 TEST_F(Freigabetest, EinGeschlossenesFensterBeendetSeinenWebprozessUndBleibtHarmlos) {
+    ASSERT_EQ(webansichten(), 0);
     oeffnen("/admin/");
-    ASSERT_TRUE(pumpenBis([&] { return !plattform().gtk().hatProzesswurzel(); }));
+    ASSERT_TRUE(pumpenBis([&] { return webansichten() == 1; })) << webansichten() << " web views";
     const int vorher = webprozesse().anzahl;
     Browserfenster& weiteres = oeffnen("/turniere.php");
     EXPECT_EQ(webprozesse().anzahl, vorher + 1) << "a further window has a web process of its own";
@@ -142,7 +150,8 @@ TEST_F(Freigabetest, EinGeschlossenesFensterBeendetSeinenWebprozessUndBleibtHarm
     EXPECT_EQ(zu.titel(), "Turniere – WettkampfHaus") << "the title it had";
     EXPECT_TRUE(offeneDialoge().empty());
     EXPECT_EQ(webprozesse().anzahl, vorher);
-    EXPECT_EQ(plattform().gtk().alleFenster().size(), 1u);
+    EXPECT_EQ(g_list_length(gtk_application_get_windows(plattform().gtk().anwendung())), 1u);
+    EXPECT_EQ(webansichten(), 1);
 }
 
 TEST_F(Freigabetest, EinDownloadLaeuftNachDemSchliessenZuEndeDanachEndetDerWebprozess) {

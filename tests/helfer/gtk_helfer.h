@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "helfer/testarbeitsplatz.h"
-#include "plattform/gtk/intern.h"
+#include "plattform/gtk/anwendung.h"
+#include "plattform/gtk/fenster.h"
 #include "plattform/plattform.h"
 
 namespace wh::test {

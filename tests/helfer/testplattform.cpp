@@ -81,7 +81,7 @@ public:
     explicit TestStatusSymbol(std::shared_ptr<StatusProtokoll> protokoll) : protokoll_(std::move(protokoll)) {}
     ~TestStatusSymbol() override { protokoll_->freigegeben = true; }
     bool angezeigt() const override { return protokoll_->angezeigt; }
-    plattform::Menuepunkt& punkt(const std::string& schluessel) override {
+    plattform::Hakenzeile& hakenzeile(const std::string& schluessel) override {
         for (const auto& punkt : protokoll_->punkte) {
             if (!schluessel.empty() && punkt->zeile().schluessel == schluessel) {
                 return *punkt;
@@ -96,7 +96,7 @@ private:
 
 // Runs the command of a menu row as a click would, through the platform's rule for commands: a command of the
 // shell, or the platform's own action.
-bool klicken(TestPlattform& plattform, const plattform::MenuePunkt& zeile) {
+bool klicken(TestPlattform& plattform, const plattform::Menuezeile& zeile) {
     if (const auto* befehl = std::get_if<std::function<void()>>(&zeile.aktion)) {
         return plattform.ausloesen(*befehl);
     }
@@ -239,7 +239,7 @@ void TestPlattform::schliessenKlicken(plattform::Fenster& fenster) {
     }
 }
 
-TestMenuepunkt* TestPlattform::statusPunkt(const std::string& titel) {
+TestHakenzeile* TestPlattform::statusPunkt(const std::string& titel) {
     if (statusSymbole.empty()) {
         return nullptr;
     }
@@ -252,9 +252,9 @@ TestMenuepunkt* TestPlattform::statusPunkt(const std::string& titel) {
 }
 
 bool TestPlattform::statusKlick(const std::string& titel) {
-    TestMenuepunkt* punkt = statusPunkt(titel);
+    TestHakenzeile* punkt = statusPunkt(titel);
     // Copy the row: its command may rebuild menus and so release the record it came from.
-    return punkt != nullptr && klicken(*this, plattform::MenuePunkt(punkt->zeile()));
+    return punkt != nullptr && klicken(*this, plattform::Menuezeile(punkt->zeile()));
 }
 
 bool TestPlattform::menueKlick(const std::string& menue, const std::string& titel) {
@@ -267,7 +267,7 @@ bool TestPlattform::menueKlick(const std::string& menue, const std::string& tite
         }
         for (const auto& zeile : m.punkte) {
             if (!zeile.trenner && zeile.titel == titel) {
-                return klicken(*this, plattform::MenuePunkt(zeile));
+                return klicken(*this, plattform::Menuezeile(zeile));
             }
         }
     }
@@ -351,7 +351,7 @@ std::unique_ptr<plattform::StatusSymbol> TestPlattform::statusSymbolErzeugen(
     auto protokoll = std::make_shared<StatusProtokoll>();
     protokoll->parameter = parameter;
     for (const auto& zeile : menue.punkte) {
-        protokoll->punkte.push_back(std::make_shared<TestMenuepunkt>(zeile));
+        protokoll->punkte.push_back(std::make_shared<TestHakenzeile>(zeile));
     }
     protokoll->menue = std::move(menue);
     statusSymbole.push_back(protokoll);

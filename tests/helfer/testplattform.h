@@ -63,24 +63,24 @@ struct AlarmProtokoll {
 };
 
 // A row of a built menu (main menu or status menu) with its live check mark.
-class TestMenuepunkt final : public plattform::Menuepunkt {
+class TestHakenzeile final : public plattform::Hakenzeile {
 public:
-    explicit TestMenuepunkt(plattform::MenuePunkt zeile)
+    explicit TestHakenzeile(plattform::Menuezeile zeile)
         : zeile_(std::move(zeile)), zustand_(zeile_.zustand.value_or(false)) {}
     void zustandSetzen(bool an) override { zustand_ = an; }
     // Whether the row shows its check mark.
     bool zustand() const { return zustand_; }
-    const plattform::MenuePunkt& zeile() const { return zeile_; }
+    const plattform::Menuezeile& zeile() const { return zeile_; }
 
 private:
-    plattform::MenuePunkt zeile_;
+    plattform::Menuezeile zeile_;
     bool zustand_;
 };
 
 struct StatusProtokoll {
     plattform::StatusSymbolParameter parameter;
     plattform::Menue menue;
-    std::vector<std::shared_ptr<TestMenuepunkt>> punkte;  // one per row, separators included
+    std::vector<std::shared_ptr<TestHakenzeile>> punkte;  // one per row, separators included
     bool freigegeben = false;
     bool angezeigt = true;  // what angezeigt() answers: a host shows the item
 };
@@ -139,7 +139,7 @@ public:
     // Closes a window of this platform as the user does with its close button: its delegate is asked first.
     void schliessenKlicken(plattform::Fenster& fenster);
     // The status-menu row with this title, or nullptr.
-    TestMenuepunkt* statusPunkt(const std::string& titel);
+    TestHakenzeile* statusPunkt(const std::string& titel);
 
     // ---- Records ---------------------------------------------------------------------------------------
 

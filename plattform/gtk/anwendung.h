@@ -1,0 +1,156 @@
+// The GTK backend's platform: the GtkApplication, its main menu, its web contexts and windows.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "plattform/gtk/arbeitsplatz.h"
+#include "plattform/gtk/fenster.h"
+#include "plattform/gtk/gobjekt.h"
+#include "plattform/gtk/gtk_plattform.h"
+#include "plattform/plattform.h"
+
+namespace wh::plattform::gtk {
+
+class GtkFarbschema;
+
+class GtkPlattform final : public Plattform {
+public:
+    explicit GtkPlattform(Optionen optionen);
+    ~GtkPlattform() override;
+    GtkPlattform(const GtkPlattform&) = delete;
+    GtkPlattform& operator=(const GtkPlattform&) = delete;
+
+    int ausfuehren(AppDelegate& delegate) override;
+    void beenden(int status = 0) override;
+    void aktivieren() override;
+    void spaeter(std::function<void()> aufgabe) override;
+    std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
+    std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) override;
+    void hauptmenueSetzen(std::vector<Menue> menues) override;
+    std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
+    std::optional<std::string> bildSuchen(const std::string& name) override;
+    void mitteilen(const Mitteilung& mitteilung) override;
+    Arbeitsplatz& arbeitsplatz() override { return arbeitsplatz_; }
+    std::size_t downloadNamensgrenze(const std::string& ordner) override;
+    std::unique_ptr<Fenster> fensterErzeugen(const FensterParameter& parameter, FensterDelegate& delegate,
+                                             WebKonfig* konfig) override;
+    void fensterVorbereiten(const FensterParameter& parameter) override;
+
+    // For the windows and the tests.
+    GtkApplication* anwendung() const { return anwendung_.get(); }
+    // The first window's page has taken over the root view's process: the root view goes, because left alive
+    // it keeps its process painting frames for nothing.
+    void wurzelAbgeloest();
+    void fensterAktiviert(GtkFenster* fenster);
+    void fensterAbgemeldet(GtkFenster* fenster);
+    void fensterlisteGeaendert();
+    void standardAusfuehren(StandardAktion aktion);
+    void befehlAusfuehren(const std::function<void()>& befehl);
+    DownloadKennung naechsteDownloadKennung() { return ++letzteDownloadKennung_; }
+    // What the window manager's frame adds around a window, as the last window placed showed it; nothing before.
+    Rahmen fensterrand() const { return rand_; }
+    void fensterrandMerken(Rahmen rand) { rand_ = rand; }
+    // The height the menu bar adds above a window's content.
+    // The height of the menu bar that each window shows above its web view; measured once per main menu.
+    int menueleistenHoehe();
+    // `zeigen`: the menu bar carries `menue` as a menu of its own at its end, titled `titel`, in place of any
+    // other status menu; else it drops `menue` when it carries it.
+    void statusmenueZeigen(GMenuModel* menue, const std::string& titel, bool zeigen);
+    std::uint64_t naechsteStatusnummer() { return ++letzteStatusnummer_; }
+    // The icon-theme folder beside the resource folder (PREFIX/share/icons, in the build tree too).
+    std::string symbolordner() const;
+
+private:
+    AlarmAntwort modalZeigen(const Alarm& alarm) override;
+    void blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
+    void dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
+    void registrieren();
+    void kontextEinrichten();
+    void kontextVorbereiten(WebKitWebContext* kontext);
+    WebKitWebContext* spurloserKontext();
+    // The hidden view that starts WebKit's processes before any window exists. The first window's view joins
+    // its process.
+    WebKitWebView* prozesswurzel();
+    // The view a new window's view is related to: the root for the first window, else none.
+    WebKitWebView* verwandteFuerNeues();
+    void beendenMelden();
+    void hauptmenueEntfernen();
+    void fenstermenueErneuern();
+    // The action that the window list's rows name, with the window's number as its target.
+    void fensterwahlEinrichten();
+    void statusmenueEinhaengen();
+    void ueberZeigen();
+    void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
+
+    static void beiStart(GApplication*, gpointer selbst) noexcept;
+    static void beiAktivierung(GApplication*, gpointer selbst) noexcept;
+    static void beiEnde(GApplication*, gpointer selbst) noexcept;
+    static gboolean beiSignal(gpointer selbst) noexcept;
+    static void beiDownload(WebKitWebContext*, WebKitDownload* download, gpointer selbst) noexcept;
+    static void beiMenueaktion(GSimpleAction* aktion, GVariant* parameter, gpointer selbst) noexcept;
+    static void beiFensterwahl(GSimpleAction* aktion, GVariant* parameter, gpointer selbst) noexcept;
+
+    Optionen optionen_;
+    Objekt<GtkApplication> anwendung_;
+    AppDelegate* delegate_ = nullptr;
+    bool gestartet_ = false;
+    bool beendet_ = false;
+    int endstatus_ = 0;
+    std::vector<guint> signalquellen_;
+    std::vector<GMainLoop*> schleifen_;
+    // Whether the input filter of the application-modal alerts replaces GTK's own event handler.
+    bool eingabeGefiltert_ = false;
+    WebKitWebContext* kontext_ = nullptr;
+    // Made at the first window that must leave nothing on disk; its own network process keeps all in memory.
+    Objekt<WebKitWebContext> spurlos_;
+    Objekt<WebKitWebView> wurzel_;
+    bool wurzelVergeben_ = false;
+    guint wurzelFreigabe_ = 0;
+    // A window built ahead of need, and the parameters it was built with.
+    struct Vorrat {
+        FensterParameter parameter;
+        GtkFenster::Rohbau rohbau;
+    };
+    std::optional<Vorrat> vorrat_;
+    std::vector<GtkFenster*> fenster_;
+    Rahmen rand_{0, 0};
+    std::uint64_t letzteFensternummer_ = 0;
+    DownloadKennung letzteDownloadKennung_ = 0;
+    // The main menu: its actions by row, the window list section, the action names to remove on a new menu, and
+    // the detailed action name of each row whose accelerators go with it.
+    Objekt<GMenu> menueleiste_;
+    std::optional<int> menueleistenHoehe_;
+    GMenu* fensterliste_ = nullptr;
+    std::vector<std::variant<StandardAktion, std::function<void()>>> menueaktionen_;
+    std::vector<std::string> aktionsnamen_;
+    std::vector<std::string> aktionsziele_;
+    // The status menu while the menu bar carries it, as its last menu.
+    Objekt<GMenuModel> statusmenue_;
+    std::string statustitel_;
+    bool statusEingehaengt_ = false;
+    std::uint64_t letzteStatusnummer_ = 0;
+    GtkWidget* ueber_ = nullptr;
+    std::unique_ptr<GtkFarbschema> farbschema_;
+    // The action of the notification shown last, and the application's action that runs it.
+    std::function<void()> mitteilungsaktion_;
+    Objekt<GSimpleAction> mitteilungsGaktion_;
+    // Last, so that it goes first and cancels its calls before the rest of the platform is taken down.
+    GtkArbeitsplatz arbeitsplatz_{*this};
+};
+
+// Whether `pfad` names a regular file: the resource folder of a build may lack an icon or image.
+bool istDatei(const std::string& pfad);
+
+// Labels of menus and buttons take "_" as the mark of a mnemonic; this keeps a title as it is written.
+std::string ohneMnemonik(const std::string& text);
+
+}  // namespace wh::plattform::gtk

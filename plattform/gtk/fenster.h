@@ -1,0 +1,182 @@
+// A browser window of the GTK backend: a GtkWindow with its menu bar and its WebKitWebView.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plattform/ansicht.h"
+#include "plattform/gtk/blaetter.h"
+#include "plattform/gtk/gobjekt.h"
+#include "plattform/plattform.h"
+
+namespace wh::plattform::gtk {
+
+class GtkPlattform;
+
+class GtkFenster final : public Fenster {
+public:
+    // The toolkit's part of a window: the window with its menu bar and the web view in it, hidden, no page.
+    struct Rohbau {
+        Objekt<GtkWidget> fenster;
+        Objekt<WebKitWebView> web;
+        // Below the view: a row for each running download.
+        GtkWidget* downloadleiste = nullptr;
+        bool aufWurzel = false;  // the view joined the process of the platform's root view
+        Rahmen wunsch;           // the content size the window was asked for
+    };
+    // `verwandte`: the view whose web process the new view joins; nullptr for a process of its own.
+    static Rohbau bauen(GtkPlattform& plattform, const FensterParameter& parameter, WebKitWebContext* kontext,
+                        WebKitWebView* verwandte);
+
+    GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& delegate, bool aufAnfrage,
+               std::uint64_t nummer);
+    ~GtkFenster() override;
+    GtkFenster(const GtkFenster&) = delete;
+    GtkFenster& operator=(const GtkFenster&) = delete;
+
+    void titelSetzen(const std::string& titel) override;
+    std::string titel() const override;
+    bool sichtbar() const override;
+    void nachVorne() override;
+    void schliessen() override;
+    void laden(const std::string& url, double zeitlimitSekunden) override;
+    void neuLaden() override;
+    void downloadZeigen(DownloadKennung kennung, const Downloadzeile& inhalt) override;
+    void downloadAusblenden(DownloadKennung kennung) override;
+    void downloadAbbrechen(DownloadKennung kennung) override;
+    void webProzessBeenden() override;
+    // Close as the user does (the close button, the standard action): the page is asked first (its beforeunload
+    // handler, through the web view), then the delegate; either may keep the window open. The answer comes later,
+    // from the event loop, unless the view has no page to ask.
+    void schliessenAnfragen();
+    // What the web view shows now, for the window tests.
+    std::string seitentitel() const;
+    std::string adresse() const override;
+
+    WebKitWebView* webansicht() const { return web_.get(); }
+    // The rows of the running downloads, for the window tests.
+    GtkWidget* downloadleiste() const { return downloadleiste_; }
+    GtkWindow* fenster() const { return GTK_WINDOW(fenster_.get()); }
+    std::uint64_t nummer() const { return nummer_; }
+    bool aktiv() const;
+
+    void blattOeffnen(GtkWidget* dialog, std::function<std::function<void()>(int)> ende);
+    void downloadBegonnen(WebKitDownload* download);
+    void vollbildUmschalten();
+    void miniaturisieren();
+    // "Ausblenden" minimises the windows; activating the application brings back those it minimised.
+    void ausblenden();
+    void einblenden();
+    // The zoom of this window's page, its print, and the find bar over it.
+    void zoomen(Zoomschritt schritt);
+    void drucken();
+    void suchleisteOeffnen();
+    void suchleisteSchliessen();
+    // What the find bar shows of the matches; empty while it is closed. For the window tests.
+    std::string trefferanzeige() const;
+
+private:
+    struct Download;
+    struct Zustand;
+
+    void zeigen();
+    // The user's close, once the page has let go.
+    void schliessenNachSeite();
+    void blattBeenden(Blatt* blatt, int antwort);
+    void blaetterAbbrechen();
+    void zeitlimitAufheben();
+    void downloadsAufraeumen();
+    Download* downloadMit(DownloadKennung kennung);
+    void seitentitelErfragen();
+    void browserEinrichten();
+    void browserAbbauen();
+    void suchleisteBauen();
+    void suchen();
+    void vorigenTrefferSuchen();
+
+    static gboolean beiLoeschen(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
+    static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
+    static void beiAktiv(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    static void beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    static gboolean beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) noexcept;
+    static void beiLaden(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) noexcept;
+    static gboolean beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) noexcept;
+    static void beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) noexcept;
+    static gboolean beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ,
+                                    gpointer selbst) noexcept;
+    static GtkWidget* beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationAction* aktion, gpointer selbst) noexcept;
+    static void beiBereit(WebKitWebView*, gpointer selbst) noexcept;
+    static gboolean beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer selbst) noexcept;
+    static gboolean beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfrage, gpointer selbst) noexcept;
+    static void beiBlattantwort(GtkDialog* dialog, gint antwort, gpointer selbst) noexcept;
+    static gboolean beiAbbildung(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
+    static void beiSeitenschluss(WebKitWebView*, gpointer selbst) noexcept;
+    static void beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* daten, guint, guint,
+                               gpointer selbst) noexcept;
+    static void beiReaktion(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    // Sets the size the window opens at on `monitor`, with `zusatz` for its frame and menu bar; answers it.
+    static Rahmen groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
+                                Rahmen zusatz, int leiste);
+    void platzieren();
+    static gboolean beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst) noexcept;
+    static gboolean beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst) noexcept;
+    static gboolean beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst) noexcept;
+    static void beiTreffern(WebKitFindController*, guint anzahl, gpointer selbst) noexcept;
+
+    GtkPlattform& plattform_;
+    FensterDelegate& delegate_;
+    const std::uint64_t nummer_;
+    Objekt<GtkWidget> fenster_;
+    Objekt<WebKitWebView> web_;
+    GtkWidget* downloadleiste_;
+    // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
+    // process, and a closed window must not come back then.
+    bool bereit_;
+    // Until its first page has been committed, the first window's view still needs the root view.
+    bool aufWurzel_;
+    bool gewuenscht_ = false;
+    bool geschlossen_ = false;
+    bool vollbild_ = false;
+    bool ausgeblendet_ = false;
+    // While the end of the web process is reported: the view still says it does not answer, but a reload now
+    // starts a new process.
+    bool prozessEnde_ = false;
+    bool platziert_ = false;
+    // The web view reports both a page's own window.close() and the end of a close that schliessenAnfragen put
+    // to the page by the same signal; this tells them apart. Shared with the question of a page's
+    // beforeunload handler, which may be answered after the window is gone: "Bleiben" ends the close.
+    std::shared_ptr<bool> schliessenGefragt_ = std::make_shared<bool>(false);
+    Rahmen wunsch_;
+    // The addresses that a drag over the page carried, until the next navigation is decided: WebKit loads a
+    // dropped address that the page does not take as a navigation of its own.
+    std::vector<std::string> abgeworfen_;
+    bool endet_ = false;
+    guint zeitlimit_ = 0;
+    // Counts the documents the view has committed; a question to a page is answered for the one it was put to.
+    std::uint64_t dokument_ = 0;
+    Objekt<GCancellable> titelabfrage_;
+    guint aufraeumen_ = 0;
+    Objekt<GtkWindowGroup> gruppe_;
+    std::vector<std::unique_ptr<Blatt>> blaetter_;
+    // Control with a touchpad's scrolling: what has not yet added up to a step of the zoom.
+    double rollrest_ = 0;
+    // The find bar, made at its first use; the window's widgets own it.
+    GtkWidget* suchleiste_ = nullptr;
+    GtkWidget* suchfeld_ = nullptr;
+    GtkWidget* trefferanzeige_ = nullptr;
+    Objekt<GCancellable> suchabfrage_;
+    std::vector<std::unique_ptr<Download>> downloads_;
+    // Expires with the window: a wait inside it learns that the window went meanwhile.
+    std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
+};
+
+// Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.
+GtkFenster* alsGtk(Fenster& fenster);
+
+}  // namespace wh::plattform::gtk
