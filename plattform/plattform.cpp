@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <utility>
+#include <variant>
 
 namespace wh::plattform {
 
@@ -109,6 +110,21 @@ bool Plattform::ausloesen(const std::function<void()>& befehl) {
     }
     befehl();
     return true;
+}
+
+bool Plattform::zeileAusloesen(Zeilenaktion aktion) {
+    if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
+        return ausloesen(*befehl);
+    }
+    if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
+        return ausloesen([&] { standardAusfuehren(*standard); });
+    }
+    return false;
+}
+
+void Hakenzeile::zustandSetzen(bool an) {
+    zustand_ = an;
+    zustandZeigen();
 }
 
 }  // namespace wh::plattform

@@ -99,14 +99,17 @@ struct Taste {
     int funktionstaste = 0;
 };
 
+// What a row of a menu does: nothing (a separator), an action of the platform, or a command of the shell.
+using Zeilenaktion = std::variant<std::monostate, StandardAktion, std::function<void()>>;
+
 // What a row of a menu is: its title, its action, its key, its check mark. The rows as built are the backend's.
 struct Menuezeile {
     std::string titel;
     bool trenner = false;
-    // Nothing (a separator), an action of the platform, or a command of the shell.
-    std::variant<std::monostate, StandardAktion, std::function<void()>> aktion;
+    Zeilenaktion aktion;
     Taste taste;
-    // A row with a check mark; its state changes only through Hakenzeile::zustandSetzen, never by a click.
+    // A row with a check mark, in the state it is built with; the state changes only through
+    // Hakenzeile::zustandSetzen, never by a click.
     std::optional<bool> zustand;
     // Names a row of the status menu whose check mark the shell keeps up to date (StatusSymbol::hakenzeile); empty for
     // the others.
@@ -119,11 +122,28 @@ struct Menue {
     bool fenstermenue = false;  // the platform adds the list of open windows to it
 };
 
-// A built row of the status menu that carries a check mark the shell keeps up to date.
+// A built row of the status menu that carries a check mark the shell keeps up to date. The mark shows the state
+// the shell set last and nothing else: a click runs the row's command and leaves the mark as it was, whatever the
+// toolkit does to a check item on its own.
 class Hakenzeile {
 public:
     virtual ~Hakenzeile() = default;
-    virtual void zustandSetzen(bool an) = 0;
+    Hakenzeile(const Hakenzeile&) = delete;
+    Hakenzeile& operator=(const Hakenzeile&) = delete;
+
+    void zustandSetzen(bool an);
+
+protected:
+    // `zustand`: the state the row is built with (its Menuezeile::zustand); the backend shows it as it builds it.
+    explicit Hakenzeile(bool zustand) : zustand_(zustand) {}
+    // The state the shell set last.
+    bool zustand() const { return zustand_; }
+    // Shows zustand() on the row. zustandSetzen calls it; a backend calls it again wherever its toolkit changed
+    // the mark by itself (a click toggles a check item before its handlers run).
+    virtual void zustandZeigen() = 0;
+
+private:
+    bool zustand_;
 };
 
 struct StatusSymbolParameter {
@@ -353,6 +373,11 @@ public:
     // code that asked it finds, when it returns, the windows and the server as it left them. Answers whether
     // `befehl` ran.
     bool ausloesen(const std::function<void()>& befehl);
+    // A row of a menu was chosen (clicked, by its key, through the exported menus): its action runs as a command
+    // (see ausloesen), a command of the shell as it is, an action of the platform through standardAusfuehren; a
+    // separator has none. `aktion` is a copy, because the command may rebuild the menu the row came from. Answers
+    // whether something ran.
+    bool zeileAusloesen(Zeilenaktion aktion);
     // A sheet on `fenster`: returns at once; `fertig` (may be empty) runs when the sheet ends, exactly once and
     // never before this call has returned, however the backend reports the end (see blattZeigen).
     void alarmAlsBlatt(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig);
@@ -374,6 +399,8 @@ public:
     virtual void fensterVorbereiten(const FensterParameter& parameter) = 0;
 
 protected:
+    // Carries out an action that the platform answers itself, as a row's command (see zeileAusloesen).
+    virtual void standardAusfuehren(StandardAktion aktion) = 0;
     // Shows the application-modal alert and runs until it is answered; alarmModal keeps the rules around it.
     virtual AlarmAntwort modalZeigen(const Alarm& alarm) = 0;
     // Show the sheet or the file panel and report its end through `fertig` (empty when nobody waits for it). A

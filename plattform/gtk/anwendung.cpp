@@ -242,7 +242,7 @@ void GtkPlattform::mitteilen(const Mitteilung& mitteilung) {
                                  g_application_withdraw_notification(G_APPLICATION(p->anwendung_.get()), "mitteilung");
                                  // A copy: the command may show the next notification.
                                  const std::function<void()> aktion = p->mitteilungsaktion_;
-                                 p->ausloesen([&] { p->befehlAusfuehren(aktion); });
+                                 p->ausloesen(aktion);
                              });
                          }),
                          this);
@@ -301,12 +301,6 @@ std::unique_ptr<Beobachtung> GtkPlattform::wiederholen(std::chrono::milliseconds
     auto quelle = std::make_unique<Quelle>(std::move(aufgabe));
     quelle->id_ = g_timeout_add(static_cast<guint>(takt.count()), Quelle::ausloesen, quelle.get());
     return quelle;
-}
-
-void GtkPlattform::befehlAusfuehren(const std::function<void()>& befehl) {
-    if (befehl) {
-        geschuetzt("Menübefehl", [&] { befehl(); });
-    }
 }
 
 }  // namespace wh::plattform::gtk

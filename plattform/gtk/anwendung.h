@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "plattform/gtk/arbeitsplatz.h"
@@ -53,8 +52,6 @@ public:
     void fensterAktiviert(GtkFenster* fenster);
     void fensterAbgemeldet(GtkFenster* fenster);
     void fensterlisteGeaendert();
-    void standardAusfuehren(StandardAktion aktion);
-    void befehlAusfuehren(const std::function<void()>& befehl);
     DownloadKennung naechsteDownloadKennung() { return ++letzteDownloadKennung_; }
     // What the window manager's frame adds around a window, as the last window placed showed it; nothing before.
     Rahmen fensterrand() const { return rand_; }
@@ -70,6 +67,7 @@ public:
     std::string symbolordner() const;
 
 private:
+    void standardAusfuehren(StandardAktion aktion) override;
     AlarmAntwort modalZeigen(const Alarm& alarm) override;
     void blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
     void dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
@@ -130,7 +128,7 @@ private:
     Objekt<GMenu> menueleiste_;
     std::optional<int> menueleistenHoehe_;
     GMenu* fensterliste_ = nullptr;
-    std::vector<std::variant<StandardAktion, std::function<void()>>> menueaktionen_;
+    std::vector<Zeilenaktion> menueaktionen_;
     std::vector<std::string> aktionsnamen_;
     std::vector<std::string> aktionsziele_;
     // The status menu while the menu bar carries it, as its last menu.

@@ -5,6 +5,18 @@
 
 namespace wh::plattform::gtk {
 
+namespace {
+
+// Where the file manager cannot select a file, its folder opens in the user's file manager.
+void ordnerOeffnen(const char* adresse) {
+    Fehler fehler;
+    if (!g_app_info_launch_default_for_uri(adresse, nullptr, fehler.zeiger())) {
+        g_message("Ordner nicht geöffnet: %s (%s)", adresse, fehler.text());
+    }
+}
+
+}  // namespace
+
 // ---- Workspace -----------------------------------------------------------------------------------------------------
 
 GtkArbeitsplatz::GtkArbeitsplatz(GtkPlattform& plattform)
@@ -36,12 +48,6 @@ void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
     if (!uri || !ordnerUri) {
         return;
     }
-    auto ordnerOeffnen = [](const char* adresse) noexcept {
-        Fehler fehler;
-        if (!g_app_info_launch_default_for_uri(adresse, nullptr, fehler.zeiger())) {
-            g_message("Ordner nicht geöffnet: %s (%s)", adresse, fehler.text());
-        }
-    };
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(plattform_.anwendung()));
     Objekt<GDBusConnection> eigenerBus;
     if (bus == nullptr) {
@@ -69,10 +75,7 @@ void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
                 if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
                     return;
                 }
-                Fehler start;
-                if (!g_app_info_launch_default_for_uri(ordner.get(), nullptr, start.zeiger())) {
-                    g_message("Ordner nicht geöffnet: %s (%s)", ordner.get(), start.text());
-                }
+                ordnerOeffnen(ordner.get());
             });
         },
         ordnerUri.release());

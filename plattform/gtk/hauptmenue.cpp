@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "plattform/gtk/abschnitte.h"
 #include "plattform/gtk/anwendung.h"
 #include "plattform/gtk/fenster.h"
 
@@ -115,18 +116,7 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
     const std::string gemeinsamVoll = std::string("app.") + menueaktion;
     for (const Menue& menue : menues) {
         Objekt<GMenu> untermenue = uebernehmen(g_menu_new());
-        Objekt<GMenu> abschnitt = uebernehmen(g_menu_new());
-        auto abschnittSchliessen = [&] {
-            if (g_menu_model_get_n_items(G_MENU_MODEL(abschnitt.get())) > 0) {
-                g_menu_append_section(untermenue.get(), nullptr, G_MENU_MODEL(abschnitt.get()));
-                abschnitt = uebernehmen(g_menu_new());
-            }
-        };
-        for (const Menuezeile& punkt : menue.punkte) {
-            if (punkt.trenner) {
-                abschnittSchliessen();
-                continue;
-            }
+        inAbschnitten(untermenue.get(), menue.punkte, [&](std::size_t, const Menuezeile& punkt) {
             const std::size_t zeile = menueaktionen_.size();
             Objekt<GMenuItem> eintrag = uebernehmen(g_menu_item_new(ohneMnemonik(punkt.titel).c_str(), nullptr));
             std::string voll;
@@ -151,16 +141,10 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
                 g_variant_unref(ziel);
             }
             aktionsziele_.push_back(voll);
-            bool vollbild = false;
-            if (const auto* standard = std::get_if<StandardAktion>(&punkt.aktion)) {
-                menueaktionen_.emplace_back(*standard);
-                vollbild = *standard == StandardAktion::Vollbild;
-            } else if (const auto* befehl = std::get_if<std::function<void()>>(&punkt.aktion)) {
-                menueaktionen_.emplace_back(*befehl);
-            } else {
-                menueaktionen_.emplace_back(std::function<void()>{});
-            }
-            std::vector<std::string> kuerzel = tastenkuerzel(punkt.taste, vollbild);
+            menueaktionen_.push_back(punkt.aktion);
+            const auto* standard = std::get_if<StandardAktion>(&punkt.aktion);
+            std::vector<std::string> kuerzel =
+                tastenkuerzel(punkt.taste, standard != nullptr && *standard == StandardAktion::Vollbild);
             std::vector<const char*> zeiger;
             zeiger.reserve(kuerzel.size() + 1);
             for (const std::string& k : kuerzel) {
@@ -168,9 +152,8 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             }
             zeiger.push_back(nullptr);
             gtk_application_set_accels_for_action(app, voll.c_str(), zeiger.data());
-            g_menu_append_item(abschnitt.get(), eintrag.get());
-        }
-        abschnittSchliessen();
+            return eintrag;
+        });
         if (menue.fenstermenue) {
             Objekt<GMenu> liste = uebernehmen(g_menu_new());
             fensterliste_ = liste.get();
@@ -222,15 +205,7 @@ void GtkPlattform::beiMenueaktion(GSimpleAction* aktion, GVariant* parameter, gp
         if (index >= p->menueaktionen_.size()) {
             return;
         }
-        // A copy, because the command may set a new main menu while it runs.
-        auto was = p->menueaktionen_[index];
-        p->ausloesen([&] {
-            if (const auto* standard = std::get_if<StandardAktion>(&was)) {
-                p->standardAusfuehren(*standard);
-            } else {
-                p->befehlAusfuehren(std::get<std::function<void()>>(was));
-            }
-        });
+        p->zeileAusloesen(p->menueaktionen_[index]);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "plattform/gtk/abschnitte.h"
 #include "plattform/gtk/anwendung.h"
 #include "plattform/gtk/statussymbol.h"
 #include "plattform/gtk/statuszeile.h"
@@ -77,10 +78,10 @@ AppIndicator* indikatorErzeugen(const std::string& kennung, const std::string& b
 }  // namespace
 
 GtkStatuszeile::GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt, const std::string& aktionsname)
-    : plattform_(plattform),
+    : Hakenzeile(punkt.zustand.value_or(false)),
+      plattform_(plattform),
       aktion_(punkt.aktion),
       pruefbar_(punkt.zustand.has_value()),
-      zustand_(punkt.zustand.value_or(false)),
       schluessel_(punkt.schluessel) {
     if (punkt.trenner) {
         widget_ = halten(gtk_separator_menu_item_new());
@@ -88,9 +89,9 @@ GtkStatuszeile::GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt,
     }
     if (pruefbar_) {
         widget_ = halten(gtk_check_menu_item_new_with_label(punkt.titel.c_str()));
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand_);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand());
         gaktion_ =
-            uebernehmen(g_simple_action_new_stateful(aktionsname.c_str(), nullptr, g_variant_new_boolean(zustand_)));
+            uebernehmen(g_simple_action_new_stateful(aktionsname.c_str(), nullptr, g_variant_new_boolean(zustand())));
     } else {
         widget_ = halten(gtk_menu_item_new_with_label(punkt.titel.c_str()));
         gaktion_ = uebernehmen(g_simple_action_new(aktionsname.c_str(), nullptr));
@@ -119,46 +120,31 @@ std::string GtkStatuszeile::aktion() const {
     return gaktion_ ? std::string("app.") + g_action_get_name(G_ACTION(gaktion_.get())) : std::string();
 }
 
-void GtkStatuszeile::zustandSetzen(bool an) {
-    zustand_ = an;
-    anzeigen();
-}
-
 // Setting a check item's state emits "activate" again; the handler is blocked so that it does not run the
 // command.
-void GtkStatuszeile::anzeigen() {
+void GtkStatuszeile::zustandZeigen() {
     if (!pruefbar_) {
         return;
     }
     g_signal_handler_block(widget_.get(), handler_);
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand_);
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand());
     g_signal_handler_unblock(widget_.get(), handler_);
-    g_simple_action_set_state(gaktion_.get(), g_variant_new_boolean(zustand_));
+    g_simple_action_set_state(gaktion_.get(), g_variant_new_boolean(zustand()));
 }
 
 void GtkStatuszeile::beiAktivierung(GtkMenuItem*, gpointer selbst) noexcept {
     geschuetzt("status row", [&] {
         auto* punkt = static_cast<GtkStatuszeile*>(selbst);
-        // GTK has already toggled the mark; it shows the state the shell set until a command sets another.
-        punkt->anzeigen();
-        punkt->ausfuehren();
+        // GTK has already toggled the mark.
+        punkt->zustandZeigen();
+        punkt->plattform_.zeileAusloesen(punkt->aktion_);
     });
 }
 
 void GtkStatuszeile::beiAktion(GSimpleAction*, GVariant*, gpointer selbst) noexcept {
-    geschuetzt("status action", [&] { static_cast<GtkStatuszeile*>(selbst)->ausfuehren(); });
-}
-
-void GtkStatuszeile::ausfuehren() {
-    // Copies, because the command may release this row.
-    auto aktion = aktion_;
-    GtkPlattform& plattform = plattform_;
-    plattform.ausloesen([&] {
-        if (const auto* standard = std::get_if<StandardAktion>(&aktion)) {
-            plattform.standardAusfuehren(*standard);
-        } else if (const auto* befehl = std::get_if<std::function<void()>>(&aktion)) {
-            plattform.befehlAusfuehren(*befehl);
-        }
+    geschuetzt("status action", [&] {
+        auto* punkt = static_cast<GtkStatuszeile*>(selbst);
+        punkt->plattform_.zeileAusloesen(punkt->aktion_);
     });
 }
 
@@ -192,26 +178,16 @@ GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& ken
     g_signal_connect(indikator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(beiVerbindung), this);
 
     menue_ = halten(gtk_menu_new());
-    leistenmenue_ = uebernehmen(g_menu_new());
-    Objekt<GMenu> abschnitt = uebernehmen(g_menu_new());
-    auto abschnittSchliessen = [&] {
-        if (g_menu_model_get_n_items(G_MENU_MODEL(abschnitt.get())) > 0) {
-            g_menu_append_section(leistenmenue_.get(), nullptr, G_MENU_MODEL(abschnitt.get()));
-            abschnitt = uebernehmen(g_menu_new());
-        }
-    };
     const std::string praefix = "status" + std::to_string(plattform.naechsteStatusnummer()) + "-";
     for (const Menuezeile& punkt : menue.punkte) {
         auto zeile = std::make_unique<GtkStatuszeile>(plattform, punkt, praefix + std::to_string(punkte_.size()));
         gtk_menu_shell_append(GTK_MENU_SHELL(menue_.get()), zeile->widget());
-        if (punkt.trenner) {
-            abschnittSchliessen();
-        } else {
-            g_menu_append(abschnitt.get(), ohneMnemonik(punkt.titel).c_str(), zeile->aktion().c_str());
-        }
         punkte_.push_back(std::move(zeile));
     }
-    abschnittSchliessen();
+    leistenmenue_ = uebernehmen(g_menu_new());
+    inAbschnitten(leistenmenue_.get(), menue.punkte, [&](std::size_t zeile, const Menuezeile& punkt) {
+        return uebernehmen(g_menu_item_new(ohneMnemonik(punkt.titel).c_str(), punkte_[zeile]->aktion().c_str()));
+    });
     gtk_widget_show_all(menue_.get());
     app_indicator_set_menu(indikator, GTK_MENU(menue_.get()));
     app_indicator_set_status(indikator, APP_INDICATOR_STATUS_ACTIVE);

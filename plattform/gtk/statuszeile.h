@@ -3,9 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <string>
-#include <variant>
 
 #include "plattform/gtk/gobjekt.h"
 #include "plattform/plattform.h"
@@ -15,8 +13,8 @@ namespace wh::plattform::gtk {
 class GtkPlattform;
 
 // One row of the status item's menu, shown twice: in the indicator's GtkMenu and, through an action of the
-// application, in the menu bar while no status-notifier host shows the item. A row with a check mark shows only
-// the state the shell set, in both places: a click runs the command and leaves the mark as it was.
+// application, in the menu bar while no status-notifier host shows the item. A row with a check mark shows the
+// state the shell set in both places (see Hakenzeile).
 class GtkStatuszeile final : public Hakenzeile {
 public:
     // `aktionsname`: the name of the row's action in the application's action map.
@@ -25,7 +23,6 @@ public:
     GtkStatuszeile(const GtkStatuszeile&) = delete;
     GtkStatuszeile& operator=(const GtkStatuszeile&) = delete;
 
-    void zustandSetzen(bool an) override;
     const std::string& schluessel() const { return schluessel_; }
     GtkWidget* widget() const { return widget_.get(); }
     // "app." and the action's name; empty for a separator.
@@ -34,15 +31,13 @@ public:
 private:
     static void beiAktivierung(GtkMenuItem*, gpointer selbst) noexcept;
     static void beiAktion(GSimpleAction*, GVariant*, gpointer selbst) noexcept;
-    void anzeigen();
-    void ausfuehren();
+    void zustandZeigen() override;
 
     GtkPlattform& plattform_;
     Objekt<GtkWidget> widget_;
     Objekt<GSimpleAction> gaktion_;
-    std::variant<std::monostate, StandardAktion, std::function<void()>> aktion_;
+    Zeilenaktion aktion_;
     bool pruefbar_;
-    bool zustand_;
     std::string schluessel_;
     gulong handler_ = 0;
 };

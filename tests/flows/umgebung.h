@@ -86,7 +86,7 @@ protected:
     std::shared_ptr<FensterProtokoll> hauptfensterProtokoll();
     // Whether the row of the status menu shows its check mark.
     static bool haken(const plattform::Hakenzeile* punkt) {
-        return static_cast<const TestHakenzeile&>(*punkt).zustand();
+        return static_cast<const TestHakenzeile&>(*punkt).gezeigt();
     }
     // Asks the window to close as the user does.
     void schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster);

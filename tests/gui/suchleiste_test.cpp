@@ -62,7 +62,7 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     Browserfenster& f = oeffnen("/fixtures/suche.html");
     plattform::gtk::GtkFenster& g = gtkFenster(f.fenster());
     ASSERT_EQ(plattform().schluesselFenster(), &f.fenster());
-    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
+    plattform().gtk().zeileAusloesen(plattform::StandardAktion::Suchen);
     GtkWidget* feld = gtk_window_get_focus(g.fenster());
     ASSERT_TRUE(GTK_IS_SEARCH_ENTRY(feld));
 
@@ -111,7 +111,7 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
 
     // Opened again, it searches for what it held.
     gtk_entry_set_text(GTK_ENTRY(feld), "birne");
-    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Suchen);
+    plattform().gtk().zeileAusloesen(plattform::StandardAktion::Suchen);
     ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "1 Treffer"; })) << g.trefferanzeige();
     bildschirmfoto(g.fenster(), "suchleiste");
 }
@@ -184,7 +184,7 @@ TEST_F(Suchleistentest, DasSchliessenFragtDieSeiteVorDemFenster) {
         fensterErlaubt = fall.fenster;
         ASSERT_EQ(plattform().schluesselFenster(), &f.fenster());
         const int vorher = fensterfragen;
-        plattform().gtk().standardAusfuehren(plattform::StandardAktion::Schliessen);
+        plattform().gtk().zeileAusloesen(plattform::StandardAktion::Schliessen);
         GtkWindow* frage = nullptr;
         ASSERT_TRUE(pumpenBis([&] { return (frage = dialogMitText("Diese Seite verlassen?")) != nullptr; }));
         EXPECT_EQ(gtk_window_get_transient_for(frage), fenster);
@@ -211,7 +211,7 @@ TEST_F(Suchleistentest, DasSchliessenFragtDieSeiteVorDemFenster) {
 TEST_F(Suchleistentest, NachBleibenSchliesstDieSeiteIhrFensterNicht) {
     Browserfenster& f = oeffnen("/fixtures/verlassen.html");
     ASSERT_NO_FATAL_FAILURE(eingeben(f));
-    plattform().gtk().standardAusfuehren(plattform::StandardAktion::Schliessen);
+    plattform().gtk().zeileAusloesen(plattform::StandardAktion::Schliessen);
     GtkButton* bleiben = nullptr;
     ASSERT_TRUE(pumpenBis([&] { return (bleiben = knopfFinden("Bleiben")) != nullptr; }));
     gtk_button_clicked(bleiben);

@@ -58,6 +58,7 @@ public:
     void fensterVorbereiten(const plattform::FensterParameter& p) override { innere_->fensterVorbereiten(p); }
 
 private:
+    void standardAusfuehren(plattform::StandardAktion a) override { innere_->zeileAusloesen(a); }
     plattform::AlarmAntwort modalZeigen(const plattform::Alarm& a) override { return innere_->alarmModal(a); }
     void blattZeigen(plattform::Fenster& f, const plattform::Alarm& a,
                      std::function<void(plattform::AlarmAntwort)> fertig) override {

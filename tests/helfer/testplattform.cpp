@@ -94,23 +94,6 @@ private:
     std::shared_ptr<StatusProtokoll> protokoll_;
 };
 
-// Runs the command of a menu row as a click would, through the platform's rule for commands: a command of the
-// shell, or the platform's own action.
-bool klicken(TestPlattform& plattform, const plattform::Menuezeile& zeile) {
-    if (const auto* befehl = std::get_if<std::function<void()>>(&zeile.aktion)) {
-        return plattform.ausloesen(*befehl);
-    }
-    if (const auto* aktion = std::get_if<plattform::StandardAktion>(&zeile.aktion)) {
-        return plattform.ausloesen([&] {
-            plattform.standardAktionen.push_back(*aktion);
-            if (*aktion == plattform::StandardAktion::Beenden) {
-                plattform.beendenAnfragen();
-            }
-        });
-    }
-    return false;
-}
-
 }  // namespace
 
 TestPlattform::TestPlattform() = default;
@@ -253,8 +236,7 @@ TestHakenzeile* TestPlattform::statusPunkt(const std::string& titel) {
 
 bool TestPlattform::statusKlick(const std::string& titel) {
     TestHakenzeile* punkt = statusPunkt(titel);
-    // Copy the row: its command may rebuild menus and so release the record it came from.
-    return punkt != nullptr && klicken(*this, plattform::Menuezeile(punkt->zeile()));
+    return punkt != nullptr && zeileAusloesen(punkt->zeile().aktion);
 }
 
 bool TestPlattform::menueKlick(const std::string& menue, const std::string& titel) {
@@ -267,7 +249,7 @@ bool TestPlattform::menueKlick(const std::string& menue, const std::string& tite
         }
         for (const auto& zeile : m.punkte) {
             if (!zeile.trenner && zeile.titel == titel) {
-                return klicken(*this, plattform::Menuezeile(zeile));
+                return zeileAusloesen(zeile.aktion);
             }
         }
     }
@@ -317,6 +299,13 @@ int TestPlattform::ausfuehren(plattform::AppDelegate& delegate) {
         aufgabe();
     }
     return endstatus;
+}
+
+void TestPlattform::standardAusfuehren(plattform::StandardAktion aktion) {
+    standardAktionen.push_back(aktion);
+    if (aktion == plattform::StandardAktion::Beenden) {
+        beendenAnfragen();
+    }
 }
 
 void TestPlattform::beendenAnfragen() {

@@ -62,19 +62,20 @@ struct AlarmProtokoll {
     bool offen() const { return !antwort.has_value(); }
 };
 
-// A row of a built menu (main menu or status menu) with its live check mark.
+// A row of a built status menu with the check mark it shows.
 class TestHakenzeile final : public plattform::Hakenzeile {
 public:
     explicit TestHakenzeile(plattform::Menuezeile zeile)
-        : zeile_(std::move(zeile)), zustand_(zeile_.zustand.value_or(false)) {}
-    void zustandSetzen(bool an) override { zustand_ = an; }
+        : Hakenzeile(zeile.zustand.value_or(false)), zeile_(std::move(zeile)), gezeigt_(zustand()) {}
     // Whether the row shows its check mark.
-    bool zustand() const { return zustand_; }
+    bool gezeigt() const { return gezeigt_; }
     const plattform::Menuezeile& zeile() const { return zeile_; }
 
 private:
+    void zustandZeigen() override { gezeigt_ = zustand(); }
+
     plattform::Menuezeile zeile_;
-    bool zustand_;
+    bool gezeigt_;
 };
 
 struct StatusProtokoll {
@@ -197,6 +198,8 @@ public:
     void freigegeben(plattform::Fenster& fenster) { fensterAbgemeldet(fenster); }
 
 private:
+    // Records the action; the quit row is run as the platform runs it (beendenAnfragen).
+    void standardAusfuehren(plattform::StandardAktion aktion) override;
     plattform::AlarmAntwort modalZeigen(const plattform::Alarm& alarm) override;
     void blattZeigen(plattform::Fenster& fenster, const plattform::Alarm& alarm,
                      std::function<void(plattform::AlarmAntwort)> fertig) override;

@@ -1,5 +1,6 @@
 // The rules the platform keeps for every backend: a sheet's end reaches the shell once and never inside the call
-// that opened the sheet, and the key window follows the order in which windows came to the front.
+// that opened the sheet, the key window follows the order in which windows came to the front, and a menu row's
+// action runs as a command.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "plattform/plattform.h"
@@ -75,8 +77,17 @@ public:
     std::function<void(Dateiwahl)> gemerkt;
     std::deque<std::function<void()>> aufgaben;
 
+    std::vector<StandardAktion> standardAktionen;
+    std::function<void()> waehrendModal;  // runs while an application-modal alert waits
+
 private:
-    AlarmAntwort modalZeigen(const Alarm&) override { return {}; }
+    void standardAusfuehren(StandardAktion aktion) override { standardAktionen.push_back(aktion); }
+    AlarmAntwort modalZeigen(const Alarm&) override {
+        if (waehrendModal) {
+            waehrendModal();
+        }
+        return {};
+    }
     void blattZeigen(Fenster&, const Alarm&, std::function<void(AlarmAntwort)> fertig) override {
         ++blaetter;
         ohneAbschluss = !fertig;
@@ -146,6 +157,53 @@ TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     EXPECT_EQ(p.schluesselFenster(), &b) << "a released window is forgotten";
     b.sichtbar_ = false;
     EXPECT_EQ(p.schluesselFenster(), nullptr);
+}
+
+TEST(Plattformregeln, EineZeileLoestIhreAktionAlsBefehlAus) {
+    int befehle = 0;
+    const std::function<void()> zaehlen = [&] { ++befehle; };
+    struct Fall {
+        const char* name;
+        Zeilenaktion aktion;
+        bool modal;  // chosen while an application-modal alert waits
+        bool lief;
+        int befehle;
+        std::vector<StandardAktion> standard;
+    };
+    const Fall faelle[] = {
+        {"ein Befehl der Shell", zaehlen, false, true, 1, {}},
+        {"eine Aktion der Plattform", StandardAktion::Kopieren, false, true, 0, {StandardAktion::Kopieren}},
+        {"ein Trenner", std::monostate{}, false, false, 0, {}},
+        {"ein leerer Befehl", std::function<void()>{}, false, false, 0, {}},
+        {"ein Befehl unter einem Alarm", zaehlen, true, false, 0, {}},
+        {"eine Aktion unter einem Alarm", StandardAktion::Beenden, true, false, 0, {}},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Eilige p;
+        befehle = 0;
+        bool lief = false;
+        if (fall.modal) {
+            p.waehrendModal = [&] { lief = p.zeileAusloesen(fall.aktion); };
+            p.alarmModal({});
+        } else {
+            lief = p.zeileAusloesen(fall.aktion);
+        }
+        EXPECT_EQ(lief, fall.lief);
+        EXPECT_EQ(befehle, fall.befehle);
+        EXPECT_EQ(p.standardAktionen, fall.standard);
+    }
+
+    // A command may release the menu its row came from while it runs.
+    Eilige p;
+    std::vector<Menuezeile> menue(1);
+    auto gelaufen = std::make_shared<int>(0);
+    menue[0].aktion = std::function<void()>([&menue, gelaufen] {
+        menue.clear();
+        ++*gelaufen;
+    });
+    EXPECT_TRUE(p.zeileAusloesen(menue[0].aktion));
+    EXPECT_EQ(*gelaufen, 1);
 }
 
 }  // namespace
