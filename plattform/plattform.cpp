@@ -65,7 +65,16 @@ AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {
     return modalZeigen(alarm);
 }
 
+void Fenster::geschlossenMelden(FensterDelegate& delegate) {
+    if (std::exchange(offen_, false)) {
+        delegate.wirdGeschlossen();
+    }
+}
+
 Fenster* Plattform::schluesselFenster() {
+    if (innere_ != nullptr) {
+        return innere_->schluesselFenster();
+    }
     for (Fenster* fenster : zuletztVorne_) {
         if (fenster->sichtbar()) {
             return fenster;

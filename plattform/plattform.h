@@ -268,6 +268,19 @@ public:
     // Ends the web content process of the view (and of the views that share it); the delegate then hears
     // webProzessBeendet.
     virtual void webProzessBeenden() = 0;
+
+protected:
+    // A backend calls this from nachVorne: the window is open from then on, until its close is reported.
+    void geoeffnet() { offen_ = true; }
+    // Whether the window was brought to the front and has not yet reported its close.
+    bool offen() const { return offen_; }
+    // A backend reports here that the window is closing, once it is hidden, however the close came about and
+    // as often as its toolkit tells it: the delegate hears wirdGeschlossen for the first report after the window
+    // was opened and for no other, so never for a window that was not open.
+    void geschlossenMelden(FensterDelegate& delegate);
+
+private:
+    bool offen_ = false;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------
@@ -322,9 +335,8 @@ public:
     // The key window when it is one of the shell's browser windows, else nullptr: of the windows that show, the
     // one that most recently gained the focus or was brought to the front (as the backend reports them through
     // fensterVorne). Focus changes arrive later than the request to present a window, and without a window
-    // manager none arrive at all; the order of these events is what a desktop would make key. A platform that
-    // only passes the calls on to another one answers that one's key window.
-    virtual Fenster* schluesselFenster();
+    // manager none arrive at all; the order of these events is what a desktop would make key.
+    Fenster* schluesselFenster();
     // Runs `aufgabe` later from the event loop (the main queue).
     virtual void spaeter(std::function<void()> aufgabe) = 0;
     // Runs `aufgabe` from the event loop whenever the descriptor `fd` is readable or hung up, until the watch is
@@ -386,9 +398,12 @@ protected:
     void fensterVorne(Fenster& fenster);
     // A window is being released: it can no longer be key.
     void fensterAbgemeldet(Fenster& fenster);
+    // A platform that only passes the calls on to `innere` (which outlives it) answers its key window.
+    void schluesselFensterVon(Plattform& innere) { innere_ = &innere; }
 
 private:
     int modaleAlarme_ = 0;
+    Plattform* innere_ = nullptr;
     std::vector<Fenster*> zuletztVorne_;  // most recent first
 };
 

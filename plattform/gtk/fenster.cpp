@@ -138,7 +138,7 @@ bool GtkFenster::aktiv() const {
 }
 
 void GtkFenster::nachVorne() {
-    geschlossen_ = false;
+    geoeffnet();
     gewuenscht_ = true;
     if (bereit_) {
         zeigen();
@@ -160,16 +160,12 @@ void GtkFenster::zeigen() {
 }
 
 void GtkFenster::schliessen() {
-    bool offen = sichtbar() || (gewuenscht_ && !geschlossen_);
-    geschlossen_ = true;
     gewuenscht_ = false;
     blaetterAbbrechen();
     if (sichtbar()) {
         gtk_widget_hide(fenster_.get());
     }
-    if (offen) {
-        geschuetzt("wirdGeschlossen", [&] { delegate_.wirdGeschlossen(); });
-    }
+    geschuetzt("wirdGeschlossen", [&] { geschlossenMelden(delegate_); });
 }
 
 void GtkFenster::schliessenAnfragen() {
@@ -186,7 +182,7 @@ void GtkFenster::schliessenAnfragen() {
 }
 
 void GtkFenster::schliessenNachSeite() {
-    if (geschlossen_) {
+    if (!offen()) {
         return;
     }
     if (geschuetzt("sollSchliessen", false, [&] { return delegate_.sollSchliessen(); })) {
@@ -397,7 +393,7 @@ void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) noexcept {
             return;
         }
         f->bereit_ = true;
-        if (f->gewuenscht_ && !f->geschlossen_) {
+        if (f->gewuenscht_) {
             f->zeigen();
         }
     });

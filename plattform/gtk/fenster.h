@@ -140,8 +140,8 @@ private:
     bool bereit_;
     // Until its first page has been committed, the first window's view still needs the root view.
     bool aufWurzel_;
+    // Asked to show since it was last closed.
     bool gewuenscht_ = false;
-    bool geschlossen_ = false;
     bool vollbild_ = false;
     bool ausgeblendet_ = false;
     // While the end of the web process is reported: the view still says it does not answer, but a reload now

@@ -1,7 +1,9 @@
 // The rules the platform keeps for every backend: a sheet's end reaches the shell once and never inside the call
-// that opened the sheet, and the key window follows the order in which windows came to the front.
+// that opened the sheet, a window's close reaches its delegate once, and the key window follows the order in which
+// windows came to the front.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,6 +32,60 @@ public:
     void webProzessBeenden() override {}
 
     bool sichtbar_ = true;
+};
+
+// A delegate that counts the closes it hears and lets everything else pass.
+class Zaehlender final : public FensterDelegate {
+public:
+    bool sollSchliessen() override { return true; }
+    void wirdGeschlossen() override { ++geschlossen; }
+    void navigationBeendet(const std::string&) override {}
+    void webProzessBeendet() override {}
+    void webProzessReagiertNicht() override {}
+    void seiteSchliesst() override {}
+    Navigationsentscheidung navigationEntscheiden(const Navigationsaktion&) override {
+        return Navigationsentscheidung::Erlauben;
+    }
+    Antwortentscheidung antwortEntscheiden(const Antwort&) override { return Antwortentscheidung::Erlauben; }
+    Fenster* neuesFenster(WebKonfig&, const std::optional<std::string>&) override { return nullptr; }
+    void downloadBegonnen(DownloadKennung) override {}
+    std::string downloadZiel(DownloadKennung, const std::string&) override { return {}; }
+    void downloadFortschritt(DownloadKennung, std::uint64_t, std::uint64_t) override {}
+    void downloadFertig(DownloadKennung) override {}
+    void downloadFehlgeschlagen(DownloadKennung, const std::string&) override {}
+    void downloadAbgebrochen(DownloadKennung) override {}
+    void seitenAlarm(const std::string&, std::function<void()>) override {}
+    void seitenBestaetigung(const std::string&, std::function<void(bool)>) override {}
+    void seitenEingabe(const std::string&, const std::optional<std::string>&,
+                       std::function<void(std::optional<std::string>)>) override {}
+    void seitenDateiauswahl(bool, std::function<void(Dateiwahl)>) override {}
+    void seitenVerlassen(const std::string&, std::function<void(bool)>) override {}
+
+    int geschlossen = 0;
+};
+
+// A window whose toolkit tells its close twice, as a hide and the end of its close both do.
+class Doppelmelder final : public Fenster {
+public:
+    explicit Doppelmelder(FensterDelegate& delegate) : delegate_(delegate) {}
+    void titelSetzen(const std::string&) override {}
+    std::string titel() const override { return {}; }
+    bool sichtbar() const override { return false; }
+    void nachVorne() override { geoeffnet(); }
+    void schliessen() override {
+        geschlossenMelden(delegate_);
+        geschlossenMelden(delegate_);
+    }
+    void laden(const std::string&, double) override {}
+    void neuLaden() override {}
+    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+    void downloadAusblenden(DownloadKennung) override {}
+    void downloadAbbrechen(DownloadKennung) override {}
+    std::string adresse() const override { return {}; }
+    void webProzessBeenden() override {}
+
+private:
+    FensterDelegate& delegate_;
 };
 
 // A workspace that opens nothing.
@@ -61,6 +117,7 @@ public:
 
     void vorne(Fenster& f) { fensterVorne(f); }
     void weg(Fenster& f) { fensterAbgemeldet(f); }
+    void weitergeben(Plattform& innere) { schluesselFensterVon(innere); }
     void laufen() {
         while (!aufgaben.empty()) {
             auto aufgabe = std::move(aufgaben.front());
@@ -129,6 +186,22 @@ TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
     EXPECT_TRUE(p.aufgaben.empty());
 }
 
+TEST(Plattformregeln, EinFensterMeldetSeinenSchlussEinmalJeOeffnen) {
+    Zaehlender delegate;
+    Doppelmelder f(delegate);
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 0) << "a window that never opened does not close";
+    f.nachVorne();
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 1) << "two reports, one close";
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 1) << "a closed window closes no more";
+    f.nachVorne();
+    f.nachVorne();
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 2) << "opened again, it closes again";
+}
+
 TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     Eilige p;
     Stummfenster a;
@@ -146,6 +219,12 @@ TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     EXPECT_EQ(p.schluesselFenster(), &b) << "a released window is forgotten";
     b.sichtbar_ = false;
     EXPECT_EQ(p.schluesselFenster(), nullptr);
+
+    // A platform that passes its calls on answers the key window of the one it passes them to.
+    Eilige weitergebend;
+    weitergebend.weitergeben(p);
+    b.sichtbar_ = true;
+    EXPECT_EQ(weitergebend.schluesselFenster(), &b);
 }
 
 }  // namespace
