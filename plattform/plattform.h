@@ -179,6 +179,30 @@ public:
 
 using DownloadKennung = std::uint64_t;
 
+// What a web view tells of a download when it ends.
+struct Downloadschluss {
+    bool abgebrochen = false;           // it ended because it was cancelled
+    std::optional<std::string> fehler;  // the view reported it failed, with this text
+    std::uint64_t erhalten = 0;         // the bytes of the body that arrived
+    // The length its response announced, where the body was sent with a Content-Length (not in chunks), and the
+    // response's Content-Encoding, when it named one.
+    std::optional<std::uint64_t> laenge;
+    std::optional<std::string> kodierung;
+};
+
+enum class Downloadausgang { Fertig, Fehlgeschlagen, Abgebrochen };
+
+struct Downloadende {
+    Downloadausgang ausgang = Downloadausgang::Fertig;
+    std::string fehlertext;  // for a failed one
+};
+
+// How a download ended. A cancelled one ended cancelled, whatever else the view says; a failure keeps the view's
+// text. A body that the view calls finished but that is shorter than its response announced was cut short (the
+// end of the connection counts as the end of the body for a web view): it failed. A length said of an encoded body
+// counts the encoded bytes and tells nothing about the decoded ones that arrive.
+Downloadende downloadEnde(const Downloadschluss& schluss);
+
 // The row a window shows for one of its running downloads: what it says, and the title of its button, which
 // cancels the download.
 struct Downloadzeile {
@@ -279,8 +303,17 @@ protected:
     // was opened and for no other, so never for a window that was not open.
     void geschlossenMelden(FensterDelegate& delegate);
 
+    // A download began in the window's view: the delegate hears downloadBegonnen, and the download runs until
+    // its end is reported.
+    void downloadBegonnenMelden(FensterDelegate& delegate, DownloadKennung download);
+    bool downloadLaeuft(DownloadKennung download) const;
+    // The end of a download, as downloadEnde decided it, however often and in whatever order the toolkit tells
+    // of it: the delegate hears the first end of a running download and nothing after it.
+    void downloadEndeMelden(FensterDelegate& delegate, DownloadKennung download, const Downloadende& ende);
+
 private:
     bool offen_ = false;
+    std::vector<DownloadKennung> laufendeDownloads_;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------

@@ -34,8 +34,8 @@ public:
     bool sichtbar_ = true;
 };
 
-// A delegate that counts the closes it hears and lets everything else pass.
-class Zaehlender final : public FensterDelegate {
+// A delegate that counts the closes and writes down the downloads it hears of, and lets everything else pass.
+class Aufzeichner final : public FensterDelegate {
 public:
     bool sollSchliessen() override { return true; }
     void wirdGeschlossen() override { ++geschlossen; }
@@ -48,12 +48,14 @@ public:
     }
     Antwortentscheidung antwortEntscheiden(const Antwort&) override { return Antwortentscheidung::Erlauben; }
     Fenster* neuesFenster(WebKonfig&, const std::optional<std::string>&) override { return nullptr; }
-    void downloadBegonnen(DownloadKennung) override {}
+    void downloadBegonnen(DownloadKennung d) override { zeilen.push_back("begonnen " + std::to_string(d)); }
     std::string downloadZiel(DownloadKennung, const std::string&) override { return {}; }
     void downloadFortschritt(DownloadKennung, std::uint64_t, std::uint64_t) override {}
-    void downloadFertig(DownloadKennung) override {}
-    void downloadFehlgeschlagen(DownloadKennung, const std::string&) override {}
-    void downloadAbgebrochen(DownloadKennung) override {}
+    void downloadFertig(DownloadKennung d) override { zeilen.push_back("fertig " + std::to_string(d)); }
+    void downloadFehlgeschlagen(DownloadKennung d, const std::string& text) override {
+        zeilen.push_back("fehlgeschlagen " + std::to_string(d) + " " + text);
+    }
+    void downloadAbgebrochen(DownloadKennung d) override { zeilen.push_back("abgebrochen " + std::to_string(d)); }
     void seitenAlarm(const std::string&, std::function<void()>) override {}
     void seitenBestaetigung(const std::string&, std::function<void(bool)>) override {}
     void seitenEingabe(const std::string&, const std::optional<std::string>&,
@@ -62,6 +64,7 @@ public:
     void seitenVerlassen(const std::string&, std::function<void(bool)>) override {}
 
     int geschlossen = 0;
+    std::vector<std::string> zeilen;
 };
 
 // A window whose toolkit tells its close twice, as a hide and the end of its close both do.
@@ -187,7 +190,7 @@ TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
 }
 
 TEST(Plattformregeln, EinFensterMeldetSeinenSchlussEinmalJeOeffnen) {
-    Zaehlender delegate;
+    Aufzeichner delegate;
     Doppelmelder f(delegate);
     f.schliessen();
     EXPECT_EQ(delegate.geschlossen, 0) << "a window that never opened does not close";
@@ -259,6 +262,83 @@ TEST(Fenstergroesse, DerGewuenschteOderDerGroessteDerPasst) {
         EXPECT_EQ(g.minimum.breite, f.minimum.breite);
         EXPECT_EQ(g.minimum.hoehe, f.minimum.hoehe);
     }
+}
+
+}  // namespace
+}  // namespace wh::plattform
+
+namespace wh::plattform {
+namespace {
+
+TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
+    using enum Downloadausgang;
+    struct Fall {
+        const char* name;
+        Downloadschluss schluss;
+        Downloadausgang ausgang;
+        std::string fehlertext;
+    };
+    const std::string kurz = "Die Netzwerkverbindung wurde unterbrochen: 4 von 10 Bytes sind angekommen.";
+    const Fall faelle[] = {
+        {"ganz", {false, {}, 10, 10, {}}, Fertig, ""},
+        {"mehr als angekuendigt", {false, {}, 12, 10, {}}, Fertig, ""},
+        {"ohne Laenge", {false, {}, 4, {}, {}}, Fertig, ""},
+        {"leer", {false, {}, 0, 0, {}}, Fertig, ""},
+        {"abgeschnitten", {false, {}, 4, 10, {}}, Fehlgeschlagen, kurz},
+        {"nichts kam an",
+         {false, {}, 0, 10, {}},
+         Fehlgeschlagen,
+         "Die Netzwerkverbindung wurde unterbrochen: 0 von 10 Bytes sind angekommen."},
+        {"identity zaehlt", {false, {}, 4, 10, "Identity"}, Fehlgeschlagen, kurz},
+        {"gzip zaehlt anders", {false, {}, 4, 10, "gzip"}, Fertig, ""},
+        {"fehler", {false, "Verbindung abgelehnt", 4, 10, {}}, Fehlgeschlagen, "Verbindung abgelehnt"},
+        {"fehler ohne text", {false, "", 0, {}, {}}, Fehlgeschlagen, ""},
+        {"abgebrochen", {true, "Vom Benutzer abgebrochen", 4, 10, {}}, Abgebrochen, ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Downloadende ende = downloadEnde(f.schluss);
+        EXPECT_EQ(ende.ausgang, f.ausgang);
+        EXPECT_EQ(ende.fehlertext, f.fehlertext);
+    }
+}
+
+// The toolkit tells of a download's end as it likes: twice, a failure and then "finished", an end of a download
+// it never began. The delegate hears one end of each download that began.
+TEST(Downloadschluss, DerDelegateHoertEinEndeJeDownload) {
+    struct Ansicht final : public Fenster {
+        void titelSetzen(const std::string&) override {}
+        std::string titel() const override { return {}; }
+        bool sichtbar() const override { return true; }
+        void nachVorne() override {}
+        void schliessen() override {}
+        void laden(const std::string&, double) override {}
+        void neuLaden() override {}
+        void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+        void downloadAusblenden(DownloadKennung) override {}
+        void downloadAbbrechen(DownloadKennung) override {}
+        std::string adresse() const override { return {}; }
+        void webProzessBeenden() override {}
+
+        void begonnen(FensterDelegate& d, DownloadKennung k) { downloadBegonnenMelden(d, k); }
+        void ende(FensterDelegate& d, DownloadKennung k, Downloadausgang a) { downloadEndeMelden(d, k, {a, "weg"}); }
+        bool laeuft(DownloadKennung k) const { return downloadLaeuft(k); }
+    };
+    using enum Downloadausgang;
+    Aufzeichner delegate;
+    Ansicht ansicht;
+    ansicht.begonnen(delegate, 1);
+    ansicht.begonnen(delegate, 2);
+    EXPECT_TRUE(ansicht.laeuft(1));
+    ansicht.ende(delegate, 1, Fehlgeschlagen);
+    ansicht.ende(delegate, 1, Fertig);
+    EXPECT_FALSE(ansicht.laeuft(1));
+    EXPECT_TRUE(ansicht.laeuft(2));
+    ansicht.ende(delegate, 2, Abgebrochen);
+    ansicht.ende(delegate, 2, Abgebrochen);
+    ansicht.ende(delegate, 3, Fertig);
+    EXPECT_EQ(delegate.zeilen,
+              (std::vector<std::string>{"begonnen 1", "begonnen 2", "fehlgeschlagen 1 weg", "abgebrochen 2"}));
 }
 
 }  // namespace
