@@ -318,6 +318,21 @@ private:
 
 // ---- The application ---------------------------------------------------------------------------------------
 
+// Who the program is to the desktop. The shell fills it from the build's configuration and hands it to the backend,
+// which names the program by nothing else.
+struct Identitaet {
+    // The program's name: the title of the application menu, of the alerts and of the about box.
+    std::string name;
+    // The D-Bus name of the single instance, the program name and the window class.
+    std::string anwendungsId;
+    // The program's icon, a file of the resource folder, by its path below it.
+    std::string symbol;
+    // The names under which the program's icon and the status item's symbolic image are installed into the
+    // desktop's icon theme.
+    std::string symbolname;
+    std::string statussymbolname;
+};
+
 class AppDelegate {
 public:
     virtual ~AppDelegate() = default;
