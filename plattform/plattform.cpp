@@ -122,10 +122,11 @@ void Fenster::downloadEndeMelden(FensterDelegate& delegate, DownloadKennung down
 }
 
 Fenster* Plattform::schluesselFenster() {
-    if (innere_ != nullptr) {
-        return innere_->schluesselFenster();
+    const Plattform* quelle = this;
+    while (quelle->innere_ != nullptr) {
+        quelle = quelle->innere_;
     }
-    for (Fenster* fenster : zuletztVorne_) {
+    for (Fenster* fenster : quelle->zuletztVorne_) {
         if (fenster->sichtbar()) {
             return fenster;
         }
