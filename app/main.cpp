@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/befehlszeile.h"
+#include "app/identitaet.h"
 #include "app/starter.h"
 #include "firewall/linux/linux.h"
 #include "plattform/backend.h"
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
         std::fputs(antwort->fehler.c_str(), stderr);
         return antwort->status;
     }
-    std::unique_ptr<wh::plattform::Plattform> plattform = wh::plattform::erzeugen(wh::Pfade::ressourcen());
+    std::unique_ptr<wh::plattform::Plattform> plattform =
+        wh::plattform::erzeugen(wh::Pfade::ressourcen(), wh::programmIdentitaet());
     // Declared after the platform, so its windows and status item are released while the platform still runs.
     wh::Starter starter(*plattform, wh::Firewall::Linux::systemZugang());
     return plattform->ausfuehren(starter);

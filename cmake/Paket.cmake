@@ -1,5 +1,4 @@
 # Desktop integration and the Debian package.
-set(WH_ID de.wettkampfhaus.WettkampfHaus)
 install(FILES resources/${WH_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The session bus starts the program by its name (the desktop entry is DBusActivatable). The service file names
 # the program by its full path, so it is written at install time, when the prefix is known (a package's differs
@@ -17,10 +16,10 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/dbus-1/service
 # The icons go into the icon theme; the status item names its image by the symbolic icon's name. The build tree
 # has the same folder, which the program names to the panel as the item's icon-theme path.
 set(WH_SYMBOLE ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-configure_file(resources/share/icons/wettkampfhaus.svg ${WH_SYMBOLE}/scalable/apps/${WH_ID}.svg COPYONLY)
-configure_file(resources/share/Menueleiste.svg ${WH_SYMBOLE}/symbolic/apps/${WH_ID}-symbolic.svg COPYONLY)
+configure_file(resources/share/${WH_SYMBOL} ${WH_SYMBOLE}/scalable/apps/${WH_ID}.svg COPYONLY)
+configure_file(resources/share/Menueleiste.svg ${WH_SYMBOLE}/symbolic/apps/${WH_STATUSSYMBOL}.svg COPYONLY)
 install(FILES ${WH_SYMBOLE}/scalable/apps/${WH_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${WH_SYMBOLE}/symbolic/apps/${WH_ID}-symbolic.svg
+install(FILES ${WH_SYMBOLE}/symbolic/apps/${WH_STATUSSYMBOL}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
 
 # The release: the changelog's first entry must be the project version, and its date is the release's date in the

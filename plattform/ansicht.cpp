@@ -38,4 +38,24 @@ std::string trefferText(unsigned anzahl, unsigned hoechstens) {
     return std::to_string(anzahl) + " Treffer";
 }
 
+Schliessschritt schliessSchritt(bool unterwegs, Schliessereignis ereignis) {
+    switch (ereignis) {
+        case Schliessereignis::Gewuenscht:
+            return {true, Schliessfolge::SeiteFragen};
+        case Schliessereignis::GewuenschtOhneAntwort:
+            return {false, Schliessfolge::Schliessen};
+        case Schliessereignis::SeiteLaesstLos:
+            return {false, unterwegs ? Schliessfolge::Schliessen : Schliessfolge::SeiteSchliesst};
+        case Schliessereignis::Verlassen:
+            // The view tells next that the page let go.
+            return {unterwegs, Schliessfolge::SeiteVerlassen};
+        case Schliessereignis::Bleiben:
+        case Schliessereignis::Unbeantwortet:
+            return {false, Schliessfolge::SeiteBleibt};
+        case Schliessereignis::ProzessEnde:
+            return {false, Schliessfolge::Keine};
+    }
+    return {unterwegs, Schliessfolge::Keine};
+}
+
 }  // namespace wh::plattform

@@ -1,5 +1,5 @@
-// Rules of a window's view that every backend keeps alike: the zoom levels a page steps through, and how the
-// find bar tells the number of matches.
+// Rules of a window's view that every backend keeps alike: the zoom levels a page steps through, how the find bar
+// tells the number of matches, and how a close the user asks for passes the page.
 #pragma once
 
 #include <string>
@@ -18,5 +18,39 @@ double zoomstufe(double aktuell, Zoomschritt schritt);
 // What the find bar shows for `anzahl` matches of a non-empty search, when the page was searched for at most
 // `hoechstens` of them (more than that: anzahl > hoechstens).
 std::string trefferText(unsigned anzahl, unsigned hoechstens);
+
+// A close that the user asks for (the close button, the standard action) goes to the page first: the view runs its
+// beforeunload handler, which may ask through FensterDelegate::seitenVerlassen whether to leave it, and once the
+// page lets go, FensterDelegate::sollSchliessen decides. A view tells the end of that and a page's own
+// window.close() by the same report, so the window keeps whether a close of the user's is on its way through the
+// page (`unterwegs`). A backend reports what its view tells and does what the step answers.
+enum class Schliessereignis {
+    Gewuenscht,             // the user asks to close, and the page's web process answers
+    GewuenschtOhneAntwort,  // the user asks, and the web process does not answer: it would never let go
+    SeiteLaesstLos,         // the view tells that its page lets go of the window
+    Verlassen,              // the page's question was answered: leave the page
+    Bleiben,                // answered: stay on the page
+    Unbeantwortet,          // the question went unanswered (the window or the shell went first)
+    ProzessEnde,            // the web process ended: the page that a close was put to will not answer
+};
+
+enum class Schliessfolge {
+    Keine,
+    SeiteFragen,     // put the close to the page
+    Schliessen,      // the page let go: ask the delegate's sollSchliessen, and close on its yes
+    SeiteSchliesst,  // the page closes the window itself: the delegate hears seiteSchliesst
+    SeiteVerlassen,  // answer the page's question with "leave"
+    SeiteBleibt,     // answer it with "stay"
+};
+
+struct Schliessschritt {
+    bool unterwegs = false;
+    Schliessfolge folge = Schliessfolge::Keine;
+};
+
+// What follows the event, and whether a close of the user's is on its way afterwards. A page with a hung web
+// process has nothing to save that could still reach the server, so its close does not wait for it; a page that
+// stays, or whose question nobody answered, ends the close.
+Schliessschritt schliessSchritt(bool unterwegs, Schliessereignis ereignis);
 
 }  // namespace wh::plattform

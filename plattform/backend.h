@@ -10,6 +10,6 @@
 namespace wh::plattform {
 
 // The platform as the program ships with it; `ressourcen` is the program's resource folder.
-std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen);
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet);
 
 }  // namespace wh::plattform

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -47,6 +49,27 @@ Fenstergroesse passendeGroesse(Rahmen gewuenscht, Rahmen arbeitsflaeche, Rahmen 
             {passend(kleinste.breite, platz.breite), passend(kleinste.hoehe, platz.hoehe)}};
 }
 
+Downloadende downloadEnde(const Downloadschluss& schluss) {
+    if (schluss.abgebrochen) {
+        return {Downloadausgang::Abgebrochen, {}};
+    }
+    if (schluss.fehler) {
+        return {Downloadausgang::Fehlgeschlagen, *schluss.fehler};
+    }
+    auto ungekodiert = [](const std::string& kodierung) {
+        constexpr std::string_view keine = "identity";
+        return std::equal(kodierung.begin(), kodierung.end(), keine.begin(), keine.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    };
+    if (schluss.laenge && (!schluss.kodierung || ungekodiert(*schluss.kodierung)) &&
+        schluss.erhalten < *schluss.laenge) {
+        return {Downloadausgang::Fehlgeschlagen,
+                "Die Netzwerkverbindung wurde unterbrochen: " + std::to_string(schluss.erhalten) + " von " +
+                    std::to_string(*schluss.laenge) + " Bytes sind angekommen."};
+    }
+    return {Downloadausgang::Fertig, {}};
+}
+
 std::size_t Plattform::downloadNamensgrenze(const std::string& ordner) {
     long grenze = pathconf(ordner.c_str(), _PC_NAME_MAX);
     // Without an answer the folder is taken to allow what the usual file systems do.
@@ -66,8 +89,45 @@ AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {
     return modalZeigen(alarm);
 }
 
+void Fenster::geschlossenMelden(FensterDelegate& delegate) {
+    if (std::exchange(offen_, false)) {
+        delegate.wirdGeschlossen();
+    }
+}
+
+void Fenster::downloadBegonnenMelden(FensterDelegate& delegate, DownloadKennung download) {
+    laufendeDownloads_.push_back(download);
+    delegate.downloadBegonnen(download);
+}
+
+bool Fenster::downloadLaeuft(DownloadKennung download) const {
+    return std::find(laufendeDownloads_.begin(), laufendeDownloads_.end(), download) != laufendeDownloads_.end();
+}
+
+void Fenster::downloadEndeMelden(FensterDelegate& delegate, DownloadKennung download, const Downloadende& ende) {
+    // Forgotten before the delegate hears it: what the delegate does about it may end the download once more.
+    if (std::erase(laufendeDownloads_, download) == 0) {
+        return;
+    }
+    switch (ende.ausgang) {
+        case Downloadausgang::Fertig:
+            delegate.downloadFertig(download);
+            break;
+        case Downloadausgang::Fehlgeschlagen:
+            delegate.downloadFehlgeschlagen(download, ende.fehlertext);
+            break;
+        case Downloadausgang::Abgebrochen:
+            delegate.downloadAbgebrochen(download);
+            break;
+    }
+}
+
 Fenster* Plattform::schluesselFenster() {
-    for (Fenster* fenster : zuletztVorne_) {
+    const Plattform* quelle = this;
+    while (quelle->innere_ != nullptr) {
+        quelle = quelle->innere_;
+    }
+    for (Fenster* fenster : quelle->zuletztVorne_) {
         if (fenster->sichtbar()) {
             return fenster;
         }

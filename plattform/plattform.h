@@ -199,6 +199,30 @@ public:
 
 using DownloadKennung = std::uint64_t;
 
+// What a web view tells of a download when it ends.
+struct Downloadschluss {
+    bool abgebrochen = false;           // it ended because it was cancelled
+    std::optional<std::string> fehler;  // the view reported it failed, with this text
+    std::uint64_t erhalten = 0;         // the bytes of the body that arrived
+    // The length its response announced, where the body was sent with a Content-Length (not in chunks), and the
+    // response's Content-Encoding, when it named one.
+    std::optional<std::uint64_t> laenge;
+    std::optional<std::string> kodierung;
+};
+
+enum class Downloadausgang { Fertig, Fehlgeschlagen, Abgebrochen };
+
+struct Downloadende {
+    Downloadausgang ausgang = Downloadausgang::Fertig;
+    std::string fehlertext;  // for a failed one
+};
+
+// How a download ended. A cancelled one ended cancelled, whatever else the view says; a failure keeps the view's
+// text. A body that the view calls finished but that is shorter than its response announced was cut short (the
+// end of the connection counts as the end of the body for a web view): it failed. A length said of an encoded body
+// counts the encoded bytes and tells nothing about the decoded ones that arrive.
+Downloadende downloadEnde(const Downloadschluss& schluss);
+
 // The row a window shows for one of its running downloads: what it says, and the title of its button, which
 // cancels the download.
 struct Downloadzeile {
@@ -288,9 +312,46 @@ public:
     // Ends the web content process of the view (and of the views that share it); the delegate then hears
     // webProzessBeendet.
     virtual void webProzessBeenden() = 0;
+
+protected:
+    // A backend calls this from nachVorne: the window is open from then on, until its close is reported.
+    void geoeffnet() { offen_ = true; }
+    // Whether the window was brought to the front and has not yet reported its close.
+    bool offen() const { return offen_; }
+    // A backend reports here that the window is closing, once it is hidden, however the close came about and
+    // as often as its toolkit tells it: the delegate hears wirdGeschlossen for the first report after the window
+    // was opened and for no other, so never for a window that was not open.
+    void geschlossenMelden(FensterDelegate& delegate);
+
+    // A download began in the window's view: the delegate hears downloadBegonnen, and the download runs until
+    // its end is reported.
+    void downloadBegonnenMelden(FensterDelegate& delegate, DownloadKennung download);
+    bool downloadLaeuft(DownloadKennung download) const;
+    // The end of a download, as downloadEnde decided it, however often and in whatever order the toolkit tells
+    // of it: the delegate hears the first end of a running download and nothing after it.
+    void downloadEndeMelden(FensterDelegate& delegate, DownloadKennung download, const Downloadende& ende);
+
+private:
+    bool offen_ = false;
+    std::vector<DownloadKennung> laufendeDownloads_;
 };
 
 // ---- The application ---------------------------------------------------------------------------------------
+
+// Who the program is to the desktop. The shell fills it from the build's configuration and hands it to the backend,
+// which names the program by nothing else.
+struct Identitaet {
+    // The program's name: the title of the application menu, of the alerts and of the about box.
+    std::string name;
+    // The D-Bus name of the single instance, the program name and the window class.
+    std::string anwendungsId;
+    // The program's icon, a file of the resource folder, by its path below it.
+    std::string symbol;
+    // The names under which the program's icon and the status item's symbolic image are installed into the
+    // desktop's icon theme.
+    std::string symbolname;
+    std::string statussymbolname;
+};
 
 class AppDelegate {
 public:
@@ -342,9 +403,8 @@ public:
     // The key window when it is one of the shell's browser windows, else nullptr: of the windows that show, the
     // one that most recently gained the focus or was brought to the front (as the backend reports them through
     // fensterVorne). Focus changes arrive later than the request to present a window, and without a window
-    // manager none arrive at all; the order of these events is what a desktop would make key. A platform that
-    // only passes the calls on to another one answers that one's key window.
-    virtual Fenster* schluesselFenster();
+    // manager none arrive at all; the order of these events is what a desktop would make key.
+    Fenster* schluesselFenster();
     // Runs `aufgabe` later from the event loop (the main queue).
     virtual void spaeter(std::function<void()> aufgabe) = 0;
     // Runs `aufgabe` from the event loop whenever the descriptor `fd` is readable or hung up, until the watch is
@@ -413,9 +473,12 @@ protected:
     void fensterVorne(Fenster& fenster);
     // A window is being released: it can no longer be key.
     void fensterAbgemeldet(Fenster& fenster);
+    // A platform that only passes the calls on to `innere` (which outlives it) answers its key window.
+    void schluesselFensterVon(Plattform& innere) { innere_ = &innere; }
 
 private:
     int modaleAlarme_ = 0;
+    Plattform* innere_ = nullptr;
     std::vector<Fenster*> zuletztVorne_;  // most recent first
 };
 

@@ -51,11 +51,11 @@ std::unique_ptr<Plattform> erzeugen(Optionen optionen) {
 GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
     // The program name becomes the window class, so that desktops match the windows to the desktop entry of the
     // same name; it must be set before GTK starts.
-    g_set_prgname(optionen_.anwendungsId.c_str());
-    g_set_application_name("WettkampfHaus");
+    g_set_prgname(optionen_.identitaet.anwendungsId.c_str());
+    g_set_application_name(optionen_.identitaet.name.c_str());
     // Without a session bus GApplication runs as a plain, non-unique application instead of failing.
     GApplicationFlags flags = optionen_.einzigeInstanz ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
-    anwendung_ = uebernehmen(gtk_application_new(optionen_.anwendungsId.c_str(), flags));
+    anwendung_ = uebernehmen(gtk_application_new(optionen_.identitaet.anwendungsId.c_str(), flags));
     g_object_set(anwendung_.get(), "register-session", TRUE, nullptr);
     g_signal_connect(anwendung_.get(), "startup", G_CALLBACK(beiStart), this);
     g_signal_connect(anwendung_.get(), "activate", G_CALLBACK(beiAktivierung), this);
@@ -117,7 +117,7 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) noexcept {
         auto* p = static_cast<GtkPlattform*>(selbst);
         // Closing the last window must never end the application.
         g_application_hold(app);
-        std::string symbol = p->optionen_.ressourcen + "/icons/wettkampfhaus.svg";
+        std::string symbol = p->optionen_.ressourcen + "/" + p->optionen_.identitaet.symbol;
         if (istDatei(symbol)) {
             gtk_window_set_default_icon_from_file(symbol.c_str(), nullptr);
         }
@@ -250,7 +250,7 @@ void GtkPlattform::mitteilen(const Mitteilung& mitteilung) {
     }
     Objekt<GNotification> meldung = uebernehmen(g_notification_new(mitteilung.titel.c_str()));
     g_notification_set_body(meldung.get(), mitteilung.text.c_str());
-    Objekt<GIcon> symbol = uebernehmen(g_themed_icon_new(optionen_.anwendungsId.c_str()));
+    Objekt<GIcon> symbol = uebernehmen(g_themed_icon_new(optionen_.identitaet.symbolname.c_str()));
     g_notification_set_icon(meldung.get(), symbol.get());
     g_notification_set_default_action(meldung.get(), "app.mitteilung");
     g_notification_add_button(meldung.get(), mitteilung.knopf.c_str(), "app.mitteilung");

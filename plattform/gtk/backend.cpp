@@ -7,8 +7,9 @@
 
 namespace wh::plattform {
 
-std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen) {
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet) {
     gtk::Optionen optionen;
+    optionen.identitaet = identitaet;
     optionen.ressourcen = ressourcen;
     return gtk::erzeugen(std::move(optionen));
 }

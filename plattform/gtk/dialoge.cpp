@@ -54,11 +54,11 @@ void eingabeFiltern(GdkEvent* ereignis, gpointer plattform) noexcept {
 
 }  // namespace
 
-Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern) {
+Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::string& titel) {
     Alarmdialog teile;
     teile.dialog = gtk_message_dialog_new(eltern, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, nullptr);
     GtkMessageDialog* dialog = GTK_MESSAGE_DIALOG(teile.dialog);
-    gtk_window_set_title(GTK_WINDOW(dialog), "WettkampfHaus");
+    gtk_window_set_title(GTK_WINDOW(dialog), titel.c_str());
     Text markup(g_markup_printf_escaped("<b>%s</b>", alarm.nachricht.c_str()));
     gtk_message_dialog_set_markup(dialog, markup.get());
     if (!alarm.information.empty()) {
@@ -128,7 +128,7 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     registrieren();
     // No parent and the default window group: the alert blocks every window of the application; the windows
     // that show a sheet are in groups of their own and are held by the input filter.
-    Alarmdialog teile = alarmdialogBauen(alarm, nullptr);
+    Alarmdialog teile = alarmdialogBauen(alarm, nullptr, optionen_.identitaet.name);
     if (!eingabeGefiltert_) {
         gdk_event_handler_set(eingabeFiltern, this, nullptr);
         eingabeGefiltert_ = true;
@@ -173,7 +173,7 @@ void GtkPlattform::blattZeigen(Fenster& fenster, const Alarm& alarm, std::functi
         }
         return;
     }
-    Alarmdialog teile = alarmdialogBauen(alarm, ziel->fenster());
+    Alarmdialog teile = alarmdialogBauen(alarm, ziel->fenster(), optionen_.identitaet.name);
     ziel->blattOeffnen(teile.dialog, [teile, fertig = std::move(fertig)](int antwort) -> std::function<void()> {
         AlarmAntwort ergebnis = alarmAntwortLesen(teile, antwort);
         return [fertig, ergebnis] {

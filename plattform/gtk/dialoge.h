@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstddef>
+#include <string>
 
 #include "plattform/plattform.h"
 
@@ -16,7 +17,8 @@ struct Alarmdialog {
     GtkWidget* textfeld = nullptr;
     std::size_t knoepfe = 0;
 };
-Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern);
+// `titel` is the title of the dialog's window: the program's name.
+Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::string& titel);
 AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort);
 
 }  // namespace wh::plattform::gtk

@@ -2,6 +2,7 @@
 // WebKitGTK's intermediate file sets.
 #include <glib/gstdio.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -63,25 +64,33 @@ gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpoi
     });
 }
 
+bool GtkFenster::Download::laeuft() const {
+    return fenster->downloadLaeuft(kennung);
+}
+
 void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) noexcept {
     geschuetzt("download failed", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
-        eintrag->fehlgeschlagen = true;
-        if (g_error_matches(fehler, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-            // A cancelled download leaves nothing, whatever WebKit has written of it so far.
-            eintrag->abgebrochen = true;
-            eintrag->dateienEntfernen();
-            eintrag->fenster->delegate_.downloadAbgebrochen(eintrag->kennung);
+        if (!eintrag->laeuft()) {
             return;
         }
-        eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, fehler != nullptr ? fehler->message : "");
+        Downloadschluss schluss;
+        schluss.abgebrochen = g_error_matches(fehler, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+        schluss.fehler = fehler != nullptr ? fehler->message : "";
+        const Downloadende ende = downloadEnde(schluss);
+        if (ende.ausgang == Downloadausgang::Abgebrochen) {
+            // A cancelled download leaves nothing, whatever WebKit has written of it so far.
+            eintrag->dateienEntfernen();
+        }
+        GtkFenster* f = eintrag->fenster;
+        f->downloadEndeMelden(f->delegate_, eintrag->kennung, ende);
     });
 }
 
 void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst) noexcept {
     geschuetzt("download progress", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
-        if (eintrag->ziel.empty() || eintrag->fehlgeschlagen) {
+        if (eintrag->ziel.empty() || !eintrag->laeuft()) {
             return;
         }
         WebKitURIResponse* antwort = webkit_download_get_response(d);
@@ -94,54 +103,46 @@ void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer sel
 void GtkFenster::Download::beiAbbruchknopf(GtkButton*, gpointer selbst) noexcept {
     geschuetzt("download cancel", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
-        if (!eintrag->beendet && !eintrag->fehlgeschlagen) {
+        if (!eintrag->beendet && eintrag->laeuft()) {
             webkit_download_cancel(eintrag->download.get());
         }
     });
 }
 
-// WebKitGTK reports a body that the server cut short as finished: the end of the connection counts as the
-// end of the body. The download is whole only when as many bytes arrived as the response announced. A
-// length said of an encoded body counts the encoded bytes, so it tells nothing about the decoded ones.
-std::optional<std::string> GtkFenster::Download::unvollstaendig(WebKitDownload* d) {
+// WebKitGTK reports a body that the server cut short as finished; libsoup's headers tell how the body was sent.
+Downloadschluss GtkFenster::Download::schluss(WebKitDownload* d) {
+    Downloadschluss schluss;
+    schluss.erhalten = webkit_download_get_received_data_length(d);
     WebKitURIResponse* antwort = webkit_download_get_response(d);
     SoupMessageHeaders* kopf = antwort != nullptr ? webkit_uri_response_get_http_headers(antwort) : nullptr;
-    if (kopf == nullptr || soup_message_headers_get_encoding(kopf) != SOUP_ENCODING_CONTENT_LENGTH) {
-        return std::nullopt;
+    if (kopf == nullptr) {
+        return schluss;
     }
-    const char* kodierung = soup_message_headers_get_one(kopf, "Content-Encoding");
-    if (kodierung != nullptr && g_ascii_strcasecmp(kodierung, "identity") != 0) {
-        return std::nullopt;
+    if (soup_message_headers_get_encoding(kopf) == SOUP_ENCODING_CONTENT_LENGTH) {
+        schluss.laenge = static_cast<std::uint64_t>(soup_message_headers_get_content_length(kopf));
     }
-    auto angekuendigt = static_cast<guint64>(soup_message_headers_get_content_length(kopf));
-    guint64 erhalten = webkit_download_get_received_data_length(d);
-    if (erhalten >= angekuendigt) {
-        return std::nullopt;
+    if (const char* kodierung = soup_message_headers_get_one(kopf, "Content-Encoding")) {
+        schluss.kodierung = kodierung;
     }
-    return "Die Netzwerkverbindung wurde unterbrochen: " + std::to_string(erhalten) + " von " +
-           std::to_string(angekuendigt) + " Bytes sind angekommen.";
+    return schluss;
 }
 
-// WebKit reports "finished" after "failed" as well; the delegate hears only one of them.
+// WebKit reports "finished" after "failed" as well; the window hands on only the first end.
 void GtkFenster::Download::beiFertig(WebKitDownload* d, gpointer selbst) noexcept {
     geschuetzt("finished", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         eintrag->beendet = true;
-        if (!eintrag->fehlgeschlagen) {
-            if (auto fehler = unvollstaendig(d)) {
+        GtkFenster* f = eintrag->fenster;
+        if (eintrag->laeuft()) {
+            const Downloadende ende = downloadEnde(schluss(d));
+            if (ende.ausgang != Downloadausgang::Fertig && !eintrag->ziel.empty()) {
                 // A failed download leaves no file under its name, as WebKit's own failures do not either; the
                 // file is this download's, because it may not replace one.
-                eintrag->fehlgeschlagen = true;
-                if (!eintrag->ziel.empty()) {
-                    g_unlink(eintrag->ziel.c_str());
-                }
-                geschuetzt("download cut short",
-                           [&] { eintrag->fenster->delegate_.downloadFehlgeschlagen(eintrag->kennung, *fehler); });
-            } else {
-                geschuetzt("download finished", [&] { eintrag->fenster->delegate_.downloadFertig(eintrag->kennung); });
+                g_unlink(eintrag->ziel.c_str());
             }
+            geschuetzt("download end", [&] { f->downloadEndeMelden(f->delegate_, eintrag->kennung, ende); });
         }
-        eintrag->fenster->downloadsAufraeumen();
+        f->downloadsAufraeumen();
     });
 }
 
@@ -158,7 +159,7 @@ void GtkFenster::downloadBegonnen(WebKitDownload* download) {
     g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(Download::beiDaten), eintrag.get());
     DownloadKennung kennung = eintrag->kennung;
     downloads_.push_back(std::move(eintrag));
-    geschuetzt("download started", [&] { delegate_.downloadBegonnen(kennung); });
+    geschuetzt("download started", [&] { downloadBegonnenMelden(delegate_, kennung); });
 }
 
 GtkFenster::Download* GtkFenster::downloadMit(DownloadKennung kennung) {
@@ -201,7 +202,7 @@ void GtkFenster::downloadAusblenden(DownloadKennung kennung) {
 
 void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
     Download* eintrag = downloadMit(kennung);
-    if (eintrag == nullptr || eintrag->beendet || eintrag->fehlgeschlagen) {
+    if (eintrag == nullptr || eintrag->beendet || !eintrag->laeuft()) {
         return;
     }
     webkit_download_cancel(eintrag->download.get());
@@ -210,21 +211,22 @@ void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
     // meanwhile may release this window: then it has ended its downloads itself.
     std::weak_ptr<bool> lebt = lebt_;
     const gint64 frist = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
-    while (!lebt.expired() && (eintrag = downloadMit(kennung)) != nullptr && !eintrag->fehlgeschlagen &&
-           !eintrag->beendet && g_get_monotonic_time() < frist) {
+    while (!lebt.expired() && (eintrag = downloadMit(kennung)) != nullptr && eintrag->laeuft() && !eintrag->beendet &&
+           g_get_monotonic_time() < frist) {
         if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
             g_usleep(1000);
         }
     }
-    if (lebt.expired() || eintrag == nullptr || eintrag->fehlgeschlagen || eintrag->beendet) {
+    if (lebt.expired() || eintrag == nullptr || !eintrag->laeuft() || eintrag->beendet) {
         return;
     }
     // No answer in time: the download counts as cancelled all the same.
     g_signal_handlers_disconnect_by_data(eintrag->download.get(), eintrag);
-    eintrag->fehlgeschlagen = true;
     eintrag->beendet = true;
     eintrag->dateienEntfernen();
-    geschuetzt("download cancelled", [&] { delegate_.downloadAbgebrochen(kennung); });
+    geschuetzt("download cancelled", [&] {
+        downloadEndeMelden(delegate_, kennung, {Downloadausgang::Abgebrochen, {}});
+    });
     downloadsAufraeumen();
 }
 

@@ -4,7 +4,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <optional>
 #include <string>
 
 #include "plattform/gtk/fenster.h"
@@ -18,9 +17,8 @@ struct GtkFenster::Download {
     DownloadKennung kennung = 0;
     Objekt<WebKitDownload> download;
     std::string ziel;
-    bool fehlgeschlagen = false;
+    // WebKit is done with it (it reported "finished", which follows a failure as well): it may be dropped.
     bool beendet = false;
-    bool abgebrochen = false;
     // Its row in the window's download bar, while it shows: a box with the text and the cancel button.
     GtkWidget* zeile = nullptr;
     GtkWidget* text = nullptr;
@@ -33,7 +31,10 @@ struct GtkFenster::Download {
     static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) noexcept;
     static void beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst) noexcept;
     static void beiAbbruchknopf(GtkButton*, gpointer selbst) noexcept;
-    static std::optional<std::string> unvollstaendig(WebKitDownload* d);
+    // Whether its end may still be reported: it has not yet ended for the delegate.
+    bool laeuft() const;
+    // What the view tells of a download that it calls finished.
+    static Downloadschluss schluss(WebKitDownload* d);
     static void beiFertig(WebKitDownload* d, gpointer selbst) noexcept;
 
     Download() = default;

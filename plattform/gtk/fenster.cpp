@@ -138,7 +138,7 @@ bool GtkFenster::aktiv() const {
 }
 
 void GtkFenster::nachVorne() {
-    geschlossen_ = false;
+    geoeffnet();
     gewuenscht_ = true;
     if (bereit_) {
         zeigen();
@@ -160,33 +160,44 @@ void GtkFenster::zeigen() {
 }
 
 void GtkFenster::schliessen() {
-    bool offen = sichtbar() || (gewuenscht_ && !geschlossen_);
-    geschlossen_ = true;
     gewuenscht_ = false;
     blaetterAbbrechen();
     if (sichtbar()) {
         gtk_widget_hide(fenster_.get());
     }
-    if (offen) {
-        geschuetzt("wirdGeschlossen", [&] { delegate_.wirdGeschlossen(); });
-    }
+    geschuetzt("wirdGeschlossen", [&] { geschlossenMelden(delegate_); });
 }
 
 void GtkFenster::schliessenAnfragen() {
-    // A hung web process would never answer; its page has nothing to save that could still reach the server.
-    if (webkit_web_view_get_is_web_process_responsive(web_.get()) == FALSE) {
-        *schliessenGefragt_ = false;
-        schliessenNachSeite();
-        return;
+    schliessereignis(webkit_web_view_get_is_web_process_responsive(web_.get()) != FALSE
+                         ? Schliessereignis::Gewuenscht
+                         : Schliessereignis::GewuenschtOhneAntwort);
+}
+
+void GtkFenster::schliessereignis(Schliessereignis ereignis) {
+    const Schliessschritt schritt = schliessSchritt(*schliessenUnterwegs_, ereignis);
+    *schliessenUnterwegs_ = schritt.unterwegs;
+    switch (schritt.folge) {
+        case Schliessfolge::SeiteFragen:
+            // The view answers with its close signal once the page lets go (at once without a page); a page that
+            // objects is asked about first, and when it stays no signal comes.
+            webkit_web_view_try_close(web_.get());
+            break;
+        case Schliessfolge::Schliessen:
+            schliessenNachSeite();
+            break;
+        case Schliessfolge::SeiteSchliesst:
+            delegate_.seiteSchliesst();
+            break;
+        case Schliessfolge::Keine:
+        case Schliessfolge::SeiteVerlassen:
+        case Schliessfolge::SeiteBleibt:
+            break;
     }
-    // The view answers with its close signal once the page lets go (at once without a page); a page that
-    // objects is asked about first, and with "Bleiben" no signal comes.
-    *schliessenGefragt_ = true;
-    webkit_web_view_try_close(web_.get());
 }
 
 void GtkFenster::schliessenNachSeite() {
-    if (geschlossen_) {
+    if (!offen()) {
         return;
     }
     if (geschuetzt("sollSchliessen", false, [&] { return delegate_.sollSchliessen(); })) {
@@ -382,8 +393,7 @@ gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
 void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst) noexcept {
     geschuetzt("webProzessBeendet", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
-        // The page that a close was put to is gone and will not answer.
-        *f->schliessenGefragt_ = false;
+        f->schliessereignis(Schliessereignis::ProzessEnde);
         f->prozessEnde_ = true;
         f->delegate_.webProzessBeendet();
         f->prozessEnde_ = false;
@@ -397,7 +407,7 @@ void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) noexcept {
             return;
         }
         f->bereit_ = true;
-        if (f->gewuenscht_ && !f->geschlossen_) {
+        if (f->gewuenscht_) {
             f->zeigen();
         }
     });

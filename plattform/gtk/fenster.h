@@ -86,6 +86,8 @@ private:
     struct Zustand;
 
     void zeigen();
+    // Takes the step that the event makes of the user's close, and does what it answers.
+    void schliessereignis(Schliessereignis ereignis);
     // The user's close, once the page has let go.
     void schliessenNachSeite();
     void blattBeenden(Blatt* blatt, int antwort);
@@ -140,18 +142,17 @@ private:
     bool bereit_;
     // Until its first page has been committed, the first window's view still needs the root view.
     bool aufWurzel_;
+    // Asked to show since it was last closed.
     bool gewuenscht_ = false;
-    bool geschlossen_ = false;
     bool vollbild_ = false;
     bool ausgeblendet_ = false;
     // While the end of the web process is reported: the view still says it does not answer, but a reload now
     // starts a new process.
     bool prozessEnde_ = false;
     bool platziert_ = false;
-    // The web view reports both a page's own window.close() and the end of a close that schliessenAnfragen put
-    // to the page by the same signal; this tells them apart. Shared with the question of a page's
-    // beforeunload handler, which may be answered after the window is gone: "Bleiben" ends the close.
-    std::shared_ptr<bool> schliessenGefragt_ = std::make_shared<bool>(false);
+    // Whether a close of the user's is on its way through the page (see schliessSchritt). Shared with the
+    // question of a page's beforeunload handler, which may be answered after the window is gone.
+    std::shared_ptr<bool> schliessenUnterwegs_ = std::make_shared<bool>(false);
     Rahmen wunsch_;
     // The addresses that a drag over the page carried, until the next navigation is decided: WebKit loads a
     // dropped address that the page does not take as a navigation of its own.

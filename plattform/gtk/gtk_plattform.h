@@ -11,9 +11,9 @@
 namespace wh::plattform::gtk {
 
 struct Optionen {
-    // The application id: D-Bus name of the single instance, program name and window class.
-    std::string anwendungsId = "de.wettkampfhaus.WettkampfHaus";
-    // The resource folder, for images such as Menueleiste.svg and icons/wettkampfhaus.svg.
+    // The program's name, application id and icons.
+    Identitaet identitaet;
+    // The resource folder, for images such as Menueleiste.svg and the program's icon.
     std::string ressourcen;
     // A proxy for every host but the loopback addresses; tests set a dead one so no outside host is reached.
     std::optional<std::string> proxy;

@@ -160,7 +160,7 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             g_menu_append_section(untermenue.get(), nullptr, G_MENU_MODEL(liste.get()));
         }
         // The application menu has no title of its own; the menu bar shows the application's name there.
-        std::string titel = menue.titel.empty() ? "WettkampfHaus" : menue.titel;
+        std::string titel = menue.titel.empty() ? optionen_.identitaet.name : menue.titel;
         g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(titel).c_str(), G_MENU_MODEL(untermenue.get()));
     }
     statusmenueEinhaengen();

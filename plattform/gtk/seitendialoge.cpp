@@ -24,6 +24,26 @@ struct GtkFenster::Zustand {
         ~Skriptdialog() { schliessen(); }
     };
 
+    // The question of a page's beforeunload handler, answered as the user's close rules it; unanswered, the
+    // page stays.
+    struct Verlassensfrage {
+        Skriptdialog frage;
+        std::shared_ptr<bool> unterwegs;
+        Verlassensfrage(WebKitScriptDialog* d, std::shared_ptr<bool> u) : frage(d), unterwegs(std::move(u)) {}
+        Verlassensfrage(const Verlassensfrage&) = delete;
+        Verlassensfrage& operator=(const Verlassensfrage&) = delete;
+        void antworten(Schliessereignis antwort) {
+            if (frage.dialog == nullptr) {
+                return;
+            }
+            const Schliessschritt schritt = schliessSchritt(*unterwegs, antwort);
+            *unterwegs = schritt.unterwegs;
+            webkit_script_dialog_confirm_set_confirmed(frage.dialog, schritt.folge == Schliessfolge::SeiteVerlassen);
+            frage.schliessen();
+        }
+        ~Verlassensfrage() { antworten(Schliessereignis::Unbeantwortet); }
+    };
+
     struct Dateiwahlanfrage {
         WebKitFileChooserRequest* anfrage;
         explicit Dateiwahlanfrage(WebKitFileChooserRequest* a)
@@ -55,6 +75,13 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
         auto* f = static_cast<GtkFenster*>(selbst);
         WebKitScriptDialogType typ = webkit_script_dialog_get_dialog_type(dialog);
         std::string text = webkit_script_dialog_get_message(dialog);
+        if (typ == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+            auto frage = std::make_shared<Zustand::Verlassensfrage>(dialog, f->schliessenUnterwegs_);
+            f->delegate_.seitenVerlassen(f->seitentitel(), [frage](bool verlassen) {
+                frage->antworten(verlassen ? Schliessereignis::Verlassen : Schliessereignis::Bleiben);
+            });
+            return TRUE;
+        }
         auto offen = std::make_shared<Zustand::Skriptdialog>(dialog);
         switch (typ) {
             case WEBKIT_SCRIPT_DIALOG_ALERT:
@@ -67,20 +94,6 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
                     }
                     offen->schliessen();
                 });
-                break;
-            case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-                // Unanswered (the view or the shell went first) the page stays: nothing is lost by it. A page
-                // that stays ends a close the user asked for.
-                f->delegate_.seitenVerlassen(
-                    f->seitentitel(), [offen, gefragt = f->schliessenGefragt_](bool verlassen) {
-                        if (!verlassen) {
-                            *gefragt = false;
-                        }
-                        if (offen->dialog != nullptr) {
-                            webkit_script_dialog_confirm_set_confirmed(offen->dialog, verlassen);
-                        }
-                        offen->schliessen();
-                    });
                 break;
             case WEBKIT_SCRIPT_DIALOG_PROMPT: {
                 const char* vorgabe = webkit_script_dialog_prompt_get_default_text(dialog);

@@ -1,20 +1,11 @@
 // What a window's page asks of the window beyond its loads: to close it (window.close()) or to let the user's
 // close go on, and, when its web process no longer answers, the question what to do about it.
-#include <utility>
-
 #include "plattform/gtk/fenster.h"
 
 namespace wh::plattform::gtk {
 
 void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) noexcept {
-    geschuetzt("close", [&] {
-        auto* f = static_cast<GtkFenster*>(selbst);
-        if (std::exchange(*f->schliessenGefragt_, false)) {
-            f->schliessenNachSeite();
-        } else {
-            f->delegate_.seiteSchliesst();
-        }
-    });
+    geschuetzt("close", [&] { static_cast<GtkFenster*>(selbst)->schliessereignis(Schliessereignis::SeiteLaesstLos); });
 }
 
 // WebKit reports a web process as unresponsive after it has not answered for a few seconds.

@@ -118,9 +118,9 @@ void GtkPlattform::ueberZeigen() {
     if (ueber_ == nullptr) {
         ueber_ = gtk_about_dialog_new();
         GtkAboutDialog* ueber = GTK_ABOUT_DIALOG(ueber_);
-        gtk_about_dialog_set_program_name(ueber, "WettkampfHaus");
+        gtk_about_dialog_set_program_name(ueber, optionen_.identitaet.name.c_str());
         gtk_about_dialog_set_version(ueber, appVersion);
-        std::string symbol = optionen_.ressourcen + "/icons/wettkampfhaus.svg";
+        std::string symbol = optionen_.ressourcen + "/" + optionen_.identitaet.symbol;
         if (istDatei(symbol)) {
             if (GdkPixbuf* bild = gdk_pixbuf_new_from_file_at_size(symbol.c_str(), 128, 128, nullptr)) {
                 gtk_about_dialog_set_logo(ueber, bild);

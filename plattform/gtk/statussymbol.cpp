@@ -288,7 +288,7 @@ void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer 
 
 std::unique_ptr<StatusSymbol> GtkPlattform::statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) {
     registrieren();
-    return std::make_unique<GtkStatusSymbol>(*this, optionen_.anwendungsId, parameter, menue);
+    return std::make_unique<GtkStatusSymbol>(*this, optionen_.identitaet.anwendungsId, parameter, menue);
 }
 
 std::string GtkPlattform::symbolordner() const {
@@ -300,12 +300,12 @@ std::string GtkPlattform::symbolordner() const {
 // cmake/Paket.cmake; the build tree has the same folder), so that a panel draws it in its own colours. The item
 // takes the icon's name.
 std::optional<std::string> GtkPlattform::bildSuchen(const std::string& name) {
-    constexpr const char* statusbild = "de.wettkampfhaus.WettkampfHaus-symbolic";
+    const std::string& statusbild = optionen_.identitaet.statussymbolname;
     if (name != "Menueleiste" || optionen_.ressourcen.empty() ||
         !istDatei(symbolordner() + "/hicolor/symbolic/apps/" + statusbild + ".svg")) {
         return std::nullopt;
     }
-    return std::string(statusbild);
+    return statusbild;
 }
 
 }  // namespace wh::plattform::gtk

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "app/identitaet.h"
 #include "helfer/helfer.h"
 #include "plattform/gtk/gtk_plattform.h"
 
@@ -39,7 +40,8 @@ struct Protokoll final : plattform::AppDelegate {
 
 plattform::gtk::Optionen optionen(const std::string& kennung) {
     plattform::gtk::Optionen o;
-    o.anwendungsId = kennung;
+    o.identitaet = programmIdentitaet();
+    o.identitaet.anwendungsId = kennung;
     o.ressourcen = WH_TEST_RESSOURCEN;
     o.proxy = "http://127.0.0.1:9";
     return o;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/identitaet.h"
 #include "helfer/helfer.h"
 #include "plattform/gtk/gtk_plattform.h"
 
@@ -94,7 +95,8 @@ AufzeichnendePlattform& guiPlattform() {
         dateiSchreiben(home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
 
         plattform::gtk::Optionen optionen;
-        optionen.anwendungsId = "de.wettkampfhaus.GuiTest" + std::to_string(getpid());
+        optionen.identitaet = programmIdentitaet();
+        optionen.identitaet.anwendungsId = "de.wettkampfhaus.GuiTest" + std::to_string(getpid());
         optionen.ressourcen = WH_TEST_RESSOURCEN;
         optionen.proxy = "http://127.0.0.1:9";
         optionen.einzigeInstanz = false;

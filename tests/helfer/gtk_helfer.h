@@ -24,14 +24,15 @@ namespace wh::test {
 // Downloads folder point into a temporary folder; every host but the loopback goes to a dead proxy.
 class AufzeichnendePlattform final : public plattform::Plattform {
 public:
-    explicit AufzeichnendePlattform(std::unique_ptr<plattform::Plattform> innere) : innere_(std::move(innere)) {}
+    explicit AufzeichnendePlattform(std::unique_ptr<plattform::Plattform> innere) : innere_(std::move(innere)) {
+        schluesselFensterVon(*innere_);
+    }
 
     plattform::gtk::GtkPlattform& gtk() { return static_cast<plattform::gtk::GtkPlattform&>(*innere_); }
 
     int ausfuehren(plattform::AppDelegate& d) override { return innere_->ausfuehren(d); }
     void beenden(int status = 0) override { innere_->beenden(status); }
     void aktivieren() override { innere_->aktivieren(); }
-    plattform::Fenster* schluesselFenster() override { return innere_->schluesselFenster(); }
     void spaeter(std::function<void()> a) override { innere_->spaeter(std::move(a)); }
     std::unique_ptr<plattform::Beobachtung> lesbarBeobachten(int fd, std::function<void()> a) override {
         return innere_->lesbarBeobachten(fd, std::move(a));

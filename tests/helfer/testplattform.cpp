@@ -29,6 +29,7 @@ public:
     bool sichtbar() const override { return protokoll_->sichtbar; }
     void nachVorne() override {
         ++protokoll_->nachVorneZahl;
+        geoeffnet();
         protokoll_->sichtbar = true;
         protokoll_->geschlossen = false;
         plattform_.nachVorneGebracht(*this);
@@ -69,7 +70,7 @@ private:
         }
         protokoll_->sichtbar = false;
         protokoll_->geschlossen = true;
-        protokoll_->delegate->wirdGeschlossen();
+        geschlossenMelden(*protokoll_->delegate);
     }
 
     TestPlattform& plattform_;

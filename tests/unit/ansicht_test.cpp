@@ -1,4 +1,5 @@
-// The zoom levels a window steps through and the find bar's count of matches.
+// The zoom levels a window steps through, the find bar's count of matches, and the way of a user's close through
+// the page.
 #include "plattform/ansicht.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,43 @@ TEST(Treffer, DieZahlDerTrefferAlsText) {
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(trefferText(f.anzahl, 1000), f.erwartet) << f.anzahl;
+    }
+}
+
+TEST(Schliessschritt, DerSchlussDesBenutzersGehtUeberDieSeite) {
+    using enum Schliessereignis;
+    using enum Schliessfolge;
+    struct Fall {
+        bool unterwegs;
+        Schliessereignis ereignis;
+        bool danach;
+        Schliessfolge folge;
+    };
+    const Fall faelle[] = {
+        {false, Gewuenscht, true, SeiteFragen},
+        {true, Gewuenscht, true, SeiteFragen},
+        // A hung page is not asked: it would keep the window open for good.
+        {false, GewuenschtOhneAntwort, false, Schliessen},
+        {true, GewuenschtOhneAntwort, false, Schliessen},
+        // The same report of the view: the end of the user's close, or the page's own window.close().
+        {true, SeiteLaesstLos, false, Schliessen},
+        {false, SeiteLaesstLos, false, SeiteSchliesst},
+        {true, Verlassen, true, SeiteVerlassen},
+        {false, Verlassen, false, SeiteVerlassen},
+        {true, Bleiben, false, SeiteBleibt},
+        {false, Bleiben, false, SeiteBleibt},
+        // Nobody answered: the page stays, nothing of it is lost.
+        {true, Unbeantwortet, false, SeiteBleibt},
+        {false, Unbeantwortet, false, SeiteBleibt},
+        // The page that was asked is gone; a later window.close() of the next one is its own.
+        {true, ProzessEnde, false, Keine},
+        {false, ProzessEnde, false, Keine},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.unterwegs << " " << static_cast<int>(f.ereignis));
+        const Schliessschritt schritt = schliessSchritt(f.unterwegs, f.ereignis);
+        EXPECT_EQ(schritt.unterwegs, f.danach);
+        EXPECT_EQ(schritt.folge, f.folge);
     }
 }
 

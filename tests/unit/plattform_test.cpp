@@ -1,8 +1,9 @@
 // The rules the platform keeps for every backend: a sheet's end reaches the shell once and never inside the call
-// that opened the sheet, the key window follows the order in which windows came to the front, and a menu row's
-// action runs as a command.
+// that opened the sheet, a window's close reaches its delegate once, the key window follows the order in which
+// windows came to the front, and a menu row's action runs as a command.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,6 +35,63 @@ public:
     bool sichtbar_ = true;
 };
 
+// A delegate that counts the closes and writes down the downloads it hears of, and lets everything else pass.
+class Aufzeichner final : public FensterDelegate {
+public:
+    bool sollSchliessen() override { return true; }
+    void wirdGeschlossen() override { ++geschlossen; }
+    void navigationBeendet(const std::string&) override {}
+    void webProzessBeendet() override {}
+    void webProzessReagiertNicht() override {}
+    void seiteSchliesst() override {}
+    Navigationsentscheidung navigationEntscheiden(const Navigationsaktion&) override {
+        return Navigationsentscheidung::Erlauben;
+    }
+    Antwortentscheidung antwortEntscheiden(const Antwort&) override { return Antwortentscheidung::Erlauben; }
+    Fenster* neuesFenster(WebKonfig&, const std::optional<std::string>&) override { return nullptr; }
+    void downloadBegonnen(DownloadKennung d) override { zeilen.push_back("begonnen " + std::to_string(d)); }
+    std::string downloadZiel(DownloadKennung, const std::string&) override { return {}; }
+    void downloadFortschritt(DownloadKennung, std::uint64_t, std::uint64_t) override {}
+    void downloadFertig(DownloadKennung d) override { zeilen.push_back("fertig " + std::to_string(d)); }
+    void downloadFehlgeschlagen(DownloadKennung d, const std::string& text) override {
+        zeilen.push_back("fehlgeschlagen " + std::to_string(d) + " " + text);
+    }
+    void downloadAbgebrochen(DownloadKennung d) override { zeilen.push_back("abgebrochen " + std::to_string(d)); }
+    void seitenAlarm(const std::string&, std::function<void()>) override {}
+    void seitenBestaetigung(const std::string&, std::function<void(bool)>) override {}
+    void seitenEingabe(const std::string&, const std::optional<std::string>&,
+                       std::function<void(std::optional<std::string>)>) override {}
+    void seitenDateiauswahl(bool, std::function<void(Dateiwahl)>) override {}
+    void seitenVerlassen(const std::string&, std::function<void(bool)>) override {}
+
+    int geschlossen = 0;
+    std::vector<std::string> zeilen;
+};
+
+// A window whose toolkit tells its close twice, as a hide and the end of its close both do.
+class Doppelmelder final : public Fenster {
+public:
+    explicit Doppelmelder(FensterDelegate& delegate) : delegate_(delegate) {}
+    void titelSetzen(const std::string&) override {}
+    std::string titel() const override { return {}; }
+    bool sichtbar() const override { return false; }
+    void nachVorne() override { geoeffnet(); }
+    void schliessen() override {
+        geschlossenMelden(delegate_);
+        geschlossenMelden(delegate_);
+    }
+    void laden(const std::string&, double) override {}
+    void neuLaden() override {}
+    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+    void downloadAusblenden(DownloadKennung) override {}
+    void downloadAbbrechen(DownloadKennung) override {}
+    std::string adresse() const override { return {}; }
+    void webProzessBeenden() override {}
+
+private:
+    FensterDelegate& delegate_;
+};
+
 // A workspace that opens nothing.
 class Leerer final : public Arbeitsplatz {
 public:
@@ -63,6 +121,7 @@ public:
 
     void vorne(Fenster& f) { fensterVorne(f); }
     void weg(Fenster& f) { fensterAbgemeldet(f); }
+    void weitergeben(Plattform& innere) { schluesselFensterVon(innere); }
     void laufen() {
         while (!aufgaben.empty()) {
             auto aufgabe = std::move(aufgaben.front());
@@ -140,6 +199,22 @@ TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
     EXPECT_TRUE(p.aufgaben.empty());
 }
 
+TEST(Plattformregeln, EinFensterMeldetSeinenSchlussEinmalJeOeffnen) {
+    Aufzeichner delegate;
+    Doppelmelder f(delegate);
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 0) << "a window that never opened does not close";
+    f.nachVorne();
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 1) << "two reports, one close";
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 1) << "a closed window closes no more";
+    f.nachVorne();
+    f.nachVorne();
+    f.schliessen();
+    EXPECT_EQ(delegate.geschlossen, 2) << "opened again, it closes again";
+}
+
 TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     Eilige p;
     Stummfenster a;
@@ -157,6 +232,12 @@ TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     EXPECT_EQ(p.schluesselFenster(), &b) << "a released window is forgotten";
     b.sichtbar_ = false;
     EXPECT_EQ(p.schluesselFenster(), nullptr);
+
+    // A platform that passes its calls on answers the key window of the one it passes them to.
+    Eilige weitergebend;
+    weitergebend.weitergeben(p);
+    b.sichtbar_ = true;
+    EXPECT_EQ(weitergebend.schluesselFenster(), &b);
 }
 
 TEST(Plattformregeln, EineZeileLoestIhreAktionAlsBefehlAus) {
@@ -238,6 +319,83 @@ TEST(Fenstergroesse, DerGewuenschteOderDerGroessteDerPasst) {
         EXPECT_EQ(g.minimum.breite, f.minimum.breite);
         EXPECT_EQ(g.minimum.hoehe, f.minimum.hoehe);
     }
+}
+
+}  // namespace
+}  // namespace wh::plattform
+
+namespace wh::plattform {
+namespace {
+
+TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
+    using enum Downloadausgang;
+    struct Fall {
+        const char* name;
+        Downloadschluss schluss;
+        Downloadausgang ausgang;
+        std::string fehlertext;
+    };
+    const std::string kurz = "Die Netzwerkverbindung wurde unterbrochen: 4 von 10 Bytes sind angekommen.";
+    const Fall faelle[] = {
+        {"ganz", {false, {}, 10, 10, {}}, Fertig, ""},
+        {"mehr als angekuendigt", {false, {}, 12, 10, {}}, Fertig, ""},
+        {"ohne Laenge", {false, {}, 4, {}, {}}, Fertig, ""},
+        {"leer", {false, {}, 0, 0, {}}, Fertig, ""},
+        {"abgeschnitten", {false, {}, 4, 10, {}}, Fehlgeschlagen, kurz},
+        {"nichts kam an",
+         {false, {}, 0, 10, {}},
+         Fehlgeschlagen,
+         "Die Netzwerkverbindung wurde unterbrochen: 0 von 10 Bytes sind angekommen."},
+        {"identity zaehlt", {false, {}, 4, 10, "Identity"}, Fehlgeschlagen, kurz},
+        {"gzip zaehlt anders", {false, {}, 4, 10, "gzip"}, Fertig, ""},
+        {"fehler", {false, "Verbindung abgelehnt", 4, 10, {}}, Fehlgeschlagen, "Verbindung abgelehnt"},
+        {"fehler ohne text", {false, "", 0, {}, {}}, Fehlgeschlagen, ""},
+        {"abgebrochen", {true, "Vom Benutzer abgebrochen", 4, 10, {}}, Abgebrochen, ""},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const Downloadende ende = downloadEnde(f.schluss);
+        EXPECT_EQ(ende.ausgang, f.ausgang);
+        EXPECT_EQ(ende.fehlertext, f.fehlertext);
+    }
+}
+
+// The toolkit tells of a download's end as it likes: twice, a failure and then "finished", an end of a download
+// it never began. The delegate hears one end of each download that began.
+TEST(Downloadschluss, DerDelegateHoertEinEndeJeDownload) {
+    struct Ansicht final : public Fenster {
+        void titelSetzen(const std::string&) override {}
+        std::string titel() const override { return {}; }
+        bool sichtbar() const override { return true; }
+        void nachVorne() override {}
+        void schliessen() override {}
+        void laden(const std::string&, double) override {}
+        void neuLaden() override {}
+        void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+        void downloadAusblenden(DownloadKennung) override {}
+        void downloadAbbrechen(DownloadKennung) override {}
+        std::string adresse() const override { return {}; }
+        void webProzessBeenden() override {}
+
+        void begonnen(FensterDelegate& d, DownloadKennung k) { downloadBegonnenMelden(d, k); }
+        void ende(FensterDelegate& d, DownloadKennung k, Downloadausgang a) { downloadEndeMelden(d, k, {a, "weg"}); }
+        bool laeuft(DownloadKennung k) const { return downloadLaeuft(k); }
+    };
+    using enum Downloadausgang;
+    Aufzeichner delegate;
+    Ansicht ansicht;
+    ansicht.begonnen(delegate, 1);
+    ansicht.begonnen(delegate, 2);
+    EXPECT_TRUE(ansicht.laeuft(1));
+    ansicht.ende(delegate, 1, Fehlgeschlagen);
+    ansicht.ende(delegate, 1, Fertig);
+    EXPECT_FALSE(ansicht.laeuft(1));
+    EXPECT_TRUE(ansicht.laeuft(2));
+    ansicht.ende(delegate, 2, Abgebrochen);
+    ansicht.ende(delegate, 2, Abgebrochen);
+    ansicht.ende(delegate, 3, Fertig);
+    EXPECT_EQ(delegate.zeilen,
+              (std::vector<std::string>{"begonnen 1", "begonnen 2", "fehlgeschlagen 1 weg", "abgebrochen 2"}));
 }
 
 }  // namespace
