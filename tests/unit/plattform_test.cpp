@@ -17,7 +17,7 @@
 namespace wh::plattform {
 namespace {
 
-class Stummfenster final : public Fenster {
+class Stummfenster : public Fenster {
 public:
     void titelSetzen(const std::string&) override {}
     std::string titel() const override { return {}; }
@@ -69,24 +69,14 @@ public:
 };
 
 // A window whose toolkit tells its close twice, as a hide and the end of its close both do.
-class Doppelmelder final : public Fenster {
+class Doppelmelder final : public Stummfenster {
 public:
-    explicit Doppelmelder(FensterDelegate& delegate) : delegate_(delegate) {}
-    void titelSetzen(const std::string&) override {}
-    std::string titel() const override { return {}; }
-    bool sichtbar() const override { return false; }
+    explicit Doppelmelder(FensterDelegate& delegate) : delegate_(delegate) { sichtbar_ = false; }
     void nachVorne() override { geoeffnet(); }
     void schliessen() override {
         geschlossenMelden(delegate_);
         geschlossenMelden(delegate_);
     }
-    void laden(const std::string&, double) override {}
-    void neuLaden() override {}
-    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
-    void downloadAusblenden(DownloadKennung) override {}
-    void downloadAbbrechen(DownloadKennung) override {}
-    std::string adresse() const override { return {}; }
-    void webProzessBeenden() override {}
 
 private:
     FensterDelegate& delegate_;
@@ -363,20 +353,7 @@ TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
 // The toolkit tells of a download's end as it likes: twice, a failure and then "finished", an end of a download
 // it never began. The delegate hears one end of each download that began.
 TEST(Downloadschluss, DerDelegateHoertEinEndeJeDownload) {
-    struct Ansicht final : public Fenster {
-        void titelSetzen(const std::string&) override {}
-        std::string titel() const override { return {}; }
-        bool sichtbar() const override { return true; }
-        void nachVorne() override {}
-        void schliessen() override {}
-        void laden(const std::string&, double) override {}
-        void neuLaden() override {}
-        void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
-        void downloadAusblenden(DownloadKennung) override {}
-        void downloadAbbrechen(DownloadKennung) override {}
-        std::string adresse() const override { return {}; }
-        void webProzessBeenden() override {}
-
+    struct Ansicht final : public Stummfenster {
         void begonnen(FensterDelegate& d, DownloadKennung k) { downloadBegonnenMelden(d, k); }
         void ende(FensterDelegate& d, DownloadKennung k, Downloadausgang a) { downloadEndeMelden(d, k, {a, "weg"}); }
         bool laeuft(DownloadKennung k) const { return downloadLaeuft(k); }
