@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,20 +167,19 @@ protected:
                programm->laeuft();
     }
 
-    // A web process that the program ended by its kill, for a page that hung, may have been caught by it in the
-    // middle of WebKit's own work on another thread of that process; that one critical of WebKit's, from that
-    // process, is not the program's. Every other line stays.
+    // A web process that ended while the program recovered from a hung page (by its kill, which may catch WebKit in
+    // the middle of its own work on another thread of that process) may leave that one critical of WebKit's; it is
+    // not the program's. Which web process hung is the test's guess (the one with the most CPU time), so each web
+    // process that ended then is excused that line, and every other line stays.
     std::string ohneLetzteWorte(const std::string& ausgabe) const {
-        if (!beendeterWebprozess) {
-            return ausgabe;
-        }
-        const std::regex letzteWorte("\\(WebKitWebProcess:" + std::to_string(*beendeterWebprozess) +
-                                     R"(\): GLib-GObject-CRITICAL \*\*: [0-9:.]+: g_object_ref: )"
-                                     R"(assertion 'G_IS_OBJECT \(object\)' failed)");
+        const std::regex letzteWorte(R"(\(WebKitWebProcess:([0-9]+)\): GLib-GObject-CRITICAL \*\*: [0-9:.]+: )"
+                                     R"(g_object_ref: assertion 'G_IS_OBJECT \(object\)' failed)");
         std::string rest;
         std::istringstream zeilen(ausgabe);
         for (std::string zeile; std::getline(zeilen, zeile);) {
-            if (!std::regex_match(zeile, letzteWorte)) {
+            std::smatch treffer;
+            if (!std::regex_match(zeile, treffer, letzteWorte) ||
+                beendeteWebprozesse.count(static_cast<pid_t>(std::stol(treffer[1].str()))) == 0) {
                 rest += zeile + "\n";
             }
         }
@@ -192,7 +192,7 @@ protected:
     std::unique_ptr<Programm> programm;
     std::optional<std::string> hauptfenster;
     std::optional<Statuseintrag> status;
-    std::optional<pid_t> beendeterWebprozess;
+    std::set<pid_t> beendeteWebprozesse;
 };
 
 // ---- Full screen ---------------------------------------------------------------------------------------------------
@@ -576,6 +576,17 @@ header('Cache-Control: no-store');
 <?php if ($erstes): ?><script>setTimeout(() => { for (;;) {} }, 100);</script><?php endif; ?>)";
 
 // The web process of the program that has used the most processor time: the one whose page runs without end.
+// The program's web processes.
+std::set<pid_t> webprozesse(const Programm& programm) {
+    std::set<pid_t> pids;
+    for (pid_t pid : programm.nachfahren()) {
+        if (dateiLesen("/proc/" + std::to_string(pid) + "/comm").value_or("").rfind("WebKitWebProces", 0) == 0) {
+            pids.insert(pid);
+        }
+    }
+    return pids;
+}
+
 std::optional<pid_t> eifrigsterWebprozess(const Programm& programm) {
     std::optional<pid_t> gefunden;
     unsigned long meiste = 0;
@@ -623,6 +634,7 @@ TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
         << programm->ausgabe();
     const std::optional<pid_t> haengender = eifrigsterWebprozess(*programm);
     ASSERT_TRUE(haengender);
+    const std::set<pid_t> vorher = webprozesse(*programm);
     // "Warten" is the default button and has the focus; "Neu laden" stands left of it.
     ASSERT_TRUE(tastenDruecken(*blatt, "Left"));
     ASSERT_TRUE(tastenDruecken(*blatt, "space"));
@@ -630,8 +642,10 @@ TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
     EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
     // The page came back in a process of its own: the hung one was ended.
     EXPECT_FALSE(prozessLebt(*haengender));
-    if (!prozessLebt(*haengender)) {
-        beendeterWebprozess = haengender;
+    for (pid_t pid : vorher) {
+        if (!prozessLebt(pid)) {
+            beendeteWebprozesse.insert(pid);
+        }
     }
 }
 
