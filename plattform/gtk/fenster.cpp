@@ -78,6 +78,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(fenster, "window-state-event", G_CALLBACK(beiFensterzustand), this);
     g_signal_connect(fenster, "map-event", G_CALLBACK(beiAbbildung), this);
     g_signal_connect(ansicht, "load-changed", G_CALLBACK(beiLaden), this);
+    g_signal_connect(ansicht, "notify::title", G_CALLBACK(beiSeitentitel), this);
     g_signal_connect(ansicht, "load-failed", G_CALLBACK(beiLadefehler), this);
     g_signal_connect(ansicht, "web-process-terminated", G_CALLBACK(beiProzessende), this);
     g_signal_connect(ansicht, "decide-policy", G_CALLBACK(beiEntscheidung), this);
@@ -93,9 +94,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
 
 GtkFenster::~GtkFenster() {
     endet_ = true;
-    if (titelabfrage_) {
-        g_cancellable_cancel(titelabfrage_.get());
-    }
+    titelwartenAufheben();
     blaetterAbbrechen();
     zeitlimitAufheben();
     if (aufraeumen_ != 0) {
@@ -305,7 +304,7 @@ std::string GtkFenster::adresse() const {
     return u != nullptr ? u : "";
 }
 
-void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer selbst) {
+void GtkFenster::beiLaden(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) {
     geschuetzt("load-changed", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         // Once the first page has been committed (or its load has ended otherwise) it lives in the web process
@@ -316,55 +315,64 @@ void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpoi
         }
         if (ereignis == WEBKIT_LOAD_COMMITTED) {
             f->zeitlimitAufheben();
-            ++f->dokument_;
+            // The finished load before this one is over without a title.
+            if (f->titelfrist_ != 0) {
+                f->seitentitelMelden("");
+            }
         } else if (ereignis == WEBKIT_LOAD_FINISHED) {
             f->zeitlimitAufheben();
-            const char* titel = webkit_web_view_get_title(ansicht);
-            if (titel != nullptr && *titel != '\0') {
-                geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+            const std::string titel = f->seitentitel();
+            if (!titel.empty()) {
+                f->seitentitelMelden(titel);
             } else {
-                f->seitentitelErfragen();
+                f->seitentitelAbwarten();
             }
         }
     });
 }
 
 // For a page without sub-resources WebKit reports the end of the load before the page's title has reached the
-// view, which then still says "" (a commit clears it, so what it says is never the previous page's). The page
-// itself knows its title at this moment; its answer counts only for the document whose load finished.
-void GtkFenster::seitentitelErfragen() {
-    if (!titelabfrage_) {
-        titelabfrage_ = uebernehmen(g_cancellable_new());
+// view, which then still says "" (a commit clears it, so what it says is never the previous page's). The title
+// follows as a change of the view's title, for that document, before anything of the next one; a page without a
+// title sends none, so the wait has a bound. Asked for by script instead, the answer would arrive as a JavaScript
+// value, and for that the UI process would build a JavaScript engine of its own.
+void GtkFenster::seitentitelAbwarten() {
+    titelwartenAufheben();
+    titelfrist_ = g_timeout_add(titelGrenzeMs, beiTitelfrist, this);
+}
+
+void GtkFenster::titelwartenAufheben() {
+    if (titelfrist_ != 0) {
+        g_source_remove(titelfrist_);
+        titelfrist_ = 0;
     }
-    struct Abfrage {
-        GtkFenster* fenster;
-        std::uint64_t dokument;
-    };
-    webkit_web_view_evaluate_javascript(
-        web_.get(), "document.title", -1, nullptr, nullptr, titelabfrage_.get(),
-        [](GObject* quelle, GAsyncResult* ergebnis, gpointer daten) {
-            geschuetzt("navigationBeendet", [&] {
-                std::unique_ptr<Abfrage> abfrage(static_cast<Abfrage*>(daten));
-                Fehler fehler;
-                Objekt<JSCValue> wert = uebernehmen(
-                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(quelle), ergebnis, fehler.zeiger()));
-                // Cancelled: the window is gone.
-                if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                    return;
-                }
-                GtkFenster* f = abfrage->fenster;
-                if (abfrage->dokument != f->dokument_) {
-                    return;
-                }
-                std::string titel;
-                if (wert && jsc_value_is_string(wert.get())) {
-                    Text text(jsc_value_to_string(wert.get()));
-                    titel = text ? text.get() : "";
-                }
-                f->delegate_.navigationBeendet(titel);
-            });
-        },
-        new Abfrage{this, dokument_});
+}
+
+void GtkFenster::seitentitelMelden(const std::string& titel) {
+    titelwartenAufheben();
+    geschuetzt("navigationBeendet", [&] { delegate_.navigationBeendet(titel); });
+}
+
+void GtkFenster::beiSeitentitel(GObject*, GParamSpec*, gpointer selbst) {
+    geschuetzt("notify::title", [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (f->titelfrist_ == 0) {
+            return;
+        }
+        const std::string titel = f->seitentitel();
+        if (!titel.empty()) {
+            f->seitentitelMelden(titel);
+        }
+    });
+}
+
+gboolean GtkFenster::beiTitelfrist(gpointer selbst) {
+    return geschuetzt("title", G_SOURCE_REMOVE, [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        f->titelfrist_ = 0;
+        f->seitentitelMelden("");
+        return G_SOURCE_REMOVE;
+    });
 }
 
 gboolean GtkFenster::beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) {

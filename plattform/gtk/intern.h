@@ -115,7 +115,11 @@ private:
     void zeitlimitAufheben();
     void downloadsAufraeumen();
     Download* downloadMit(DownloadKennung kennung);
-    void seitentitelErfragen();
+    // After a load that finished before its page's title reached the view: the title once it arrives, or ""
+    // after the bound or at the next commit.
+    void seitentitelAbwarten();
+    void titelwartenAufheben();
+    void seitentitelMelden(const std::string& titel);
     void browserEinrichten();
     void browserAbbauen();
     void suchleisteBauen();
@@ -128,6 +132,8 @@ private:
     static void beiFenstertitel(GObject*, GParamSpec*, gpointer selbst);
     static gboolean beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst);
     static void beiLaden(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst);
+    static void beiSeitentitel(GObject*, GParamSpec*, gpointer selbst);
+    static gboolean beiTitelfrist(gpointer selbst);
     static gboolean beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst);
     static void beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer selbst);
     static gboolean beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType typ,
@@ -180,9 +186,11 @@ private:
     std::vector<std::string> abgeworfen_;
     bool endet_ = false;
     guint zeitlimit_ = 0;
-    // Counts the documents the view has committed; a question to a page is answered for the one it was put to.
-    std::uint64_t dokument_ = 0;
-    Objekt<GCancellable> titelabfrage_;
+    // How long a finished load waits for its page's title to reach the view: far beyond the moment it comes on a
+    // busy machine; only a page without a title waits it out, and its "" then changes nothing.
+    static constexpr guint titelGrenzeMs = 5000;
+    // While a finished load waits for its page's title: the source of the bound.
+    guint titelfrist_ = 0;
     guint aufraeumen_ = 0;
     Objekt<GtkWindowGroup> gruppe_;
     std::vector<std::unique_ptr<Blatt>> blaetter_;

@@ -39,15 +39,17 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
     seite("/titel/klein.html", "<!doctype html><title>Klein-Titel</title><p>klein");
     seite("/titel/ohne.html", "<!doctype html><p>ohne Titel");
     seite("/titel/zweiter.html", "<!doctype html><title>Zweiter Titel</title><p>noch eine");
+    // Its title comes well after the end of its load: it still belongs to the document whose load finished.
+    seite("/titel/spaet.html",
+          "<!doctype html><p>spät<script>onload = () => setTimeout(() => document.title = 'Spät-Titel', 300)</script>");
     struct Schritt {
         const char* pfad;
         const char* fenstertitel;
     };
     const std::vector<Schritt> schritte = {
-        {"/titel/gross.html", "Gross-Titel"},
-        {"/titel/klein.html", "Klein-Titel"},
+        {"/titel/gross.html", "Gross-Titel"}, {"/titel/klein.html", "Klein-Titel"},
         {"/titel/ohne.html", "Klein-Titel"},  // a page without a title leaves the previous one
-        {"/titel/zweiter.html", "Zweiter Titel"},
+        {"/titel/spaet.html", "Spät-Titel"},  {"/titel/zweiter.html", "Zweiter Titel"},
     };
     eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/leer", "WettkampfHaus"));
     plattform::Fenster& f = eigene.back()->fenster();
@@ -60,6 +62,7 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
         f.laden("http://127.0.0.1:" + std::to_string(port()) + schritt.pfad, 60.0);
         ASSERT_TRUE(
             pumpenBis([&] { return enden.anzahl > vorher && gtkFenster(f).adresse().ends_with(schritt.pfad); }));
+        ASSERT_TRUE(pumpenBis([&] { return f.titel() == schritt.fenstertitel; })) << f.titel();
         // The page answers scripts in order: once this one is back, so is every question asked at the load's end.
         ASSERT_TRUE(skriptErgebnis(f, "document.title"));
         EXPECT_EQ(f.titel(), schritt.fenstertitel);
