@@ -352,6 +352,7 @@ private:
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
 
     static void beiStart(GApplication*, gpointer selbst);
+    static gboolean symbolSetzen(gpointer selbst);
     static void beiAktivierung(GApplication*, gpointer selbst);
     static void beiEnde(GApplication*, gpointer selbst);
     static gboolean beiSignal(gpointer selbst);
@@ -366,6 +367,8 @@ private:
     bool beendet_ = false;
     int endstatus_ = 0;
     std::vector<guint> signalquellen_;
+    // The windows' default icon, set once the start has left the event loop idle.
+    guint symbolquelle_ = 0;
     std::vector<GMainLoop*> schleifen_;
     // Whether the input filter of the application-modal alerts replaces GTK's own event handler.
     bool eingabeGefiltert_ = false;
