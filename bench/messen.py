@@ -6,7 +6,8 @@ B  the floor (boden): one GTK window with one WebKitGTK view, the PHP server alr
 C  Debian's chromium --app, started by a script together with the same PHP server,
 E  the floor with the shell's settings: a web process of its own per window, hardware acceleration NEVER.
 
-Each round runs the candidates one after the other (A B C E ...). For each candidate and round: the time from exec
+Each round first starts every candidate a few times on its own (A B C E A B C E ...), then runs the candidates one
+after the other (A B C E ...). For each candidate and round: the time from exec
 until the page's load line for /admin/ appears in melden.log; the memory of the whole process tree as its distinct
 resident pages (bench/seiten.c, pagemap), PSS beside it; the CPU of the tree over the idle interval from schedstat;
 then 50 further windows opened and closed one by one (the first five apart as the warm-up) and 20 further windows
@@ -526,6 +527,15 @@ def runde(optionen, name):
         lauf.aufraeumen()
 
 
+def nur_starten(optionen, name):
+    """One start of a candidate on its own, in seconds until the load line of /admin/; then everything ends."""
+    lauf = Lauf(optionen, name)
+    try:
+        return lauf.starten()
+    finally:
+        lauf.aufraeumen()
+
+
 def spur_runde(optionen, name):
     """One start of A or B with the preload library: the time of each traced call, from exec, in ms."""
     lauf = Lauf(optionen, name)
@@ -719,7 +729,8 @@ def tabelle(ergebnisse, neu, optionen):
     namen = list(ergebnisse)
     folge = " ".join(namen)
     zeilen = [
-        f"Runden: {optionen.runden} ({folge} abwechselnd), Leerlauf {optionen.leerlauf:.0f} s, "
+        f"Runden: {optionen.runden} ({folge} abwechselnd), Start: Median aus {optionen.starts} Starts allein "
+        f"({folge} abwechselnd) und dem Start des vollen Laufs je Runde, Leerlauf {optionen.leerlauf:.0f} s, "
         f"{optionen.zyklen} weitere Fenster geöffnet und geschlossen, dann 20 offen; Mediane. Speicher: verschiedene "
         "residente physische Seiten des Prozessbaums (pagemap, jede Seite einmal), PSS nur zum Vergleich; CPU: "
         "schedstat (ns) aller Threads. Weitere Fenster: A über die exportierte Menüaktion (gdbus, org.gtk.Actions), "
@@ -733,11 +744,12 @@ def tabelle(ergebnisse, neu, optionen):
         zellen[namen.index("C")] = zahl(median(ergebnisse, "C", "php_bereit"), 1000)
         zeilen.append("| in C enthalten: PHP-Server bis Annahme | ms | " + " | ".join(zellen) + " |")
     for x, y in paare:
-        # The ratio of each round's pair, which a slow phase of the machine hits alike.
-        je_runde = {r["runde"]: r["start"] for r in ergebnisse[y]}
-        quoten = sorted(a["start"] / je_runde[a["runde"]] for a in ergebnisse[x] if a["runde"] in je_runde)
+        # The ratio of each pair of starts next to each other in time, which a slow phase of the machine hits alike.
+        je_runde = {r["runde"]: r["starts"] for r in ergebnisse[y]}
+        quoten = sorted(a_start / y_start for a in ergebnisse[x] if a["runde"] in je_runde
+                        for a_start, y_start in zip(a["starts"], je_runde[a["runde"]]))
         if quoten:
-            zeilen.append(f"| Start {x}/{y} je Runde: Median (kleinster–größter) | | "
+            zeilen.append(f"| Start {x}/{y} je Paar nebeneinander: Median (kleinster–größter) | | "
                           + " | ".join("" for _ in namen) + " | "
                           + " | ".join(f"{statistics.median(quoten):.2f}× ({quoten[0]:.2f}–{quoten[-1]:.2f})"
                                        if (x, y) == (px, py) else "" for px, py in paare) + " |")
@@ -777,6 +789,8 @@ def main():
     parser.add_argument("--aufwaermen", type=int, default=5, help="the first of them that count as the warm-up")
     parser.add_argument("--ruhe", type=float, default=1.0, help="seconds to settle before a memory reading")
     parser.add_argument("--neustart-runden", type=int, default=15)
+    parser.add_argument("--starts", type=int, default=5,
+                        help="starts of every candidate on its own per round, alternating, before the full runs")
     parser.add_argument("--roh", help="file for the figures of every round (TSV)")
     parser.add_argument("--kandidaten", default="ABCE",
                         help="which candidates, in their order in a round; D, E and F are variants of the floor")
@@ -810,12 +824,23 @@ def main():
     ergebnisse = {n: [] for n in optionen.kandidaten}
     roh = []
     for r in range(1, optionen.runden + 1):
+        # A single start scatters by ±100 ms on a loaded machine: each round starts every candidate a few times on
+        # its own first, alternating, and its start is the median of these and of its full run's start.
+        starts = {n: [] for n in optionen.kandidaten}
+        for _ in range(optionen.starts):
+            for name in optionen.kandidaten:
+                try:
+                    starts[name].append(nur_starten(optionen, name))
+                except Fehlschlag as fehler:
+                    print(f"Runde {r} {name}, Start allein: {fehler}", file=sys.stderr)
         for name in optionen.kandidaten:
             try:
                 werte = runde(optionen, name)
             except Fehlschlag as fehler:
                 print(f"Runde {r} {name}: {fehler}", file=sys.stderr)
                 continue
+            werte["starts"] = starts[name]
+            werte["start"] = statistics.median(starts[name] + [werte["start"]])
             werte["runde"] = r
             ergebnisse[name].append(werte)
             roh.append((r, name, werte))

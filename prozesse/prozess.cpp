@@ -85,7 +85,7 @@ bool gruppeLebt(pid_t gruppe) {
 // Kept in one piece, long as it is: between fork and exec only async-signal-safe calls may run, and that is
 // easiest to see where the child's whole way to exec stands in one place.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {
+std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler) {
     // Everything the child needs is prepared here: between fork and exec only async-signal-safe calls are made.
     std::vector<std::string> argumentTexte{parameter.programm};
     argumentTexte.insert(argumentTexte.end(), parameter.argumente.begin(), parameter.argumente.end());
@@ -194,19 +194,37 @@ std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler)
     }
 
     melden.schliessen();
+    fehler = 0;
+    return Prozess(pid, eigeneGruppe, std::move(lesen));
+}
+
+std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {
+    std::optional<Prozess> prozess = anlaufen(parameter, fehler);
+    if (prozess) {
+        fehler = prozess->bestaetigen();
+        if (fehler != 0) {
+            prozess.reset();
+        }
+    }
+    return prozess;
+}
+
+int Prozess::bestaetigen() {
+    if (!bestaetigung_) {
+        return 0;
+    }
     int nummer = 0;
     ssize_t n = 0;
     do {
-        n = ::read(lesen.fd(), &nummer, sizeof nummer);
+        n = ::read(bestaetigung_.fd(), &nummer, sizeof nummer);
     } while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(sizeof nummer)) {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        fehler = nummer;
-        return std::nullopt;
+    bestaetigung_.schliessen();
+    if (n != static_cast<ssize_t>(sizeof nummer)) {
+        return 0;
     }
-    fehler = 0;
-    return Prozess(pid, eigeneGruppe);
+    // The child ends right after its report; with a guard, its group has no other member yet.
+    abwarten();
+    return nummer;
 }
 
 Prozess::Prozess(Prozess&& anderer) noexcept
@@ -214,7 +232,8 @@ Prozess::Prozess(Prozess&& anderer) noexcept
       eigeneGruppe_(anderer.eigeneGruppe_),
       geerntet_(anderer.geerntet_),
       status_(anderer.status_),
-      signal_(anderer.signal_) {}
+      signal_(anderer.signal_),
+      bestaetigung_(std::move(anderer.bestaetigung_)) {}
 
 Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
     if (this != &anderer) {
@@ -224,6 +243,7 @@ Prozess& Prozess::operator=(Prozess&& anderer) noexcept {
         geerntet_ = anderer.geerntet_;
         status_ = anderer.status_;
         signal_ = anderer.signal_;
+        bestaetigung_ = std::move(anderer.bestaetigung_);
     }
     return *this;
 }
@@ -269,6 +289,8 @@ bool Prozess::durchSignal() const {
 }
 
 void Prozess::beenden() {
+    // A child still on its way to its program may not lead its group yet, and a request to the group would miss it.
+    bestaetigen();
     if (pid_ < 0 || geerntet_) {
         return;
     }

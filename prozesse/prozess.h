@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/deskriptor.h"
@@ -35,6 +36,13 @@ public:
 
     // Launches the child. On refusal (fork or exec failed) nothing runs and `fehler` holds the errno.
     static std::optional<Prozess> starten(const Parameter& parameter, int& fehler);
+    // Launches the child without waiting for its exec, so that the caller's work overlaps the child's way to its
+    // program; bestaetigen() then tells whether the exec succeeded. On a failed fork nothing runs and `fehler`
+    // holds the errno.
+    static std::optional<Prozess> anlaufen(const Parameter& parameter, int& fehler);
+    // For a child from anlaufen: waits until its program runs (0) or its exec failed (the errno; the child has
+    // then ended and been reaped). Answers 0 once that is known, and for a child from starten.
+    int bestaetigen();
 
     Prozess(const Prozess&) = delete;
     Prozess& operator=(const Prozess&) = delete;
@@ -63,7 +71,8 @@ public:
     std::vector<pid_t> prozesse() const;
 
 private:
-    explicit Prozess(pid_t pid, bool eigeneGruppe) : pid_(pid), eigeneGruppe_(eigeneGruppe) {}
+    Prozess(pid_t pid, bool eigeneGruppe, Deskriptor bestaetigung)
+        : pid_(pid), eigeneGruppe_(eigeneGruppe), bestaetigung_(std::move(bestaetigung)) {}
     void ernten(int waitFlags) const;
 
     pid_t pid_ = -1;
@@ -72,6 +81,8 @@ private:
     mutable bool geerntet_ = false;
     mutable int status_ = -1;
     mutable bool signal_ = false;
+    // Until bestaetigen(): the pipe on which the child reports a failed exec; a successful exec closes it.
+    Deskriptor bestaetigung_;
 };
 
 }  // namespace wh

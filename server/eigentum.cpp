@@ -1,14 +1,23 @@
 #include "server/eigentum.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <set>
 #include <sstream>
 
 #include "storage/datei.h"
+#include "storage/deskriptor.h"
 
 namespace wh {
 
@@ -43,6 +52,80 @@ void deskriptorenDurchgehen(pid_t pid, Tun&& tun) {
         tun(laenge > 0 ? std::string_view(ziel.data(), static_cast<std::size_t>(laenge)) : std::string_view());
     }
     ::closedir(ordner);
+}
+
+// The listening TCP sockets of one address family in this network namespace, asked from the kernel's socket
+// diagnostics: the kernel walks only its table of listeners, where reading /proc/net/tcp walks every connection
+// slot of the machine's tables and takes milliseconds each time, twice in every start. Nothing when the kernel
+// does not answer (a kernel without the diagnostics module, say).
+std::optional<std::vector<Lauschsocket>> lauschsocketsErfragen(std::uint8_t familie) {
+    Deskriptor sock(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!sock) {
+        return std::nullopt;
+    }
+    struct Anfrage {
+        nlmsghdr kopf;
+        inet_diag_req_v2 diag;
+    } anfrage{};
+    anfrage.kopf.nlmsg_len = sizeof anfrage;
+    anfrage.kopf.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    anfrage.kopf.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    anfrage.diag.sdiag_family = familie;
+    anfrage.diag.sdiag_protocol = IPPROTO_TCP;
+    constexpr unsigned tcpLauscht = 10;  // TCP_LISTEN
+    anfrage.diag.idiag_states = 1U << tcpLauscht;
+    sockaddr_nl kern{};
+    kern.nl_family = AF_NETLINK;
+    if (::sendto(sock.fd(), &anfrage, sizeof anfrage, 0, reinterpret_cast<const sockaddr*>(&kern), sizeof kern) !=
+        static_cast<ssize_t>(sizeof anfrage)) {
+        return std::nullopt;
+    }
+    std::vector<Lauschsocket> sockets;
+    std::array<char, 16384> puffer{};
+    for (;;) {
+        ssize_t n = 0;
+        do {
+            n = ::recv(sock.fd(), puffer.data(), puffer.size(), 0);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        // The answer is a row of netlink messages, each padded to four bytes; copied out, not cast in place.
+        for (std::size_t stelle = 0; stelle + sizeof(nlmsghdr) <= static_cast<std::size_t>(n);) {
+            nlmsghdr kopf{};
+            std::memcpy(&kopf, puffer.data() + stelle, sizeof kopf);
+            if (kopf.nlmsg_len < sizeof kopf || stelle + kopf.nlmsg_len > static_cast<std::size_t>(n)) {
+                return std::nullopt;
+            }
+            if (kopf.nlmsg_type == NLMSG_DONE) {
+                return sockets;
+            }
+            if (kopf.nlmsg_type == NLMSG_ERROR) {
+                return std::nullopt;
+            }
+            if (kopf.nlmsg_type == SOCK_DIAG_BY_FAMILY && kopf.nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                inet_diag_msg eintrag{};
+                std::memcpy(&eintrag, puffer.data() + stelle + NLMSG_HDRLEN, sizeof eintrag);
+                sockets.push_back({ntohs(eintrag.id.idiag_sport), eintrag.idiag_inode});
+            }
+            stelle += NLMSG_ALIGN(kopf.nlmsg_len);
+        }
+    }
+}
+
+// Every listening TCP socket of this network namespace, IPv4 and IPv6; from the text tables where the kernel's
+// diagnostics do not answer.
+std::vector<Lauschsocket> lauschsockets() {
+    std::vector<Lauschsocket> alle;
+    for (const auto& [familie, tabelle] : {std::pair<std::uint8_t, const char*>{AF_INET, "/proc/net/tcp"},
+                                           std::pair<std::uint8_t, const char*>{AF_INET6, "/proc/net/tcp6"}}) {
+        std::optional<std::vector<Lauschsocket>> sockets = lauschsocketsErfragen(familie);
+        if (!sockets) {
+            sockets = lauschsocketsLesen(dateiLesen(tabelle).value_or(""));
+        }
+        alle.insert(alle.end(), sockets->begin(), sockets->end());
+    }
+    return alle;
 }
 
 }  // namespace
@@ -112,11 +195,9 @@ std::optional<std::size_t> offeneDateienGrenze(const std::string& limits) {
 
 Lauscher lauscherAuf(std::uint16_t port, const std::vector<pid_t>& eigene) {
     std::set<unsigned long> aufDemPort;
-    for (const char* tabelle : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        for (const Lauschsocket& socket : lauschsocketsLesen(dateiLesen(tabelle).value_or(""))) {
-            if (socket.port == port) {
-                aufDemPort.insert(socket.inode);
-            }
+    for (const Lauschsocket& socket : lauschsockets()) {
+        if (socket.port == port) {
+            aufDemPort.insert(socket.inode);
         }
     }
     if (aufDemPort.empty()) {

@@ -216,17 +216,23 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
 
     int fehler = 0;
-    std::optional<Prozess> gestartet = Prozess::starten(parameter, fehler);
+    std::optional<Prozess> gestartet = Prozess::anlaufen(parameter, fehler);
     if (!gestartet) {
+        throw ServerFehler("POSIX", fehler, std::strerror(fehler));
+    }
+    atomarSchreiben(Pfade::portDatei(), std::to_string(port));
+    // The guard's and the interpreter's way to their programs runs meanwhile; a refused exec is a refused launch,
+    // known afterwards, and leaves no process and no port file.
+    if (waehrenddessen) {
+        waehrenddessen();
+    }
+    fehler = gestartet->bestaetigen();
+    if (fehler != 0) {
+        ::unlink(Pfade::portDatei().c_str());
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
     prozess = std::make_unique<Prozess>(std::move(*gestartet));
     ++lauf_;
-
-    atomarSchreiben(Pfade::portDatei(), std::to_string(port));
-    if (waehrenddessen) {
-        waehrenddessen();
-    }
 
     // Ready is only a socket of the interpreter's own processes: whatever else accepts on the port is not this
     // server, and no window or token may go to it.

@@ -73,6 +73,9 @@ GtkPlattform::~GtkPlattform() {
     for (guint quelle : signalquellen_) {
         g_source_remove(quelle);
     }
+    if (symbolquelle_ != 0) {
+        g_source_remove(symbolquelle_);
+    }
     if (ueber_ != nullptr) {
         gtk_widget_destroy(ueber_);
     }
@@ -117,12 +120,23 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) noexcept {
         auto* p = static_cast<GtkPlattform*>(selbst);
         // Closing the last window must never end the application.
         g_application_hold(app);
-        std::string symbol = p->optionen_.ressourcen + "/" + p->optionen_.identitaet.symbol;
+        // Rendering the icon from its SVG takes milliseconds that the start's own path would wait for; GTK gives
+        // it to the windows that already exist as well.
+        p->symbolquelle_ = g_idle_add_full(G_PRIORITY_LOW, symbolSetzen, p, nullptr);
+        p->fensterwahlEinrichten();
+        p->farbschema_ = std::make_unique<GtkFarbschema>();
+    });
+}
+
+gboolean GtkPlattform::symbolSetzen(gpointer selbst) noexcept {
+    return geschuetzt("icon", G_SOURCE_REMOVE, [&] {
+        auto* p = static_cast<GtkPlattform*>(selbst);
+        p->symbolquelle_ = 0;
+        const std::string symbol = p->optionen_.ressourcen + "/" + p->optionen_.identitaet.symbol;
         if (istDatei(symbol)) {
             gtk_window_set_default_icon_from_file(symbol.c_str(), nullptr);
         }
-        p->fensterwahlEinrichten();
-        p->farbschema_ = std::make_unique<GtkFarbschema>();
+        return G_SOURCE_REMOVE;
     });
 }
 

@@ -90,6 +90,7 @@ private:
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
 
     static void beiStart(GApplication*, gpointer selbst) noexcept;
+    static gboolean symbolSetzen(gpointer selbst) noexcept;
     static void beiAktivierung(GApplication*, gpointer selbst) noexcept;
     static void beiEnde(GApplication*, gpointer selbst) noexcept;
     static gboolean beiSignal(gpointer selbst) noexcept;
@@ -104,6 +105,8 @@ private:
     bool beendet_ = false;
     int endstatus_ = 0;
     std::vector<guint> signalquellen_;
+    // The windows' default icon, set once the start has left the event loop idle.
+    guint symbolquelle_ = 0;
     std::vector<GMainLoop*> schleifen_;
     // Whether the input filter of the application-modal alerts replaces GTK's own event handler.
     bool eingabeGefiltert_ = false;

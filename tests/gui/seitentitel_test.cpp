@@ -39,14 +39,21 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
     seite("/titel/klein.html", "<!doctype html><title>Klein-Titel</title><p>klein");
     seite("/titel/ohne.html", "<!doctype html><p>ohne Titel");
     seite("/titel/zweiter.html", "<!doctype html><title>Zweiter Titel</title><p>noch eine");
+    // Without a title at the end of its load; its script sets one afterwards.
+    seite("/titel/spaet.html",
+          "<!doctype html><p>spät<script>onload = () => setTimeout(() => document.title = 'Spät-Titel', 300)</script>");
     struct Schritt {
         const char* pfad;
         const char* fenstertitel;
+        // What the view says once the page's script has set its title; nullptr: nothing is waited for.
+        const char* spaeterSeitentitel = nullptr;
     };
     const std::vector<Schritt> schritte = {
         {"/titel/gross.html", "Gross-Titel"},
         {"/titel/klein.html", "Klein-Titel"},
         {"/titel/ohne.html", "Klein-Titel"},  // a page without a title leaves the previous one
+        // a title set by script after the load's end is not followed, on a page without one either
+        {"/titel/spaet.html", "Klein-Titel", "Spät-Titel"},
         {"/titel/zweiter.html", "Zweiter Titel"},
     };
     eigene.push_back(std::make_unique<Browserfenster>(umfeld, port(), "/titel/leer", "WettkampfHaus"));
@@ -60,6 +67,9 @@ TEST_F(Seitentitel, DerTitelBeimEndeDerNavigationWirdDerFenstertitel) {
         f.laden("http://127.0.0.1:" + std::to_string(port()) + schritt.pfad, 60.0);
         ASSERT_TRUE(
             pumpenBis([&] { return enden.anzahl > vorher && gtkFenster(f).adresse().ends_with(schritt.pfad); }));
+        if (schritt.spaeterSeitentitel != nullptr) {
+            ASSERT_TRUE(pumpenBis([&] { return gtkFenster(f).seitentitel() == schritt.spaeterSeitentitel; }));
+        }
         // The page answers scripts in order: once this one is back, so is every question asked at the load's end.
         ASSERT_TRUE(skriptErgebnis(f, "document.title"));
         EXPECT_EQ(f.titel(), schritt.fenstertitel);
