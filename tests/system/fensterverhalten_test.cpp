@@ -103,6 +103,23 @@ std::string aktivesFenster() {
                                                                     : std::string{};
 }
 
+// The first visible window of another program that xdotool's search finds with `merkmal`, once there is one.
+std::optional<std::string> sichtbaresFensterAbwarten(const std::vector<std::string>& merkmal) {
+    std::vector<std::string> suche = {"xdotool", "search", "--onlyvisible"};
+    suche.insert(suche.end(), merkmal.begin(), merkmal.end());
+    std::optional<std::string> gefunden;
+    warten(
+        [&] {
+            const auto e = befehl(suche);
+            if (e && !e->ausgabe.empty()) {
+                gefunden = e->ausgabe.substr(0, e->ausgabe.find('\n'));
+            }
+            return gefunden.has_value();
+        },
+        grenze, 50ms);
+    return gefunden;
+}
+
 bool verborgen(const std::string& fenster) {
     return eigenschaft(fenster, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") != std::string::npos;
 }
@@ -323,16 +340,8 @@ TEST_P(Wiederaufruf, BringtDasFensterNachVorne) {
     } else {
         anderes =
             std::make_unique<Dienst>(std::vector<std::string>{"xmessage", "-name", "anderes", "Anderes Programm"});
-        std::optional<std::string> fremd;
-        ASSERT_TRUE(warten(
-            [&] {
-                const auto e = befehl({"xdotool", "search", "--onlyvisible", "--classname", "anderes"});
-                if (e && !e->ausgabe.empty()) {
-                    fremd = e->ausgabe.substr(0, e->ausgabe.find('\n'));
-                }
-                return fremd.has_value();
-            },
-            grenze, 50ms));
+        const std::optional<std::string> fremd = sichtbaresFensterAbwarten({"--classname", "anderes"});
+        ASSERT_TRUE(fremd);
         ASSERT_TRUE(befehl({"xdotool", "windowactivate", *fremd}));
         ASSERT_TRUE(warten([&] { return aktivesFenster() == *fremd; }, grenze, 50ms));
     }
@@ -461,16 +470,8 @@ TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
 
     // The file manager's window in the corner that the centred main window leaves free.
     Dienst quelle({WH_ZIEHQUELLE, "file://" + datei});
-    std::optional<std::string> quellfenster;
-    ASSERT_TRUE(warten(
-        [&] {
-            const auto e = befehl({"xdotool", "search", "--onlyvisible", "--name", "^Ziehquelle$"});
-            if (e && !e->ausgabe.empty()) {
-                quellfenster = e->ausgabe.substr(0, e->ausgabe.find('\n'));
-            }
-            return quellfenster.has_value();
-        },
-        grenze, 50ms));
+    const std::optional<std::string> quellfenster = sichtbaresFensterAbwarten({"--name", "^Ziehquelle$"});
+    ASSERT_TRUE(quellfenster);
     ASSERT_TRUE(maus({"windowmove", "--sync", *quellfenster, "0", "0"}));
     const auto q = innen(*quellfenster);
     const auto h = innen(*hauptfenster);
