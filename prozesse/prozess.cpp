@@ -218,10 +218,11 @@ std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler
     sigset_t vorher;
     sigfillset(&alle);
     ::pthread_sigmask(SIG_SETMASK, &alle, &vorher);
-    // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.vfork): the child runs kindWeg, which only makes calls.
-    const pid_t pid = ::vfork();
+    // posix_spawn, which vforks the same way, cannot ask for the signal at the shell's death.
+    const pid_t pid = ::vfork();  // NOLINT(clang-analyzer-security.insecureAPI.vfork)
     if (pid == 0) {
-        kindWeg(plan);
+        // Not only exec: kindWeg makes system calls in a frame of its own and leaves the shell's memory as it was.
+        kindWeg(plan);  // NOLINT(clang-analyzer-unix.Vfork)
     }
     const int forkFehler = errno;
     ::pthread_sigmask(SIG_SETMASK, &vorher, nullptr);
