@@ -537,7 +537,7 @@ def nur_starten(optionen, name):
 
 
 def spur_runde(optionen, name):
-    """One start of A or B with the preload library: the time of each traced call, from exec, in ms."""
+    """One start of A or E with the preload library: the time of each traced call, from exec, in ms."""
     lauf = Lauf(optionen, name)
     datei = os.path.join(lauf.ordner, "spur.txt")
     os.environ.update(SPUR=datei, LD_PRELOAD=optionen.spur_bibliothek)
@@ -563,9 +563,9 @@ def spur_runde(optionen, name):
 
 
 def spur(optionen):
-    ergebnisse = {"A": [], "B": []}
+    ergebnisse = {"A": [], "E": []}
     for _ in range(optionen.spur):
-        for name in "AB":
+        for name in "AE":
             ergebnisse[name].append(spur_runde(optionen, name))
     for name, runden in ergebnisse.items():
         print(f"\n{name}: Mediane über {len(runden)} Starts, ms ab exec\n")

@@ -67,12 +67,18 @@ gboolean g_application_register(GApplication* app, GCancellable* abbruch, GError
     return ergebnis;
 }
 
-gboolean gtk_window_set_default_icon_from_file(const gchar* datei, GError** fehler) {
-    WEITER(gboolean, "gtk_window_set_default_icon_from_file");
+void gdk_pixbuf_new_from_stream_async(GInputStream* strom, GCancellable* abbruch, GAsyncReadyCallback weiter,
+                                      gpointer daten) {
+    WEITER(void, "gdk_pixbuf_new_from_stream_async");
     spur("Symbol laden", NULL);
-    gboolean ergebnis = echt(datei, fehler);
-    spur("Symbol geladen", NULL);
-    return ergebnis;
+    echt(strom, abbruch, weiter, daten);
+}
+
+void gtk_window_set_default_icon(GdkPixbuf* bild) {
+    WEITER(void, "gtk_window_set_default_icon");
+    spur("Symbol setzen", NULL);
+    echt(bild);
+    spur("Symbol gesetzt", NULL);
 }
 
 WebKitWebContext* webkit_web_context_get_default(void) {

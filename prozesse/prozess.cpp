@@ -80,22 +80,86 @@ bool gruppeLebt(pid_t gruppe) {
     return !gruppenglieder(gruppe, 1).empty();
 }
 
+// What the child needs on its way to exec, prepared by the shell before the child exists: the child only reads it.
+struct Kindplan {
+    const char* programm = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* waechter = nullptr;  // null: the program runs without a guard
+    char* const* waechterArgv = nullptr;
+    const char* ordner = nullptr;  // null: the shell's working folder
+    int ausgabe = -1;
+    int melden = -1;
+    bool eigeneGruppe = true;
+    rlim_t hoechstensDateien = 0;
+    pid_t eltern = -1;
+    sigset_t maske{};  // the signal mask the program starts with
+};
+
+// A failed step of the child: its errno goes to the shell on the pipe, and the child ends.
+[[noreturn]] void scheitern(int melden) noexcept {
+    const int nummer = errno;
+    [[maybe_unused]] const ssize_t n = ::write(melden, &nummer, sizeof nummer);
+    ::_exit(127);
+}
+
+// The child's way from vfork to exec. It shares the shell's memory and runs on the shell's stack below the frame
+// that forked, so it has a frame of its own, writes nothing but its own locals and makes only system calls.
+[[noreturn]] void kindWeg(const Kindplan& plan) noexcept {
+    // Every signal is blocked while the shell's handlers are still installed: none of them may run in the child.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        ::sigaction(signal, &standard, nullptr);
+    }
+    if (plan.eigeneGruppe) {
+        ::setpgid(0, 0);
+    }
+    // The child ends when the shell ends, however it ends: a crash or kill -9 leaves no server behind. If the
+    // shell died before the request was in place, the child has already been handed to another parent.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != plan.eltern) {
+        ::_exit(127);
+    }
+    rlimit dateien{};
+    if (plan.hoechstensDateien > 0 && ::getrlimit(RLIMIT_NOFILE, &dateien) == 0 &&
+        dateien.rlim_cur > plan.hoechstensDateien) {
+        dateien.rlim_cur = plan.hoechstensDateien;
+        ::setrlimit(RLIMIT_NOFILE, &dateien);
+    }
+    if (plan.ordner != nullptr && ::chdir(plan.ordner) != 0) {
+        scheitern(plan.melden);
+    }
+    if (::dup2(plan.ausgabe, STDOUT_FILENO) < 0 || ::dup2(plan.ausgabe, STDERR_FILENO) < 0) {
+        scheitern(plan.melden);
+    }
+    // Descriptors that the shell opened without close-on-exec (a listening socket, say) stay out of the child.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (plan.waechter != nullptr) {
+        // The guard reports the program's exec on this pipe, so it must survive the guard's own exec.
+        ::fcntl(plan.melden, F_SETFD, 0);
+    }
+    // The mask survives exec; the interpreter must see SIGTERM as the shell sends it, and the guard finds the
+    // signals it waits for blocked, so none gets lost before it waits.
+    ::sigprocmask(SIG_SETMASK, &plan.maske, nullptr);
+    if (plan.waechter != nullptr) {
+        ::execve(plan.waechter, plan.waechterArgv, plan.envp);
+    } else {
+        ::execve(plan.programm, plan.argv, plan.envp);
+    }
+    scheitern(plan.melden);
+}
+
 }  // namespace
 
-// Kept in one piece, long as it is: between fork and exec only async-signal-safe calls may run, and that is
-// easiest to see where the child's whole way to exec stands in one place.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler) {
-    // Everything the child needs is prepared here: between fork and exec only async-signal-safe calls are made.
+    // Everything the child needs is prepared here, before the child exists.
     std::vector<std::string> argumentTexte{parameter.programm};
     argumentTexte.insert(argumentTexte.end(), parameter.argumente.begin(), parameter.argumente.end());
     std::vector<std::string> umgebungTexte = parameter.umgebung;
     const std::vector<char*> argv = zeiger(argumentTexte);
     const std::vector<char*> envp = zeiger(umgebungTexte);
-    const char* const programm = parameter.programm.c_str();
-    const char* const ordner = parameter.arbeitsordner.empty() ? nullptr : parameter.arbeitsordner.c_str();
-    const bool eigeneGruppe = parameter.eigeneGruppe;
-    const auto hoechstensDateien = static_cast<rlim_t>(parameter.hoechstensDateien);
     Deskriptor lesen;
     Deskriptor melden;
     {
@@ -112,12 +176,11 @@ std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler
     // A group of its own is led by the guard program when one is named; it then runs the program as its child. A
     // guard that cannot be run fails the launch, as the program itself would.
     std::vector<std::string> waechterTexte;
-    if (eigeneGruppe && !parameter.waechter.empty()) {
+    if (parameter.eigeneGruppe && !parameter.waechter.empty()) {
         waechterTexte = {parameter.waechter, std::to_string(melden.fd())};
         waechterTexte.insert(waechterTexte.end(), argumentTexte.begin(), argumentTexte.end());
     }
     const std::vector<char*> waechterArgv = zeiger(waechterTexte);
-    const char* const waechter = waechterTexte.empty() ? nullptr : waechterTexte.front().c_str();
 
     Deskriptor nullGeraet;
     int ausgabe = parameter.ausgabe;
@@ -130,72 +193,46 @@ std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler
         ausgabe = nullGeraet.fd();
     }
 
-    sigset_t keine;
-    sigemptyset(&keine);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    const pid_t eltern = ::getpid();
+    Kindplan plan;
+    plan.programm = parameter.programm.c_str();
+    plan.argv = argv.data();
+    plan.envp = envp.data();
+    plan.waechter = waechterTexte.empty() ? nullptr : waechterTexte.front().c_str();
+    plan.waechterArgv = waechterArgv.data();
+    plan.ordner = parameter.arbeitsordner.empty() ? nullptr : parameter.arbeitsordner.c_str();
+    plan.ausgabe = ausgabe;
+    plan.melden = melden.fd();
+    plan.eigeneGruppe = parameter.eigeneGruppe;
+    plan.hoechstensDateien = static_cast<rlim_t>(parameter.hoechstensDateien);
+    plan.eltern = ::getpid();
+    sigemptyset(&plan.maske);
+    if (plan.waechter != nullptr) {
+        sigaddset(&plan.maske, SIGTERM);
+        sigaddset(&plan.maske, SIGCHLD);
+    }
 
-    const pid_t pid = ::fork();
+    // vfork and not fork: a fork copies the page tables of a process that holds GTK and WebKit (milliseconds on
+    // every server start), and the shell's every first write to a page after it faults. The shell waits only for
+    // the child's exec call; the exec's outcome is read later, from the pipe.
+    sigset_t alle;
+    sigset_t vorher;
+    sigfillset(&alle);
+    ::pthread_sigmask(SIG_SETMASK, &alle, &vorher);
+    // posix_spawn, which vforks the same way, cannot ask for the signal at the shell's death.
+    const pid_t pid = ::vfork();  // NOLINT(clang-analyzer-security.insecureAPI.vfork)
+    if (pid == 0) {
+        // Not only exec: kindWeg makes system calls in a frame of its own and leaves the shell's memory as it was.
+        kindWeg(plan);  // NOLINT(clang-analyzer-unix.Vfork)
+    }
+    const int forkFehler = errno;
+    ::pthread_sigmask(SIG_SETMASK, &vorher, nullptr);
     if (pid < 0) {
-        fehler = errno;
+        fehler = forkFehler;
         return std::nullopt;
     }
-    if (pid == 0) {
-        const int meldeFd = melden.fd();
-        auto scheitern = [meldeFd]() {
-            const int nummer = errno;
-            [[maybe_unused]] const ssize_t n = ::write(meldeFd, &nummer, sizeof nummer);
-            ::_exit(127);
-        };
-        if (eigeneGruppe) {
-            ::setpgid(0, 0);
-        }
-        // The child ends when the shell ends, however it ends: a crash or kill -9 leaves no server behind. If
-        // the shell died before the request was in place, the child has already been handed to another parent.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != eltern) {
-            ::_exit(127);
-        }
-        // Ignored signals and the signal mask survive exec; the interpreter must see SIGTERM as the shell sends it.
-        for (int signal = 1; signal < NSIG; ++signal) {
-            ::sigaction(signal, &standard, nullptr);
-        }
-        ::sigprocmask(SIG_SETMASK, &keine, nullptr);
-        rlimit dateien{};
-        if (hoechstensDateien > 0 && ::getrlimit(RLIMIT_NOFILE, &dateien) == 0 &&
-            dateien.rlim_cur > hoechstensDateien) {
-            dateien.rlim_cur = hoechstensDateien;
-            ::setrlimit(RLIMIT_NOFILE, &dateien);
-        }
-        if (ordner != nullptr && ::chdir(ordner) != 0) {
-            scheitern();
-        }
-        if (::dup2(ausgabe, STDOUT_FILENO) < 0 || ::dup2(ausgabe, STDERR_FILENO) < 0) {
-            scheitern();
-        }
-        // Descriptors that the shell opened without close-on-exec (a listening socket, say) stay out of the child.
-        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        if (waechter != nullptr) {
-            // The guard waits for these; blocked before its exec, none gets lost before it waits.
-            sigset_t signale;
-            sigemptyset(&signale);
-            sigaddset(&signale, SIGTERM);
-            sigaddset(&signale, SIGCHLD);
-            ::sigprocmask(SIG_BLOCK, &signale, nullptr);
-            // The guard reports the program's exec on this pipe, so it must survive the guard's own exec.
-            ::fcntl(meldeFd, F_SETFD, 0);
-            ::execve(waechter, waechterArgv.data(), envp.data());
-            scheitern();
-        }
-        ::execve(programm, argv.data(), envp.data());
-        scheitern();
-    }
-
     melden.schliessen();
     fehler = 0;
-    return Prozess(pid, eigeneGruppe, std::move(lesen));
+    return Prozess(pid, parameter.eigeneGruppe, std::move(lesen));
 }
 
 std::optional<Prozess> Prozess::starten(const Parameter& parameter, int& fehler) {

@@ -1,4 +1,4 @@
-// A child process that the shell owns: started by fork and exec with an argument vector (never through a
+// A child process that the shell owns: started by vfork and exec with an argument vector (never through a
 // shell), ended and reaped when its owner lets it go.
 #pragma once
 

@@ -220,7 +220,9 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     if (!gestartet) {
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
-    atomarSchreiben(Pfade::portDatei(), std::to_string(port));
+    // Readers see the whole number or the file before; no flush to the disk on the start's path, where it waits on
+    // whatever else the disk is busy with.
+    atomarSchreiben(Pfade::portDatei(), std::to_string(port), 0644, Haltbarkeit::dieserLauf);
     // The guard's and the interpreter's way to their programs runs meanwhile; a refused exec is a refused launch,
     // known afterwards, and leaves no process and no port file.
     if (waehrenddessen) {

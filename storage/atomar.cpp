@@ -75,18 +75,22 @@ Deskriptor temporaerOeffnen(const std::string& pfad, unsigned modus, std::string
 
 }  // namespace
 
-bool atomarSchreiben(const std::string& pfad, std::string_view inhalt, unsigned modus) {
+bool atomarSchreiben(const std::string& pfad, std::string_view inhalt, unsigned modus, Haltbarkeit haltbarkeit) {
+    const bool dauerhaft = haltbarkeit == Haltbarkeit::dauerhaft;
     std::string name;
     Deskriptor datei = temporaerOeffnen(pfad, modus, name);
     if (!datei) {
         return false;
     }
     const bool geschrieben = ::fchmod(datei.fd(), static_cast<mode_t>(modus)) == 0 &&
-                             allesSchreiben(datei.fd(), inhalt.data(), inhalt.size()) && ::fsync(datei.fd()) == 0 &&
-                             datei.schliessen();
+                             allesSchreiben(datei.fd(), inhalt.data(), inhalt.size()) &&
+                             (!dauerhaft || ::fsync(datei.fd()) == 0) && datei.schliessen();
     if (!geschrieben || ::rename(name.c_str(), pfad.c_str()) != 0) {
         ::unlink(name.c_str());
         return false;
+    }
+    if (!dauerhaft) {
+        return true;
     }
     // The rename lives in the folder: without flushing it a crash can bring back the old file.
     Deskriptor ordner(::open(ordnerVon(pfad).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -73,8 +73,8 @@ GtkPlattform::~GtkPlattform() {
     for (guint quelle : signalquellen_) {
         g_source_remove(quelle);
     }
-    if (symbolquelle_ != 0) {
-        g_source_remove(symbolquelle_);
+    if (symbolAbbruch_) {
+        g_cancellable_cancel(symbolAbbruch_.get());
     }
     if (ueber_ != nullptr) {
         gtk_widget_destroy(ueber_);
@@ -120,24 +120,48 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) noexcept {
         auto* p = static_cast<GtkPlattform*>(selbst);
         // Closing the last window must never end the application.
         g_application_hold(app);
-        // Rendering the icon from its SVG takes milliseconds that the start's own path would wait for; GTK gives
-        // it to the windows that already exist as well.
-        p->symbolquelle_ = g_idle_add_full(G_PRIORITY_LOW, symbolSetzen, p, nullptr);
+        p->symbolLaden();
         p->fensterwahlEinrichten();
         p->farbschema_ = std::make_unique<GtkFarbschema>();
     });
 }
 
-gboolean GtkPlattform::symbolSetzen(gpointer selbst) noexcept {
-    return geschuetzt("icon", G_SOURCE_REMOVE, [&] {
-        auto* p = static_cast<GtkPlattform*>(selbst);
-        p->symbolquelle_ = 0;
-        const std::string symbol = p->optionen_.ressourcen + "/" + p->optionen_.identitaet.symbol;
-        if (istDatei(symbol)) {
-            gtk_window_set_default_icon_from_file(symbol.c_str(), nullptr);
-        }
-        return G_SOURCE_REMOVE;
-    });
+// Rendering the icon from its SVG (the renderer's library loaded on first use) takes milliseconds that the start's
+// own path would wait for, on the main thread even from an idle: the pixbuf loader renders it on a thread of its own.
+void GtkPlattform::symbolLaden() {
+    const std::string symbol = optionen_.ressourcen + "/" + optionen_.identitaet.symbol;
+    if (!istDatei(symbol)) {
+        return;
+    }
+    Objekt<GFile> datei = uebernehmen(g_file_new_for_path(symbol.c_str()));
+    Objekt<GFileInputStream> strom = uebernehmen(g_file_read(datei.get(), nullptr, nullptr));
+    if (!strom) {
+        return;
+    }
+    symbolAbbruch_ = uebernehmen(g_cancellable_new());
+    gdk_pixbuf_new_from_stream_async(
+        G_INPUT_STREAM(strom.get()), symbolAbbruch_.get(),
+        [](GObject*, GAsyncResult* ergebnis, gpointer) noexcept {
+            geschuetzt("icon", [&] {
+                Fehler fehler;
+                Objekt<GdkPixbuf> bild = uebernehmen(gdk_pixbuf_new_from_stream_finish(ergebnis, fehler.zeiger()));
+                // Cancelled: the platform is gone. An icon that cannot be rendered leaves the toolkit's own.
+                if (!bild) {
+                    return;
+                }
+                gtk_window_set_default_icon(bild.get());
+                // GTK hands its default icon only to windows realized after it; those built before (the main
+                // window) get it as their own.
+                GList* fenster = gtk_window_list_toplevels();
+                for (GList* f = fenster; f != nullptr; f = f->next) {
+                    if (gtk_window_get_icon(GTK_WINDOW(f->data)) == nullptr) {
+                        gtk_window_set_icon(GTK_WINDOW(f->data), bild.get());
+                    }
+                }
+                g_list_free(fenster);
+            });
+        },
+        nullptr);
 }
 
 void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) noexcept {

@@ -90,7 +90,7 @@ private:
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
 
     static void beiStart(GApplication*, gpointer selbst) noexcept;
-    static gboolean symbolSetzen(gpointer selbst) noexcept;
+    void symbolLaden();
     static void beiAktivierung(GApplication*, gpointer selbst) noexcept;
     static void beiEnde(GApplication*, gpointer selbst) noexcept;
     static gboolean beiSignal(gpointer selbst) noexcept;
@@ -105,8 +105,8 @@ private:
     bool beendet_ = false;
     int endstatus_ = 0;
     std::vector<guint> signalquellen_;
-    // The windows' default icon, set once the start has left the event loop idle.
-    guint symbolquelle_ = 0;
+    // The windows' default icon, rendered from its SVG beside the start and set when it is ready.
+    Objekt<GCancellable> symbolAbbruch_;
     std::vector<GMainLoop*> schleifen_;
     // Whether the input filter of the application-modal alerts replaces GTK's own event handler.
     bool eingabeGefiltert_ = false;

@@ -418,6 +418,26 @@ TEST_F(Fensterverhalten, EineSeiteSchliesstNurFensterDieEineSeiteOeffnete) {
     EXPECT_EQ(fensterMitTitel(programm->pid(), "Öffner").size(), 1u);
 }
 
+// ---- The icon ----------------------------------------------------------------------------------------------------
+
+// The application's icon (its SVG at its own size; a window manager's stand-in is another size) reaches the window
+// manager for the main window, which is shown before the icon is rendered, and for a window opened after.
+TEST_F(Fensterverhalten, FensterTragenDasSymbolDerAnwendung) {
+    verwaltungsseite(oeffnerseite);
+    seite("/popup.html", popupseite);
+    ASSERT_NO_FATAL_FAILURE(starten("Öffner"));
+    const auto mitSymbol = [](const std::string& fenster) {
+        return eigenschaft(fenster, "_NET_WM_ICON").find("Icon (128 x 128)") != std::string::npos;
+    };
+    EXPECT_TRUE(warten([&] { return mitSymbol(*hauptfenster); }, grenze, 50ms))
+        << eigenschaft(*hauptfenster, "_NET_WM_ICON").substr(0, 200);
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, "p"));
+    const auto popup = fensterAbwarten(programm->pid(), "Pop-up", grenze);
+    ASSERT_TRUE(popup) << programm->ausgabe();
+    EXPECT_TRUE(warten([&] { return mitSymbol(*popup); }, grenze, 50ms))
+        << eigenschaft(*popup, "_NET_WM_ICON").substr(0, 200);
+}
+
 // ---- Drops ---------------------------------------------------------------------------------------------------------
 
 // An area of 300 points that takes nothing, above a file field of 300 points. The page reports each element that a
