@@ -796,7 +796,7 @@ def main():
                         help="which candidates, in their order in a round; D, E and F are variants of the floor")
     parser.add_argument("--bau", default=bau)
     parser.add_argument("--spur", type=int, default=0, metavar="N",
-                        help="instead of the table: N traced starts of A and B (libspur.so), phases from exec")
+                        help="instead of the table: N traced starts of A and E (libspur.so), phases from exec")
     optionen = parser.parse_args()
     optionen.programm = os.path.join(optionen.bau, "bin", "wettkampfhaus")
     optionen.ressourcen = os.path.join(optionen.bau, "share", "wettkampfhaus")
