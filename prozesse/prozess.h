@@ -34,10 +34,10 @@ public:
         std::size_t hoechstensDateien = 0;
     };
 
-    // Launches the child. On refusal (fork or exec failed) nothing runs and `fehler` holds the errno.
+    // Launches the child. On refusal (vfork or exec failed) nothing runs and `fehler` holds the errno.
     static std::optional<Prozess> starten(const Parameter& parameter, int& fehler);
     // Launches the child without waiting for its exec, so that the caller's work overlaps the child's way to its
-    // program; bestaetigen() then tells whether the exec succeeded. On a failed fork nothing runs and `fehler`
+    // program; bestaetigen() then tells whether the exec succeeded. On a failed vfork nothing runs and `fehler`
     // holds the errno.
     static std::optional<Prozess> anlaufen(const Parameter& parameter, int& fehler);
     // For a child from anlaufen: waits until its program runs (0) or its exec failed (the errno; the child has
