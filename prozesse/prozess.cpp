@@ -104,7 +104,8 @@ struct Kindplan {
 }
 
 // The child's way from vfork to exec. It shares the shell's memory and runs on the shell's stack below the frame
-// that forked, so it has a frame of its own, writes nothing but its own locals and makes only system calls.
+// that forked, so it has a frame of its own and makes only system calls; of the shell's memory it writes nothing but
+// the calling thread's errno, which the shell reads after vfork only when vfork itself failed.
 [[noreturn]] void kindWeg(const Kindplan& plan) noexcept {
     // Every signal is blocked while the shell's handlers are still installed: none of them may run in the child.
     struct sigaction standard {};

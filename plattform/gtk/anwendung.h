@@ -90,6 +90,8 @@ private:
     void bearbeiten(const char* befehl, void (*feld)(GtkEditable*));
 
     static void beiStart(GApplication*, gpointer selbst) noexcept;
+    // The application icon's SVG among the resources; empty when it is not there.
+    std::string symbolpfad() const;
     void symbolLaden();
     static void beiAktivierung(GApplication*, gpointer selbst) noexcept;
     static void beiEnde(GApplication*, gpointer selbst) noexcept;

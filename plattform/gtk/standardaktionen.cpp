@@ -120,8 +120,7 @@ void GtkPlattform::ueberZeigen() {
         GtkAboutDialog* ueber = GTK_ABOUT_DIALOG(ueber_);
         gtk_about_dialog_set_program_name(ueber, optionen_.identitaet.name.c_str());
         gtk_about_dialog_set_version(ueber, appVersion);
-        std::string symbol = optionen_.ressourcen + "/" + optionen_.identitaet.symbol;
-        if (istDatei(symbol)) {
+        if (const std::string symbol = symbolpfad(); !symbol.empty()) {
             if (GdkPixbuf* bild = gdk_pixbuf_new_from_file_at_size(symbol.c_str(), 128, 128, nullptr)) {
                 gtk_about_dialog_set_logo(ueber, bild);
                 g_object_unref(bild);
