@@ -126,13 +126,13 @@ void GtkPlattform::beiStart(GApplication* app, gpointer selbst) noexcept {
     });
 }
 
-// Rendering the icon from its SVG (the renderer's library loaded on first use) takes milliseconds that the start's
-// own path would wait for, on the main thread even from an idle: the pixbuf loader renders it on a thread of its own.
 std::string GtkPlattform::symbolpfad() const {
     std::string symbol = optionen_.ressourcen + "/" + optionen_.identitaet.symbol;
     return istDatei(symbol) ? symbol : std::string();
 }
 
+// Rendering the icon from its SVG (the renderer's library loaded on first use) takes milliseconds that the start's
+// own path would wait for, on the main thread even from an idle: the pixbuf loader renders it on a thread of its own.
 void GtkPlattform::symbolLaden() {
     const std::string symbol = symbolpfad();
     if (symbol.empty()) {
