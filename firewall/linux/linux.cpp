@@ -8,6 +8,7 @@
 #include "firewall/linux/firewalld.h"
 #include "firewall/regeln.h"
 #include "storage/datei.h"
+#include "storage/startport.h"
 
 namespace wh::Firewall::Linux {
 
@@ -16,6 +17,9 @@ namespace {
 constexpr const char* ufwProgramm = "/usr/sbin/ufw";
 constexpr const char* ufwKonfigurationsDatei = "/etc/ufw/ufw.conf";
 constexpr const char* ufwProfilDatei = "/etc/ufw/applications.d/wettkampfhaus";
+// Where firewalld finds the package's service: the distribution's folder, or the administrator's.
+constexpr const char* dienstDateien[] = {"/usr/lib/firewalld/services/wettkampfhaus.xml",
+                                         "/etc/firewalld/services/wettkampfhaus.xml"};
 
 Ufw ufwDa() {
     if (::access(ufwProgramm, X_OK) != 0) {
@@ -75,6 +79,21 @@ Zugang systemZugang(AlsAdministrator alsAdministrator) {
                 break;
         }
         return false;
+    };
+    zugang.worte = [](const Bereich& bereich) {
+        const Art art = waehlen(firewalldDa(), ufwDa());
+        std::optional<Bereich> vorlage;
+        if (art == Art::Ufw) {
+            vorlage = ufwProfilPorts(dateiLesen(ufwProfilDatei));
+        } else if (art == Art::Firewalld) {
+            // The service the package installs opens the candidates of the default start port.
+            for (const char* datei : dienstDateien) {
+                if (::access(datei, R_OK) == 0) {
+                    vorlage = kandidaten(vorgabePort);
+                }
+            }
+        }
+        return worteFuer(art, vorlage, bereich);
     };
     return zugang;
 }

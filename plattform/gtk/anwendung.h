@@ -34,6 +34,7 @@ public:
     void spaeter(std::function<void()> aufgabe) override;
     std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
     std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) override;
+    Worte worte() const override;
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
@@ -140,6 +141,8 @@ private:
     Objekt<GMenuModel> statusmenue_;
     std::string statustitel_;
     bool statusEingehaengt_ = false;
+    // The title of the status item's menu as it was built, which the words name.
+    std::string statusmenueTitel_;
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
     std::unique_ptr<GtkFarbschema> farbschema_;

@@ -288,6 +288,7 @@ void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer 
 
 std::unique_ptr<StatusSymbol> GtkPlattform::statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) {
     registrieren();
+    statusmenueTitel_ = menue.titel;
     return std::make_unique<GtkStatusSymbol>(*this, optionen_.identitaet.anwendungsId, parameter, menue);
 }
 

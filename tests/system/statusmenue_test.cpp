@@ -43,7 +43,7 @@ const std::vector<std::string> statuszeilen = {
     "Firewall-Freigabe einrichten …",
     "Adressen für andere Geräte",
     "Im Browser öffnen",
-    "Datenordner im Finder",
+    "Datenordner im Dateimanager",
     "Passwort zurücksetzen …",
     "Beim Schließen des Fensters fragen",
     trenner,
@@ -355,7 +355,7 @@ TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfenst
     const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
-    // The close question: its buttons stand "Abbrechen", "In der Menüleiste weiterlaufen", "Ganz beenden" from
+    // The close question: its buttons stand "Abbrechen", "Im Hintergrund weiterlaufen", "Ganz beenden" from
     // left to right, and the last one has the focus.
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
     const auto frage = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);

@@ -99,6 +99,7 @@ public:
     void spaeter(std::function<void()> aufgabe) override { aufgaben.push_back(std::move(aufgabe)); }
     std::unique_ptr<Beobachtung> lesbarBeobachten(int, std::function<void()>) override { return {}; }
     std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds, std::function<void()>) override { return {}; }
+    Worte worte() const override { return {}; }
     void hauptmenueSetzen(std::vector<Menue>) override {}
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter&, Menue) override { return {}; }
     std::optional<std::string> bildSuchen(const std::string&) override { return {}; }
