@@ -19,10 +19,14 @@ constexpr const char* hakenaktionPraefix = "menue-haken-";
 constexpr const char* zeileSchluessel = "wh-zeile";
 
 // The accelerators of a key: Control where the shell's key goes with Command, Shift for a capital letter. The
-// extra Control of full screen becomes Super, and full screen also answers to F11 as everywhere on Linux. The
-// zoom keys also come from the number pad, and "+" also as "=", where it shares its key with Shift.
+// extra Control of full screen becomes Super, and full screen answers to F11 as everywhere on Linux, which comes
+// first, because a menu shows a row's first accelerator as its key. The zoom keys also come from the number pad,
+// and "+" also as "=", where it shares its key with Shift.
 std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
     std::vector<std::string> kuerzel;
+    if (vollbild) {
+        kuerzel.emplace_back("F11");
+    }
     if (taste.zeichen != 0) {
         std::string k = "<Primary>";
         char zeichen = taste.zeichen;
@@ -50,9 +54,6 @@ std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
             default:
                 kuerzel.push_back(k + zeichen);
         }
-    }
-    if (vollbild) {
-        kuerzel.emplace_back("F11");
     }
     if (taste.funktionstaste > 0) {
         kuerzel.push_back("F" + std::to_string(taste.funktionstaste));
