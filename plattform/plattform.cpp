@@ -187,4 +187,33 @@ void Hakenzeile::zustandSetzen(bool an) {
     zustandZeigen();
 }
 
+std::vector<std::optional<std::size_t>> zugriffstasten(const std::vector<std::string>& titel) {
+    std::vector<std::optional<std::size_t>> stellen;
+    std::string vergeben;
+    // Bytes of a character beyond ASCII are never below 0x80, so an offset found here always begins a character.
+    const auto buchstabe = [](char c) { return static_cast<unsigned char>(c) < 0x80 && std::isalnum(c) != 0; };
+    const auto frei = [&](char c) {
+        return buchstabe(c) && vergeben.find(static_cast<char>(std::tolower(c))) == std::string::npos;
+    };
+    for (const std::string& t : titel) {
+        std::optional<std::size_t> stelle;
+        for (std::size_t i = 0; i < t.size() && !stelle; ++i) {
+            const bool wortanfang = i == 0 || (static_cast<unsigned char>(t[i - 1]) < 0x80 && !buchstabe(t[i - 1]));
+            if (wortanfang && frei(t[i])) {
+                stelle = i;
+            }
+        }
+        for (std::size_t i = 0; i < t.size() && !stelle; ++i) {
+            if (frei(t[i])) {
+                stelle = i;
+            }
+        }
+        if (stelle) {
+            vergeben += static_cast<char>(std::tolower(t[*stelle]));
+        }
+        stellen.push_back(stelle);
+    }
+    return stellen;
+}
+
 }  // namespace wh::plattform

@@ -18,7 +18,7 @@ std::vector<std::string> beschriftungenIn(GMenuModel* modell) {
     for (int i = 0; i < g_menu_model_get_n_items(modell); ++i) {
         gchar* text = nullptr;
         if (g_menu_model_get_item_attribute(modell, i, G_MENU_ATTRIBUTE_LABEL, "s", &text)) {
-            texte.emplace_back(text);
+            texte.push_back(ohneZugriffstaste(text));
             g_free(text);
         }
         if (GMenuModel* abschnitt = g_menu_model_get_item_link(modell, i, G_MENU_LINK_SECTION)) {
@@ -278,7 +278,8 @@ TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     ASSERT_EQ(g_list_length(zeilen), 3u);
     GtkWidget* zeile = GTK_WIDGET(g_list_nth_data(zeilen, 2));
     ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(zeile));
-    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(zeile)), "Im Netzwerk freigeben (Tablets & Handys)");
+    EXPECT_EQ(ohneZugriffstaste(gtk_menu_item_get_label(GTK_MENU_ITEM(zeile))),
+              "Im Netzwerk freigeben (Tablets & Handys)");
     gtk_menu_item_activate(GTK_MENU_ITEM(zeile));
     EXPECT_EQ(befehle, 1);
     EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));

@@ -376,5 +376,28 @@ TEST(Downloadschluss, DerDelegateHoertEinEndeJeDownload) {
               (std::vector<std::string>{"begonnen 1", "begonnen 2", "fehlgeschlagen 1 weg", "abgebrochen 2"}));
 }
 
+TEST(Zugriffstasten, JederTitelEinenBuchstabenKeinerZweimal) {
+    using Stellen = std::vector<std::optional<std::size_t>>;
+    struct Fall {
+        std::vector<std::string> titel;
+        Stellen stellen;
+    };
+    const std::vector<Fall> faelle = {
+        {{"WettkampfHaus", "Bearbeiten", "Darstellung", "Fenster", "WH"}, {0, 0, 0, 0, 1}},
+        // A word's first letter before any other; capitals and small letters are one key.
+        {{"WettkampfHaus öffnen", "Über WettkampfHaus", "WettkampfHaus beenden"}, {0, 2, 1}},
+        {{"Widerrufen", "Wiederholen", "Ausschneiden", "Alles auswählen"}, {0, 1, 0, 1}},
+        // Beyond ASCII no letter is taken, and a word begins only after a space or a sign of ASCII.
+        {{"Öffentliche Seite ansehen"}, {13}},
+        {{"Zweites Fenster (Beamer/Fernseher)", "Firewall-Freigabe", "Fenster"}, {0, 0, 1}},
+        // A separator's empty title, and a title of letters all taken, have none.
+        {{"ab", "", "ba", "Ab"}, {0, std::nullopt, 0, std::nullopt}},
+        {{"1 Zeile", "2 Zeilen"}, {0, 0}},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(zugriffstasten(f.titel), f.stellen) << ::testing::PrintToString(f.titel);
+    }
+}
+
 }  // namespace
 }  // namespace wh::plattform
