@@ -228,8 +228,8 @@ std::string ufwFreigabeBefehl(const std::string& ufw, const std::optional<Bereic
     return freigabe + " && " + ufw + " status verbose";
 }
 
-Worte worteFuer(Art art, const std::optional<Bereich>& vorlage, const Bereich& noetig) {
-    const bool benannt = vorlage && deckt({*vorlage}, noetig);
+Worte worteFuer(Art art, const std::optional<std::vector<Bereich>>& vorlage, const Bereich& noetig) {
+    const bool benannt = vorlage && deckt(*vorlage, noetig);
     Worte worte;
     switch (art) {
         case Art::Keine:

@@ -8,7 +8,6 @@
 #include "firewall/linux/firewalld.h"
 #include "firewall/regeln.h"
 #include "storage/datei.h"
-#include "storage/startport.h"
 
 namespace wh::Firewall::Linux {
 
@@ -17,9 +16,6 @@ namespace {
 constexpr const char* ufwProgramm = "/usr/sbin/ufw";
 constexpr const char* ufwKonfigurationsDatei = "/etc/ufw/ufw.conf";
 constexpr const char* ufwProfilDatei = "/etc/ufw/applications.d/wettkampfhaus";
-// Where firewalld finds the package's service: the distribution's folder, or the administrator's.
-constexpr const char* dienstDateien[] = {"/usr/lib/firewalld/services/wettkampfhaus.xml",
-                                         "/etc/firewalld/services/wettkampfhaus.xml"};
 
 Ufw ufwDa() {
     if (::access(ufwProgramm, X_OK) != 0) {
@@ -81,17 +77,14 @@ Zugang systemZugang(AlsAdministrator alsAdministrator) {
         return false;
     };
     zugang.worte = [](const Bereich& bereich) {
+        // The named entry that the release itself would use, as the firewall knows it now.
         const Art art = waehlen(firewalldDa(), ufwDa());
-        std::optional<Bereich> vorlage;
-        if (art == Art::Ufw) {
-            vorlage = ufwProfilPorts(dateiLesen(ufwProfilDatei));
-        } else if (art == Art::Firewalld) {
-            // The service the package installs opens the candidates of the default start port.
-            for (const char* datei : dienstDateien) {
-                if (::access(datei, R_OK) == 0) {
-                    vorlage = kandidaten(vorgabePort);
-                }
-            }
+        std::optional<std::vector<Bereich>> vorlage;
+        if (art == Art::Firewalld) {
+            vorlage = firewalldDienst();
+        } else if (const std::optional<Bereich> profil = ufwProfilPorts(dateiLesen(ufwProfilDatei));
+                   art == Art::Ufw && profil) {
+            vorlage = std::vector<Bereich>{*profil};
         }
         return worteFuer(art, vorlage, bereich);
     };

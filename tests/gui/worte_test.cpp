@@ -56,7 +56,8 @@ Tafel linuxTexte(bool angezeigt) {
 
 TEST(LinuxWorte, DieTexteNennenDenLinuxDesktop) {
     const Firewall::Bereich vorgabe = Firewall::kandidaten(vorgabePort);
-    const Firewall::Worte firewalld = Firewall::worteFuer(Firewall::Art::Firewalld, vorgabe, vorgabe);
+    const Firewall::Worte firewalld =
+        Firewall::worteFuer(Firewall::Art::Firewalld, std::vector<Firewall::Bereich>{vorgabe}, vorgabe);
     for (const bool angezeigt : {true, false}) {
         const Tafel ist = texttafel(plattform::gtk::linuxWorte("WH"), firewalld, angezeigt);
         const Tafel soll = linuxTexte(angezeigt);

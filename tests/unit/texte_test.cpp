@@ -67,9 +67,10 @@ TEST(Texte, DieFirewallWorteNennenDieFirewallUndIhreBefehle) {
     using Firewall::Art;
     const Firewall::Bereich vorgabe = Firewall::kandidaten(vorgabePort);
     const Firewall::Bereich anders = Firewall::kandidaten(9000);
+    const std::vector<Firewall::Bereich> dienst = {vorgabe};
     struct Fall {
         Art art;
-        std::optional<Firewall::Bereich> vorlage;
+        std::optional<std::vector<Firewall::Bereich>> vorlage;
         Firewall::Bereich noetig;
         std::string an;
         std::string aus;
@@ -81,14 +82,14 @@ TEST(Texte, DieFirewallWorteNennenDieFirewallUndIhreBefehle) {
         "freigeben. Das System fragt gleich nach dem Administrator-Passwort.";
     const std::string spaeter = ". Später erneut: Statussymbol → „Firewall-Freigabe einrichten …“.";
     const std::vector<Fall> faelle = {
-        {Art::Firewalld, vorgabe, vorgabe, "Die Firewall (firewalld)" + frage,
+        {Art::Firewalld, dienst, vorgabe, "Die Firewall (firewalld)" + frage,
          "Die Firewall (firewalld) ist ausgeschaltet – es ist keine Freigabe nötig.",
          "WettkampfHaus ist in der Firewall (firewalld) bereits freigegeben.",
          "Die Freigabe wurde nicht eingerichtet. Alternativ: im Terminal „sudo firewall-cmd --permanent "
          "--add-service=wettkampfhaus“ und danach „sudo firewall-cmd --reload“ eingeben" +
              spaeter},
         // Another start port: the service does not cover the candidates, the range is released itself.
-        {Art::Firewalld, vorgabe, anders, "Die Firewall (firewalld)" + frage,
+        {Art::Firewalld, dienst, anders, "Die Firewall (firewalld)" + frage,
          "Die Firewall (firewalld) ist ausgeschaltet – es ist keine Freigabe nötig.",
          "WettkampfHaus ist in der Firewall (firewalld) bereits freigegeben.",
          "Die Freigabe wurde nicht eingerichtet. Alternativ: im Terminal „sudo firewall-cmd --permanent "
@@ -101,7 +102,7 @@ TEST(Texte, DieFirewallWorteNennenDieFirewallUndIhreBefehle) {
          "Die Freigabe wurde nicht eingerichtet. Alternativ: im Terminal „sudo firewall-cmd --permanent "
          "--add-port=8765-8804/tcp“ und danach „sudo firewall-cmd --reload“ eingeben" +
              spaeter},
-        {Art::Ufw, vorgabe, vorgabe, "Die Firewall (ufw)" + frage,
+        {Art::Ufw, dienst, vorgabe, "Die Firewall (ufw)" + frage,
          "Die Firewall (ufw) ist ausgeschaltet – es ist keine Freigabe nötig.",
          "WettkampfHaus ist in der Firewall (ufw) bereits freigegeben.",
          "Die Freigabe wurde nicht eingerichtet. Alternativ: im Terminal „sudo ufw allow WettkampfHaus“ eingeben" +
