@@ -196,16 +196,19 @@ std::vector<std::optional<std::size_t>> zugriffstasten(const std::vector<std::st
         return buchstabe(c) && vergeben.find(static_cast<char>(std::tolower(c))) == std::string::npos;
     };
     for (const std::string& t : titel) {
-        std::optional<std::size_t> stelle;
-        for (std::size_t i = 0; i < t.size() && !stelle; ++i) {
-            const bool wortanfang = i == 0 || (static_cast<unsigned char>(t[i - 1]) < 0x80 && !buchstabe(t[i - 1]));
-            if (wortanfang && frei(t[i])) {
-                stelle = i;
+        // First a word's first letter, then a capital inside a name ("WettkampfHaus"), then any letter.
+        const auto rang = [&t, &buchstabe](std::size_t i) {
+            if (i == 0 || (static_cast<unsigned char>(t[i - 1]) < 0x80 && !buchstabe(t[i - 1]))) {
+                return 0;
             }
-        }
-        for (std::size_t i = 0; i < t.size() && !stelle; ++i) {
-            if (frei(t[i])) {
-                stelle = i;
+            return std::isupper(t[i]) != 0 && std::islower(t[i - 1]) != 0 ? 1 : 2;
+        };
+        std::optional<std::size_t> stelle;
+        for (int gesucht = 0; gesucht <= 2 && !stelle; ++gesucht) {
+            for (std::size_t i = 0; i < t.size() && !stelle; ++i) {
+                if (frei(t[i]) && rang(i) == gesucht) {
+                    stelle = i;
+                }
             }
         }
         if (stelle) {

@@ -124,9 +124,9 @@ struct Menue {
 
 // The access keys of the titles of one menu (the rows of a menu, or the titles of a menu bar), for a platform whose
 // menus have them: for each title the offset of its key's letter, or nothing. No letter serves twice, capitals and
-// small letters alike; a title takes the first free letter that begins one of its words, else its first free
-// letter, in the order of the titles, so that a title added at the end changes no other's. Only ASCII letters and
-// digits are taken: every keyboard that writes the titles has them.
+// small letters alike; a title takes the first free letter that begins one of its words, else a free capital inside
+// a name, else its first free letter, in the order of the titles, so that a title added at the end changes no
+// other's. Only ASCII letters and digits are taken: every keyboard that writes the titles has them.
 std::vector<std::optional<std::size_t>> zugriffstasten(const std::vector<std::string>& titel);
 
 // A built row of the status menu that carries a check mark the shell keeps up to date. The mark shows the state

@@ -385,7 +385,8 @@ TEST(Zugriffstasten, JederTitelEinenBuchstabenKeinerZweimal) {
     const std::vector<Fall> faelle = {
         {{"WettkampfHaus", "Bearbeiten", "Darstellung", "Fenster", "WH"}, {0, 0, 0, 0, 1}},
         // A word's first letter before any other; capitals and small letters are one key.
-        {{"WettkampfHaus öffnen", "Über WettkampfHaus", "WettkampfHaus beenden"}, {0, 2, 1}},
+        {{"WettkampfHaus öffnen", "Über WettkampfHaus", "WettkampfHaus beenden"}, {0, 15, 14}},
+        {{"Bearbeiten", "Beenden", "WettkampfHaus beenden"}, {0, 1, 0}},
         {{"Widerrufen", "Wiederholen", "Ausschneiden", "Alles auswählen"}, {0, 1, 0, 1}},
         // Beyond ASCII no letter is taken, and a word begins only after a space or a sign of ASCII.
         {{"Öffentliche Seite ansehen"}, {13}},
