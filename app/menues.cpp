@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/texte.h"
+
 namespace wh {
 
 namespace {
@@ -41,7 +43,7 @@ Menuezeile schalter(std::string titel, std::function<void()> aktion, bool an, st
 
 }  // namespace
 
-std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
+std::vector<plattform::Menue> hauptmenue(const Befehle& befehle, const plattform::Worte& worte) {
     std::vector<plattform::Menue> menues;
 
     // The application menu has no title of its own: the platform shows the application's name.
@@ -84,7 +86,7 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
     plattform::Menue fenster{"Fenster",
                              {
                                  befehl("Zweites Fenster (Beamer/Fernseher)", befehle.zweitesFenster, {'n'}),
-                                 standard("Im Dock ablegen", StandardAktion::Miniaturisieren, {'m'}),
+                                 standard(worte.minimieren, StandardAktion::Miniaturisieren, {'m'}),
                                  standard("Schließen", StandardAktion::Schliessen, {'w'}),
                                  // The key window's page through the system's print dialog.
                                  trenner(),
@@ -95,7 +97,7 @@ std::vector<plattform::Menue> hauptmenue(const Befehle& befehle) {
     return menues;
 }
 
-plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen) {
+plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen, const plattform::Worte& worte) {
     plattform::Menue menue;
     menue.titel = statusTitel;
     menue.punkte = {
@@ -107,7 +109,7 @@ plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen)
         befehl("Firewall-Freigabe einrichten …", befehle.firewallMenue),
         befehl("Adressen für andere Geräte", befehle.adressen),
         befehl("Im Browser öffnen", befehle.imBrowser),
-        befehl("Datenordner im Finder", befehle.datenordner),
+        befehl(texte::datenordnerZeile(worte), befehle.datenordner),
         befehl("Passwort zurücksetzen …", befehle.passwortZuruecksetzen),
         schalter("Beim Schließen des Fensters fragen", befehle.fragenUmschalten, fragen, fragenSchluessel),
         trenner(),

@@ -27,7 +27,8 @@ struct Befehle {
 };
 
 // The application menu (untitled), "Bearbeiten", "Darstellung" and "Fenster", in this order.
-std::vector<plattform::Menue> hauptmenue(const Befehle& befehle);
+// `worte` names the desktop's things in the rows.
+std::vector<plattform::Menue> hauptmenue(const Befehle& befehle, const plattform::Worte& worte);
 
 // The status item's own text where it has no image; also the title of its menu where the menu bar carries it.
 inline constexpr const char* statusTitel = "WH";
@@ -36,6 +37,6 @@ inline constexpr const char* statusTitel = "WH";
 inline constexpr const char* netzSchluessel = "netzwerk";
 inline constexpr const char* fragenSchluessel = "fragen";
 // `netzwerk`: the server is shared on the network; `fragen`: closing the main window asks.
-plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen);
+plattform::Menue statusmenue(const Befehle& befehle, bool netzwerk, bool fragen, const plattform::Worte& worte);
 
 }  // namespace wh

@@ -1,5 +1,7 @@
 #include "app/regeln.h"
 
+#include "app/texte.h"
+
 namespace wh {
 
 Schliessen schliessenDeuten(const std::string& wert) {
@@ -24,16 +26,13 @@ std::string schliessenWert(Schliessen wahl) {
     return "leiste";
 }
 
-plattform::Alarm schliessenDialog(bool netzwerk) {
+plattform::Alarm schliessenDialog(bool netzwerk, const plattform::Worte& worte,
+                                  const plattform::Worte::Statusort& ort) {
     plattform::Alarm alarm;
     alarm.nachricht = "WettkampfHaus schließen?";
-    alarm.information =
-        netzwerk ? "WettkampfHaus ist im Netzwerk freigegeben – Tablets und Handys sind ggf. noch verbunden. "
-                   "Läuft WettkampfHaus in der Menüleiste weiter, bleiben sie verbunden."
-                 : "WettkampfHaus ganz beenden (alle Fenster schließen) oder oben in der Menüleiste weiterlaufen "
-                   "lassen (Symbol neben der Uhr)?";
-    alarm.knoepfe = {"Ganz beenden", "In der Menüleiste weiterlaufen", "Abbrechen"};
-    alarm.unterdrueckung = "Auswahl merken (änderbar im Menüleisten-Symbol)";
+    alarm.information = texte::schliessenInformation(worte, ort, netzwerk);
+    alarm.knoepfe = {"Ganz beenden", texte::weiterlaufenKnopf(worte), "Abbrechen"};
+    alarm.unterdrueckung = texte::auswahlMerken(ort);
     return alarm;
 }
 
@@ -77,16 +76,15 @@ plattform::Mitteilung weiterlaufenMitteilung() {
     return mitteilung;
 }
 
-std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben) {
+std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben,
+                              const plattform::Worte& worte, const plattform::Worte::Statusort& ort) {
     if (adressen.empty()) {
-        return "Dieser Mac hat gerade keine Netzwerkadresse.";
+        return texte::keineAdresse(worte);
     }
     std::string nachricht =
         "Andere Geräte im selben WLAN öffnen: http://" + adressen.front() + ":" + std::to_string(port) + "/";
     if (!freigegeben) {
-        nachricht +=
-            "\nDie Firewall hat WettkampfHaus noch nicht freigegeben – Menüleisten-Symbol → „Firewall-Freigabe "
-            "einrichten …“.";
+        nachricht += "\n" + texte::nochNichtFreigegeben(ort);
     }
     return nachricht;
 }

@@ -1,10 +1,7 @@
 // The shell's decisions and texts as pure functions of plain values: what the stored close choice means, the
 // close dialog and its answer, the message after switching on network sharing, the folder URL for the file
 // manager and the content of the password-token file.
-//
-// The texts that the user reads, here and in the menus (menues.cpp) and the notices of the Starter, name Finder,
-// Dock, Menüleiste, Mac and the macOS firewall: they are the system's own words for these things, which the users
-// know, and stay as they stand.
+// A text that names the desktop comes from app/texte.h, with the platform's words.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +22,9 @@ Schliessen schliessenDeuten(const std::string& wert);
 // The text stored for a remembered answer.
 std::string schliessenWert(Schliessen wahl);
 
-// The close question; its text depends on whether the server is shared on the network.
-plattform::Alarm schliessenDialog(bool netzwerk);
+// The close question; its text depends on whether the server is shared on the network, and names the desktop with
+// `worte` and the status item's place `ort`.
+plattform::Alarm schliessenDialog(bool netzwerk, const plattform::Worte& worte, const plattform::Worte::Statusort& ort);
 // The choice behind an answer of the close question; nullopt keeps the window open.
 std::optional<Schliessen> schliessenAntwort(const plattform::AlarmAntwort& antwort);
 
@@ -38,7 +36,8 @@ bool beendenAntwort(const plattform::AlarmAntwort& antwort);
 plattform::Mitteilung weiterlaufenMitteilung();
 
 // The notice after sharing was switched on: the first LAN address with the port, or that there is none.
-std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben);
+std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uint16_t port, bool freigegeben,
+                              const plattform::Worte& worte, const plattform::Worte::Statusort& ort);
 
 // A file URL for an absolute path: "file://" and the path with every byte outside the unreserved characters
 // and "/" percent-encoded, so spaces, umlauts, "#" and "?" in folder names reach the file manager intact.

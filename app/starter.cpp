@@ -7,6 +7,7 @@
 
 #include "app/passwort.h"
 #include "app/regeln.h"
+#include "app/texte.h"
 #include "firewall/firewall.h"
 #include "server/netzwerk.h"
 #include "storage/atomar.h"
@@ -34,6 +35,7 @@ Starter::Starter(plattform::Plattform& plattform, Firewall::Zugang firewall,
       firewall_(std::move(firewall)),
       adressenLesen_(std::move(adressenLesen)),
       server(firewall_) {
+    server.computerWort = plattform_.worte().computer;
     server.gestartet = [this] { ueberwachen(); };
 }
 
@@ -193,9 +195,7 @@ void Starter::neuStarten(bool haengend) {
         if (!haengend) {
             server.stoppen();
         }
-        aufgeben(
-            "Der PHP-Server ist mehrmals kurz hintereinander ausgefallen und wird nicht mehr von selbst neu "
-            "gestartet. Neu starten: Menüleisten-Symbol → „Im Netzwerk freigeben (Tablets & Handys)“.");
+        aufgeben(texte::aufgegebenNachricht(statusort()));
         return;
     }
     neustarts_.push_back(jetzt);
@@ -241,7 +241,7 @@ Befehle Starter::befehle() {
 }
 
 void Starter::menueLeiste() {
-    plattform_.hauptmenueSetzen(hauptmenue(befehle()));
+    plattform_.hauptmenueSetzen(hauptmenue(befehle(), plattform_.worte()));
 }
 
 void Starter::statusSymbol() {
@@ -252,7 +252,8 @@ void Starter::statusSymbol() {
     }
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
-    statusItem = plattform_.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen));
+    statusItem =
+        plattform_.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen, plattform_.worte()));
     netzMenue = &statusItem->hakenzeile(netzSchluessel);
     fragenMenue = &statusItem->hakenzeile(fragenSchluessel);
 }
@@ -286,9 +287,7 @@ void Starter::oeffentlich() {
 
 void Starter::zweitesFenster() {
     weiteresFenster("/turniere.php", "WettkampfHaus – Beamer/Fernseher", beamerrahmen);
-    hinweis("Zweites Fenster geöffnet",
-            "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit ⌃⌘F "
-            "auf Vollbild schalten.");
+    hinweis("Zweites Fenster geöffnet", texte::zweitesFensterHinweis(plattform_.worte()));
 }
 
 void Starter::imBrowser() {
@@ -322,7 +321,8 @@ void Starter::hinweis(const std::string& titel, const std::string& nachricht) {
 bool Starter::schliessenFragen() {
     Schliessen wahl = schliessenDeuten(Einstellung::lesen("schliessen", "fragen"));
     if (wahl == Schliessen::Fragen) {
-        const plattform::AlarmAntwort antwort = plattform_.alarmModal(schliessenDialog(server.netzwerk));
+        const plattform::AlarmAntwort antwort =
+            plattform_.alarmModal(schliessenDialog(server.netzwerk, plattform_.worte(), statusort()));
         const std::optional<Schliessen> gewaehlt = schliessenAntwort(antwort);
         if (!gewaehlt) {
             return false;
@@ -368,6 +368,10 @@ void Starter::weiterlaufenMelden() {
     plattform_.mitteilen(mitteilung);
 }
 
+plattform::Worte::Statusort Starter::statusort() {
+    return texte::statusort(plattform_.worte(), statusItem != nullptr && statusItem->angezeigt());
+}
+
 void Starter::fragenUmschalten() {
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
     Einstellung::setzen("schliessen", fragen ? "leiste" : "fragen");
@@ -403,10 +407,12 @@ void Starter::netzwerkUmschalten() {
         const std::vector<std::string> liste = adressenLesen_();
         adressen();
         const bool freigegeben = liste.empty() || Firewall::freigegeben(firewall_);
-        hinweis("Im Netzwerk freigegeben", freigabeNachricht(liste, server.port, freigegeben));
+        hinweis("Im Netzwerk freigegeben",
+                freigabeNachricht(liste, server.port, freigegeben, plattform_.worte(), statusort()));
     } else {
         oeffnen();
-        hinweis("Nur noch auf diesem Mac", "Andere Geräte können WettkampfHaus nicht mehr erreichen.");
+        hinweis(texte::nurNochHierTitel(plattform_.worte()),
+                "Andere Geräte können WettkampfHaus nicht mehr erreichen.");
     }
 }
 
@@ -415,17 +421,15 @@ void Starter::netzwerkUmschalten() {
 bool Starter::firewallEinrichten(bool vonHand) {
     if (Firewall::freigegeben(firewall_)) {
         if (vonHand) {
-            hinweis("Firewall", Firewall::an(firewall_)
-                                    ? "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."
-                                    : "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
+            const Firewall::Worte worte = Firewall::worte(firewall_);
+            hinweis("Firewall", Firewall::an(firewall_) ? texte::firewallBereitsFreigegeben(worte)
+                                                        : texte::firewallAusgeschaltet(worte));
         }
         return true;
     }
     plattform::Alarm frage;
     frage.nachricht = "WettkampfHaus in der Firewall freigeben?";
-    frage.information =
-        "Die macOS-Firewall ist eingeschaltet. Damit Tablets, Handys und Fernseher im WLAN WettkampfHaus "
-        "erreichen, muss sie es freigeben. macOS fragt gleich nach dem Administrator-Passwort.";
+    frage.information = texte::firewallFrage(Firewall::worte(firewall_));
     frage.knoepfe = {"Freigeben", "Später"};
     if (plattform_.alarmModal(frage).knopf != plattform::ersterKnopf) {
         return false;
@@ -436,11 +440,7 @@ bool Starter::firewallEinrichten(bool vonHand) {
         }
         return true;
     }
-    meldung(plattform_, "Firewall",
-            "Die Freigabe wurde nicht eingerichtet. Alternativ: Systemeinstellungen → Netzwerk → "
-            "Firewall → Optionen → „php“ bzw. WettkampfHaus auf „Eingehende Verbindungen "
-            "erlauben“ stellen. Später erneut: Menüleisten-Symbol → „Firewall-Freigabe "
-            "einrichten …“.");
+    meldung(plattform_, "Firewall", texte::firewallNichtEingerichtet(Firewall::worte(firewall_), statusort()));
     return false;
 }
 

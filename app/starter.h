@@ -110,6 +110,9 @@ private:
     // After the main window closed to run on: when nothing of the application shows any more (no window, and no
     // panel shows the status item), a notification says that it runs on and leads back to the main window.
     void weiterlaufenMelden();
+    // Where the status item's menu is now, in the desktop's words: the item while a panel shows it, else the place
+    // the platform carries its menu.
+    plattform::Worte::Statusort statusort();
     // Every window of the run, the replaced main windows included.
     std::vector<Browserfenster*> alleFenster();
     // After every start that succeeded: the windows follow the server, and its end and its answers are watched.

@@ -20,6 +20,10 @@ Bereich kandidaten(std::uint16_t startport) {
     return {startport, static_cast<std::uint16_t>(letzter)};
 }
 
+Worte worte(const Zugang& zugang) {
+    return zugang.worte ? zugang.worte(kandidaten(eingestellterStartPort())) : Worte{};
+}
+
 bool an(const Zugang& zugang) {
     return zugang.an && zugang.an();
 }

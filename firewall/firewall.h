@@ -23,6 +23,17 @@ struct Bereich {
 // The candidates from `startport` upward: 40 ports, the last at most 65535.
 Bereich kandidaten(std::uint16_t startport);
 
+// How the texts about the firewall name it: the firewall that decides at that moment, who asks for the
+// administrator's password, and what an administrator does by hand where the shell's release did not run.
+struct Worte {
+    // "Die … ist eingeschaltet.", "WettkampfHaus ist in der … bereits freigegeben."
+    std::string name = "Firewall";
+    // "… fragt gleich nach dem Administrator-Passwort."
+    std::string system = "Das System";
+    // After "Alternativ: ", up to the full stop.
+    std::string vonHand;
+};
+
 // How the firewall is reached: the backend's two queries and its privileged step. The rules between them (off
 // means released, a release counts only when asked afterwards) are kept here, once. An empty member counts as
 // "no firewall".
@@ -34,8 +45,12 @@ struct Zugang {
     // Opens the range permanently and at once, with administrator rights; false when it did not run (cancelled,
     // refused, failed). Whether it took effect is asked afterwards through `erlaubt`.
     std::function<bool(const Bereich&)> privilegiert;
+    // The words for the firewall that decides now, for a release of the range.
+    std::function<Worte(const Bereich&)> worte;
 };
 
+// The words for the firewall that decides now, for the candidate ports; the plain ones where the access names none.
+Worte worte(const Zugang& zugang);
 // Whether the firewall is on. False where there is none.
 bool an(const Zugang& zugang);
 // Whether connections reach the server's candidate ports; true whenever the firewall is off.

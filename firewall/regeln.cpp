@@ -228,4 +228,30 @@ std::string ufwFreigabeBefehl(const std::string& ufw, const std::optional<Bereic
     return freigabe + " && " + ufw + " status verbose";
 }
 
+Worte worteFuer(Art art, const std::optional<std::vector<Bereich>>& vorlage, const Bereich& noetig) {
+    const bool benannt = vorlage && deckt(*vorlage, noetig);
+    Worte worte;
+    switch (art) {
+        case Art::Keine:
+            break;
+        case Art::Firewalld:
+            worte.name = "Firewall (firewalld)";
+            worte.vonHand = std::string("im Terminal „sudo firewall-cmd --permanent ") +
+                            (benannt ? std::string("--add-service=") + dienstName
+                                     : "--add-port=" + firewalldPorts(noetig) + "/tcp") +
+                            "“ und danach „sudo firewall-cmd --reload“ eingeben";
+            break;
+        case Art::Ufw:
+            worte.name = "Firewall (ufw)";
+            worte.vonHand =
+                std::string("im Terminal „sudo ufw allow ") +
+                (benannt ? std::string(ufwProfilName)
+                         : std::to_string(noetig.von) +
+                               (noetig.von == noetig.bis ? "" : ":" + std::to_string(noetig.bis)) + "/tcp") +
+                "“ eingeben";
+            break;
+    }
+    return worte;
+}
+
 }  // namespace wh::Firewall

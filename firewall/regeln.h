@@ -85,4 +85,10 @@ bool ufwLaesstZu(const std::string& statusAusgabe, const Bereich& noetig);
 // and then the state as ufw reports it, so that the step's own output says whether it took effect.
 std::string ufwFreigabeBefehl(const std::string& ufw, const std::optional<Bereich>& profil, const Bereich& noetig);
 
+// ---- Texts ----------------------------------------------------------------------------------------------------
+// How the texts name the firewall `art` and what an administrator types in a terminal to release `noetig` by hand:
+// the named entry that the package installs (firewalld's service, ufw's profile) where `vorlage`, its ports,
+// covers the range, else the range itself, as the shell's own release does.
+Worte worteFuer(Art art, const std::optional<std::vector<Bereich>>& vorlage, const Bereich& noetig);
+
 }  // namespace wh::Firewall

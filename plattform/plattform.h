@@ -122,6 +122,13 @@ struct Menue {
     bool fenstermenue = false;  // the platform adds the list of open windows to it
 };
 
+// The access keys of the titles of one menu (the rows of a menu, or the titles of a menu bar), for a platform whose
+// menus have them: for each title the offset of its key's letter, or nothing. No letter serves twice, capitals and
+// small letters alike; a title takes the first free letter that begins one of its words, else a free capital inside
+// a name, else its first free letter, in the order of the titles, so that a title added at the end changes no
+// other's. Only ASCII letters and digits are taken: every keyboard that writes the titles has them.
+std::vector<std::optional<std::size_t>> zugriffstasten(const std::vector<std::string>& titel);
+
 // A built row of the status menu that carries a check mark the shell keeps up to date. The mark shows the state
 // the shell set last and nothing else: a click runs the row's command and leaves the mark as it was, whatever the
 // toolkit does to a check item on its own.
@@ -353,6 +360,37 @@ struct Identitaet {
     std::string statussymbolname;
 };
 
+// The desktop's own words for what the shell's texts name of it. A text that names the computer, the file manager,
+// a key or the place where the application stays without a window is kept once, in the core, as a sentence with
+// these words in it; each backend gives the words of its desktop (Plattform::worte), as the core gives it the
+// program's identity.
+struct Worte {
+    // Where the status item's menu is, and how the user finds the application again after closing its window;
+    // a desktop may have two, by whether a panel shows the item (StatusSymbol::angezeigt).
+    struct Statusort {
+        // The item's menu, where a text sends the user to one of its rows: "… → „Row“", "(änderbar im …)".
+        std::string menue;
+        // In the close question's brackets, after "… weiterlaufen lassen": where the application is then.
+        std::string zurueck;
+    };
+
+    // This computer: "Dieser … hat gerade keine Netzwerkadresse.", "Nur noch auf diesem …", and the computer's name
+    // where the system gives none.
+    std::string computer;
+    // The file manager: "Datenordner im …".
+    std::string dateimanager;
+    // The title of the row that puts the key window away (StandardAktion::Miniaturisieren).
+    std::string minimieren;
+    // The key that switches a window to full screen, as the user presses it.
+    std::string vollbildtaste;
+    // Where the application runs on without a window, after "Läuft WettkampfHaus … weiter", and in the close
+    // question, "… oder … weiterlaufen lassen"; its button capitalises the first.
+    std::string hintergrund;
+    std::string hintergrundFrage;
+    Statusort angezeigt;  // while a panel shows the status item
+    Statusort verborgen;  // while none does
+};
+
 class AppDelegate {
 public:
     virtual ~AppDelegate() = default;
@@ -412,6 +450,9 @@ public:
     virtual std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) = 0;
     // Runs `aufgabe` from the event loop every `takt`, until the watch is released; `aufgabe` may release it.
     virtual std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) = 0;
+
+    // The desktop's words for the shell's texts, as they stand now.
+    virtual Worte worte() const = 0;
 
     virtual void hauptmenueSetzen(std::vector<Menue> menues) = 0;
     virtual std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) = 0;

@@ -117,8 +117,8 @@ std::string kennungAus(const Maschinenquellen& quellen) {
     return kennung;
 }
 
-std::string computerNameAus(const std::optional<std::string>& anzeigename) {
-    return anzeigename && !anzeigename->empty() ? *anzeigename : "Mac";
+std::string computerNameAus(const std::optional<std::string>& anzeigename, const std::string& ohneNamen) {
+    return anzeigename && !anzeigename->empty() ? *anzeigename : ohneNamen;
 }
 
 Maschinenquellen maschinenquellen() {
@@ -129,8 +129,8 @@ std::string geraeteKennung() {
     return kennungAus(maschinenquellen());
 }
 
-std::string computerName() {
-    return computerNameAus(anzeigename());
+std::string computerName(const std::string& ohneNamen) {
+    return computerNameAus(anzeigename(), ohneNamen);
 }
 
 }  // namespace wh

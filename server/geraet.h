@@ -16,8 +16,8 @@ struct Maschinenquellen {
 // The identifier: the first 16 bytes of SHA-256 over "WettkampfHaus|" + machine text, as 32 lowercase hex
 // digits. The machine text is the first non-empty of machine identifier and display name, else the login name.
 std::string kennungAus(const Maschinenquellen& quellen);
-// The display name, or "Mac" when there is none.
-std::string computerNameAus(const std::optional<std::string>& anzeigename);
+// The display name, or `ohneNamen` (the desktop's word for a computer) when there is none.
+std::string computerNameAus(const std::optional<std::string>& anzeigename, const std::string& ohneNamen);
 // PRETTY_HOSTNAME of a machine-info file (shell-style assignments, optionally quoted); absent when unset or empty.
 std::optional<std::string> schoenerNameAus(const std::string& machineInfo);
 
@@ -25,6 +25,6 @@ std::optional<std::string> schoenerNameAus(const std::string& machineInfo);
 Maschinenquellen maschinenquellen();
 
 std::string geraeteKennung();
-std::string computerName();
+std::string computerName(const std::string& ohneNamen);
 
 }  // namespace wh

@@ -95,7 +95,8 @@ std::optional<std::uint16_t> portWaehlen(std::uint16_t start, const std::functio
     return std::nullopt;
 }
 
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall) {
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall,
+                                   const std::string& computerWort) {
     Starteingaben e;
     e.adresse = netzwerk ? "0.0.0.0" : "127.0.0.1";
     e.port = port;
@@ -111,7 +112,7 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Fire
     }
     e.adressen = netzwerkAdressen();
     e.geraet = geraeteKennung();
-    e.geraeteName = computerName();
+    e.geraeteName = computerName(computerWort);
     e.vertrieb = Einstellung::lesen("vertrieb", "");
     return e;
 }
@@ -201,7 +202,7 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
                                ") fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
 
-    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk, firewall_);
+    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk, firewall_, computerWort);
     const Startvertrag vertrag = startvertrag(eingaben);
     Prozess::Parameter parameter;
     parameter.programm = php;

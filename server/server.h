@@ -47,6 +47,8 @@ public:
 
     std::uint16_t port = 0;
     bool netzwerk;
+    // The computer's name for the web application where the system gives none: the desktop's word for a computer.
+    std::string computerWort = "Computer";
 
     // Takes the data folder for this Server, for the rest of its life, unless it has it already: the lock that
     // keeps a second instance of the shell on the same data folder (the same home in a second session) from
@@ -98,7 +100,9 @@ private:
 
 // Gathers the launch inputs now, in the order the contract asks for them: firewall state (only while sharing is
 // on, asked through `firewall`), LAN addresses, device identifier, computer name, the setting `vertrieb`.
-Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall);
+// `computerWort` is the computer's name where the system gives none.
+Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Firewall::Zugang& firewall,
+                                   const std::string& computerWort);
 
 // The text of error 5: the data folder is in use by another running instance.
 std::string datenordnerBelegt();

@@ -48,6 +48,8 @@ Startvertrag startvertrag(const Starteingaben& e) {
     }
     v.variablen = {
         {"WH_DESKTOP", "1"},
+        // The web application reads this value as part of the launch contract, and another one could change what
+        // it does; the shell's own texts name the desktop it runs on through the platform's words instead.
         {"WH_PLATTFORM", "mac"},
         {"WH_DESKTOP_VERSION", e.version},
         {"WH_DATEN", e.datenOrdner},

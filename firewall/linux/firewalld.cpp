@@ -245,6 +245,14 @@ bool firewalldErlaubt(const Bereich& bereich) {
     return true;
 }
 
+std::optional<std::vector<Bereich>> firewalldDienst() {
+    const Verbindung verbindung = verbinden();
+    if (!verbindung) {
+        return std::nullopt;
+    }
+    return dienstBereiche(verbindung.get(), dienstName);
+}
+
 bool firewalldFreigeben(const Bereich& bereich) {
     const Verbindung verbindung = verbinden();
     if (!verbindung) {

@@ -76,6 +76,18 @@ Zugang systemZugang(AlsAdministrator alsAdministrator) {
         }
         return false;
     };
+    zugang.worte = [](const Bereich& bereich) {
+        // The named entry that the release itself would use, as the firewall knows it now.
+        const Art art = waehlen(firewalldDa(), ufwDa());
+        std::optional<std::vector<Bereich>> vorlage;
+        if (art == Art::Firewalld) {
+            vorlage = firewalldDienst();
+        } else if (const std::optional<Bereich> profil = ufwProfilPorts(dateiLesen(ufwProfilDatei));
+                   art == Art::Ufw && profil) {
+            vorlage = std::vector<Bereich>{*profil};
+        }
+        return worteFuer(art, vorlage, bereich);
+    };
     return zugang;
 }
 

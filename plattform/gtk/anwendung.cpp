@@ -40,6 +40,30 @@ std::string ohneMnemonik(const std::string& text) {
     return ergebnis;
 }
 
+std::string mitMnemonik(const std::string& text, std::optional<std::size_t> stelle) {
+    if (!stelle) {
+        return ohneMnemonik(text);
+    }
+    return ohneMnemonik(text.substr(0, *stelle)) + "_" + ohneMnemonik(text.substr(*stelle));
+}
+
+std::vector<std::string> mitMnemoniken(const std::vector<std::string>& titel) {
+    const std::vector<std::optional<std::size_t>> stellen = zugriffstasten(titel);
+    std::vector<std::string> beschriftungen;
+    for (std::size_t i = 0; i < titel.size(); ++i) {
+        beschriftungen.push_back(mitMnemonik(titel[i], stellen[i]));
+    }
+    return beschriftungen;
+}
+
+std::vector<std::string> zeilenbeschriftungen(const Menue& menue) {
+    std::vector<std::string> titel;
+    for (const Menuezeile& punkt : menue.punkte) {
+        titel.push_back(punkt.trenner ? std::string() : punkt.titel);
+    }
+    return mitMnemoniken(titel);
+}
+
 GtkFenster* alsGtk(Fenster& fenster) {
     return dynamic_cast<GtkFenster*>(&fenster);
 }

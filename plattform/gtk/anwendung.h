@@ -34,6 +34,7 @@ public:
     void spaeter(std::function<void()> aufgabe) override;
     std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
     std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) override;
+    Worte worte() const override;
     void hauptmenueSetzen(std::vector<Menue> menues) override;
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) override;
     std::optional<std::string> bildSuchen(const std::string& name) override;
@@ -140,6 +141,10 @@ private:
     Objekt<GMenuModel> statusmenue_;
     std::string statustitel_;
     bool statusEingehaengt_ = false;
+    // The titles of the menu bar's own menus, in their order.
+    std::vector<std::string> leistentitel_;
+    // The title of the status item's menu as it was built, which the words name.
+    std::string statusmenueTitel_;
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
     std::unique_ptr<GtkFarbschema> farbschema_;
@@ -155,5 +160,11 @@ bool istDatei(const std::string& pfad);
 
 // Labels of menus and buttons take "_" as the mark of a mnemonic; this keeps a title as it is written.
 std::string ohneMnemonik(const std::string& text);
+// The title with the mnemonic on the letter at `stelle` (see zugriffstasten), every other "_" kept as written.
+std::string mitMnemonik(const std::string& text, std::optional<std::size_t> stelle);
+// The labels of one menu's titles, each with its mnemonic.
+std::vector<std::string> mitMnemoniken(const std::vector<std::string>& titel);
+// The labels of a menu's rows by their index, each with its mnemonic (a separator's is empty).
+std::vector<std::string> zeilenbeschriftungen(const Menue& menue);
 
 }  // namespace wh::plattform::gtk

@@ -19,10 +19,14 @@ constexpr const char* hakenaktionPraefix = "menue-haken-";
 constexpr const char* zeileSchluessel = "wh-zeile";
 
 // The accelerators of a key: Control where the shell's key goes with Command, Shift for a capital letter. The
-// extra Control of full screen becomes Super, and full screen also answers to F11 as everywhere on Linux. The
-// zoom keys also come from the number pad, and "+" also as "=", where it shares its key with Shift.
+// extra Control of full screen becomes Super, and full screen answers to F11 as everywhere on Linux, which comes
+// first, because a menu shows a row's first accelerator as its key. The zoom keys also come from the number pad,
+// and "+" also as "=", where it shares its key with Shift.
 std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
     std::vector<std::string> kuerzel;
+    if (vollbild) {
+        kuerzel.emplace_back("F11");
+    }
     if (taste.zeichen != 0) {
         std::string k = "<Primary>";
         char zeichen = taste.zeichen;
@@ -50,9 +54,6 @@ std::vector<std::string> tastenkuerzel(const Taste& taste, bool vollbild) {
             default:
                 kuerzel.push_back(k + zeichen);
         }
-    }
-    if (vollbild) {
-        kuerzel.emplace_back("F11");
     }
     if (taste.funktionstaste > 0) {
         kuerzel.push_back("F" + std::to_string(taste.funktionstaste));
@@ -114,11 +115,19 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
     g_object_unref(gemeinsam);
     aktionsnamen_.emplace_back(menueaktion);
     const std::string gemeinsamVoll = std::string("app.") + menueaktion;
+    // The application menu has no title of its own; the menu bar shows the application's name there.
+    leistentitel_.clear();
     for (const Menue& menue : menues) {
+        leistentitel_.push_back(menue.titel.empty() ? optionen_.identitaet.name : menue.titel);
+    }
+    const std::vector<std::string> leistenbeschriftungen = mitMnemoniken(leistentitel_);
+    for (std::size_t nummer = 0; nummer < menues.size(); ++nummer) {
+        const Menue& menue = menues[nummer];
+        const std::vector<std::string> beschriftungen = zeilenbeschriftungen(menue);
         Objekt<GMenu> untermenue = uebernehmen(g_menu_new());
-        inAbschnitten(untermenue.get(), menue.punkte, [&](std::size_t, const Menuezeile& punkt) {
+        inAbschnitten(untermenue.get(), menue.punkte, [&](std::size_t index, const Menuezeile& punkt) {
             const std::size_t zeile = menueaktionen_.size();
-            Objekt<GMenuItem> eintrag = uebernehmen(g_menu_item_new(ohneMnemonik(punkt.titel).c_str(), nullptr));
+            Objekt<GMenuItem> eintrag = uebernehmen(g_menu_item_new(beschriftungen[index].c_str(), nullptr));
             std::string voll;
             if (punkt.zustand) {
                 std::string name = hakenaktionPraefix + std::to_string(zeile);
@@ -159,9 +168,8 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             fensterliste_ = liste.get();
             g_menu_append_section(untermenue.get(), nullptr, G_MENU_MODEL(liste.get()));
         }
-        // The application menu has no title of its own; the menu bar shows the application's name there.
-        std::string titel = menue.titel.empty() ? optionen_.identitaet.name : menue.titel;
-        g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(titel).c_str(), G_MENU_MODEL(untermenue.get()));
+        g_menu_append_submenu(menueleiste_.get(), leistenbeschriftungen[nummer].c_str(),
+                              G_MENU_MODEL(untermenue.get()));
     }
     statusmenueEinhaengen();
     gtk_application_set_menubar(app, G_MENU_MODEL(menueleiste_.get()));
@@ -190,7 +198,10 @@ void GtkPlattform::statusmenueZeigen(GMenuModel* menue, const std::string& titel
 
 void GtkPlattform::statusmenueEinhaengen() {
     if (menueleiste_ && statusmenue_ && !statusEingehaengt_) {
-        g_menu_append_submenu(menueleiste_.get(), ohneMnemonik(statustitel_).c_str(), statusmenue_.get());
+        // After the bar's own menus, whose letters it leaves as they are.
+        std::vector<std::string> titel = leistentitel_;
+        titel.push_back(statustitel_);
+        g_menu_append_submenu(menueleiste_.get(), mitMnemoniken(titel).back().c_str(), statusmenue_.get());
         statusEingehaengt_ = true;
     }
 }

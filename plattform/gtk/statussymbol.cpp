@@ -77,7 +77,8 @@ AppIndicator* indikatorErzeugen(const std::string& kennung, const std::string& b
 
 }  // namespace
 
-GtkStatuszeile::GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt, const std::string& aktionsname)
+GtkStatuszeile::GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt, const std::string& beschriftung,
+                               const std::string& aktionsname)
     : Hakenzeile(punkt.zustand.value_or(false)),
       plattform_(plattform),
       aktion_(punkt.aktion),
@@ -88,12 +89,12 @@ GtkStatuszeile::GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt,
         return;
     }
     if (pruefbar_) {
-        widget_ = halten(gtk_check_menu_item_new_with_label(punkt.titel.c_str()));
+        widget_ = halten(gtk_check_menu_item_new_with_mnemonic(beschriftung.c_str()));
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget_.get()), zustand());
         gaktion_ =
             uebernehmen(g_simple_action_new_stateful(aktionsname.c_str(), nullptr, g_variant_new_boolean(zustand())));
     } else {
-        widget_ = halten(gtk_menu_item_new_with_label(punkt.titel.c_str()));
+        widget_ = halten(gtk_menu_item_new_with_mnemonic(beschriftung.c_str()));
         gaktion_ = uebernehmen(g_simple_action_new(aktionsname.c_str(), nullptr));
     }
     handler_ = g_signal_connect(widget_.get(), "activate", G_CALLBACK(beiAktivierung), this);
@@ -179,14 +180,16 @@ GtkStatusSymbol::GtkStatusSymbol(GtkPlattform& plattform, const std::string& ken
 
     menue_ = halten(gtk_menu_new());
     const std::string praefix = "status" + std::to_string(plattform.naechsteStatusnummer()) + "-";
+    const std::vector<std::string> beschriftungen = zeilenbeschriftungen(menue);
     for (const Menuezeile& punkt : menue.punkte) {
-        auto zeile = std::make_unique<GtkStatuszeile>(plattform, punkt, praefix + std::to_string(punkte_.size()));
+        auto zeile = std::make_unique<GtkStatuszeile>(plattform, punkt, beschriftungen[punkte_.size()],
+                                                      praefix + std::to_string(punkte_.size()));
         gtk_menu_shell_append(GTK_MENU_SHELL(menue_.get()), zeile->widget());
         punkte_.push_back(std::move(zeile));
     }
     leistenmenue_ = uebernehmen(g_menu_new());
-    inAbschnitten(leistenmenue_.get(), menue.punkte, [&](std::size_t zeile, const Menuezeile& punkt) {
-        return uebernehmen(g_menu_item_new(ohneMnemonik(punkt.titel).c_str(), punkte_[zeile]->aktion().c_str()));
+    inAbschnitten(leistenmenue_.get(), menue.punkte, [&](std::size_t zeile, const Menuezeile&) {
+        return uebernehmen(g_menu_item_new(beschriftungen[zeile].c_str(), punkte_[zeile]->aktion().c_str()));
     });
     gtk_widget_show_all(menue_.get());
     app_indicator_set_menu(indikator, GTK_MENU(menue_.get()));
@@ -288,6 +291,7 @@ void GtkStatusSymbol::beiVerbindung(AppIndicator*, gboolean verbunden, gpointer 
 
 std::unique_ptr<StatusSymbol> GtkPlattform::statusSymbolErzeugen(const StatusSymbolParameter& parameter, Menue menue) {
     registrieren();
+    statusmenueTitel_ = menue.titel;
     return std::make_unique<GtkStatusSymbol>(*this, optionen_.identitaet.anwendungsId, parameter, menue);
 }
 

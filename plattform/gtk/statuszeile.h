@@ -18,7 +18,9 @@ class GtkPlattform;
 class GtkStatuszeile final : public Hakenzeile {
 public:
     // `aktionsname`: the name of the row's action in the application's action map.
-    GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt, const std::string& aktionsname);
+    // `beschriftung` is the row's label with its mnemonic.
+    GtkStatuszeile(GtkPlattform& plattform, const Menuezeile& punkt, const std::string& beschriftung,
+                   const std::string& aktionsname);
     ~GtkStatuszeile() override;
     GtkStatuszeile(const GtkStatuszeile&) = delete;
     GtkStatuszeile& operator=(const GtkStatuszeile&) = delete;

@@ -97,6 +97,11 @@ TEST_F(EchteFirewall, Firewalld) {
     EXPECT_TRUE(Firewall::an(zugang));
     EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(gesperrt());
+    // The texts name it, and what its administrator types: the service, which firewalld knows.
+    EXPECT_EQ(Firewall::worte(zugang).name, "Firewall (firewalld)");
+    EXPECT_EQ(Firewall::worte(zugang).vonHand,
+              "im Terminal „sudo firewall-cmd --permanent --add-service=wettkampfhaus“ und danach „sudo firewall-cmd "
+              "--reload“ eingeben");
 
     // Another account, whom firewalld here refuses even its queries (there is no polkit on this bus to allow
     // them): a firewall that cannot be asked is on and not released, and its refused release is no release.
@@ -123,6 +128,9 @@ TEST_F(EchteFirewall, Firewalld) {
 
     // A start port that the service does not cover: the range itself is opened.
     startport(9100);
+    EXPECT_EQ(Firewall::worte(zugang).vonHand,
+              "im Terminal „sudo firewall-cmd --permanent --add-port=9100-9139/tcp“ und danach „sudo firewall-cmd "
+              "--reload“ eingeben");
     EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(gesperrt());
     EXPECT_TRUE(Firewall::freigeben(zugang));
@@ -150,6 +158,8 @@ TEST_F(EchteFirewall, Ufw) {
 
     ASSERT_EQ(test::befehl("ufw --force enable >/dev/null"), 0);
     EXPECT_TRUE(Firewall::an(zugang));
+    EXPECT_EQ(Firewall::worte(zugang).name, "Firewall (ufw)");
+    EXPECT_EQ(Firewall::worte(zugang).vonHand, "im Terminal „sudo ufw allow WettkampfHaus“ eingeben");
     EXPECT_FALSE(Firewall::freigegeben(zugang));
     EXPECT_TRUE(gesperrt());
     // ufw's rules are root's: another account sees ufw on and cannot tell the release; its release through pkexec

@@ -92,6 +92,27 @@ INSTANTIATE_TEST_SUITE_P(Faelle, Schliessregel, ::testing::ValuesIn(schliessfael
 
 class Schliessen : public Flow {};
 
+// Where the status item's rows are is asked at the moment of the question: the item while a panel shows it, the
+// place the platform carries its menu while none does.
+TEST_F(Schliessen, DieFrageNenntDenOrtDesStatusmenuesImAugenblick) {
+    p.woerter.verborgen = {"Menü „WH“", "ein neuer Start holt das Fenster zurück"};
+    starten();
+    auto haupt = hauptfensterProtokoll();
+    for (const bool angezeigt : {false, true, false}) {
+        p.statusSymbole.back()->angezeigt = angezeigt;
+        p.antworte(2);
+        schliessenAnfragen(haupt);
+        const auto& dialog = p.alarme.back();
+        EXPECT_EQ(dialog.alarm.unterdrueckung, angezeigt ? "Auswahl merken (änderbar im Menüleisten-Symbol)"
+                                                         : "Auswahl merken (änderbar im Menü „WH“)");
+        EXPECT_EQ(dialog.alarm.information, angezeigt ? std::string(lokalText)
+                                                      : "WettkampfHaus ganz beenden (alle Fenster schließen) oder oben "
+                                                        "in der Menüleiste weiterlaufen lassen (ein neuer Start holt "
+                                                        "das Fenster zurück)?");
+        EXPECT_TRUE(haupt->sichtbar);
+    }
+}
+
 TEST_F(Schliessen, GemerkteLeisteGiltFuerDasNaechsteHauptfenster) {
     starten();
     p.antworte(1, true);

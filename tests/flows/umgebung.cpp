@@ -63,6 +63,7 @@ Firewall::Zugang Flow::firewallZugang() const {
         }
         return true;
     };
+    zugang.worte = [](const Firewall::Bereich&) { return macFirewallWorte(); };
     return zugang;
 }
 

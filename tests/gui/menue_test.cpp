@@ -18,7 +18,7 @@ std::vector<std::string> beschriftungenIn(GMenuModel* modell) {
     for (int i = 0; i < g_menu_model_get_n_items(modell); ++i) {
         gchar* text = nullptr;
         if (g_menu_model_get_item_attribute(modell, i, G_MENU_ATTRIBUTE_LABEL, "s", &text)) {
-            texte.emplace_back(text);
+            texte.push_back(ohneZugriffstaste(text));
             g_free(text);
         }
         if (GMenuModel* abschnitt = g_menu_model_get_item_link(modell, i, G_MENU_LINK_SECTION)) {
@@ -36,6 +36,40 @@ GMenuModel* untermenue(int index) {
     GMenuModel* unter = g_menu_model_get_item_link(leiste, index, G_MENU_LINK_SUBMENU);
     g_object_unref(unter);  // the bar holds it
     return unter;
+}
+
+// The menu bar that a window shows, or nullptr.
+GtkWidget* menueleisteIn(GtkWidget* widget) {
+    if (GTK_IS_MENU_BAR(widget)) {
+        return widget;
+    }
+    GtkWidget* gefunden = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        struct Suche {
+            GtkWidget** gefunden;
+        } suche{&gefunden};
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* kind, gpointer daten) {
+                auto* s = static_cast<Suche*>(daten);
+                if (*s->gefunden == nullptr) {
+                    *s->gefunden = menueleisteIn(kind);
+                }
+            },
+            &suche);
+    }
+    return gefunden;
+}
+
+// The items of a menu shell, in their order, separators included.
+std::vector<GtkWidget*> eintraege(GtkWidget* menue) {
+    std::vector<GtkWidget*> liste;
+    GList* kinder = gtk_container_get_children(GTK_CONTAINER(menue));
+    for (GList* k = kinder; k != nullptr; k = k->next) {
+        liste.push_back(GTK_WIDGET(k->data));
+    }
+    g_list_free(kinder);
+    return liste;
 }
 
 // The accelerators of an action, as key and modifiers.
@@ -103,7 +137,8 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
         {"app.menue(uint64 2)", {"<Control>z"}},
         {"app.menue(uint64 3)", {"<Control><Shift>z"}},  // a capital letter adds Shift
         {"app.menue(uint64 4)", {"<Control>r"}},
-        {"app.menue(uint64 5)", {"<Control><Super>f", "F11"}},  // Control on top of Command; F11 as everywhere
+        // F11 as everywhere, first, so that the row shows it; Control on top of Command.
+        {"app.menue(uint64 5)", {"F11", "<Control><Super>f"}},
         {"app.menue(uint64 6)", {"<Control>w"}},
     };
     for (const Fall& fall : faelle) {
@@ -147,6 +182,25 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
         std::vector<std::string> texte = beschriftungenIn(fenstermenue);
         return std::count(texte.begin(), texte.end(), "Verwaltung – WettkampfHaus") == 0;
     }));
+    // The row shows F11 as its key, as the window's menu bar draws it.
+    GtkWidget* leistenWidget = menueleisteIn(GTK_WIDGET(gtkFenster(b.fenster()).fenster()));
+    ASSERT_NE(leistenWidget, nullptr);
+    GtkWidget* darstellung = gtk_menu_item_get_submenu(GTK_MENU_ITEM(eintraege(leistenWidget).at(2)));
+    ASSERT_NE(darstellung, nullptr);
+    bool gesehen = false;
+    for (GtkWidget* eintrag : eintraege(darstellung)) {
+        GtkWidget* beschriftung = gtk_bin_get_child(GTK_BIN(eintrag));
+        if (GTK_IS_ACCEL_LABEL(beschriftung) &&
+            std::string(gtk_label_get_text(GTK_LABEL(beschriftung))) == "Vollbild") {
+            guint taste = 0;
+            GdkModifierType mods{};
+            gtk_accel_label_get_accel(GTK_ACCEL_LABEL(beschriftung), &taste, &mods);
+            EXPECT_EQ(taste, GDK_KEY_F11);
+            EXPECT_EQ(mods, 0);
+            gesehen = true;
+        }
+    }
+    EXPECT_TRUE(gesehen);
     bildschirmfoto(gtkFenster(b.fenster()).fenster(), "hauptmenue");
 }
 
@@ -224,7 +278,8 @@ TEST_F(Menuetest, EinKlickAufEineZeileMitHakenAendertDenHakenNicht) {
     ASSERT_EQ(g_list_length(zeilen), 3u);
     GtkWidget* zeile = GTK_WIDGET(g_list_nth_data(zeilen, 2));
     ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(zeile));
-    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(zeile)), "Im Netzwerk freigeben (Tablets & Handys)");
+    EXPECT_EQ(ohneZugriffstaste(gtk_menu_item_get_label(GTK_MENU_ITEM(zeile))),
+              "Im Netzwerk freigeben (Tablets & Handys)");
     gtk_menu_item_activate(GTK_MENU_ITEM(zeile));
     EXPECT_EQ(befehle, 1);
     EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(zeile)));

@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "helfer/helfer.h"
 #include "installation.h"
@@ -31,6 +32,22 @@ TEST(Paketdaten, HandbuchUndAppStreamTragenDieVersionUndDieOrteDesProgramms) {
     ASSERT_TRUE(std::regex_search(appstream, neueste, std::regex(R"re(<release version="([^"]*)" date="([^"]*)")re")));
     EXPECT_EQ(neueste[1], appVersion) << "the first release is the newest";
     EXPECT_TRUE(std::regex_match(neueste[2].str(), std::regex(R"(\d{4}-\d{2}-\d{2})"))) << neueste[2];
+}
+
+// The texts for the user that come with the package name the Linux desktop's things, as the program's own do: no
+// other desktop's computer, file manager, dock or keys. (The windows' menu bar is a menu bar here too.)
+TEST(Paketdaten, HandbuchAppStreamUndReadmeNennenDenLinuxDesktop) {
+    const std::vector<std::string> dateien = {
+        std::string(WH_TEST_DOKU) + "/quelle/wettkampfhaus.1",
+        std::string(WH_TEST_DOKU) + "/de.wettkampfhaus.WettkampfHaus.metainfo.xml",
+        std::string(WH_TEST_QUELLE) + "/README.md"};
+    const std::regex fremd(R"((^|[^A-Za-z])(Mac|macOS|Finder|Dock)([^A-Za-z]|$)|⌘|⌃)");
+    for (const std::string& datei : dateien) {
+        const std::optional<std::string> text = dateiLesen(datei);
+        ASSERT_TRUE(text) << datei;
+        std::smatch treffer;
+        EXPECT_FALSE(std::regex_search(*text, treffer, fremd)) << datei << ": " << treffer.str();
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ public:
     std::unique_ptr<plattform::Beobachtung> wiederholen(std::chrono::milliseconds t, std::function<void()> a) override {
         return innere_->wiederholen(t, std::move(a));
     }
+    plattform::Worte worte() const override { return innere_->worte(); }
     void hauptmenueSetzen(std::vector<plattform::Menue> m) override { innere_->hauptmenueSetzen(std::move(m)); }
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& p,
                                                                   plattform::Menue m) override {

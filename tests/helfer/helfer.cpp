@@ -27,6 +27,21 @@ namespace wh::test {
 
 namespace fs = std::filesystem;
 
+std::string ohneZugriffstaste(const std::string& beschriftung) {
+    std::string text;
+    for (std::size_t i = 0; i < beschriftung.size(); ++i) {
+        if (beschriftung[i] == '_') {
+            if (i + 1 < beschriftung.size() && beschriftung[i + 1] == '_') {
+                text += '_';
+                ++i;
+            }
+            continue;
+        }
+        text += beschriftung[i];
+    }
+    return text;
+}
+
 TempOrdner::TempOrdner(const std::string& praefix) {
     std::string muster = (fs::temp_directory_path() / (praefix + "-XXXXXX")).string();
     if (::mkdtemp(muster.data()) == nullptr) {

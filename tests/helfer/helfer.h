@@ -86,6 +86,9 @@ private:
 // The interpreter of the build tree's resource folder (a link to the system's PHP).
 std::string echtesPhp();
 
+// A menu's label as the user reads it: a "_" marks the next letter as the access key, and "__" stands for one "_".
+std::string ohneZugriffstaste(const std::string& beschriftung);
+
 // A resource folder in a temporary folder: php/php as given (a link to the real interpreter by default, or a
 // stand-in script), php/php.ini and php/cacert.pem, and a tiny router that answers every request with "ok".
 struct Ressourcen {

@@ -79,7 +79,7 @@ void zeilenSammeln(GVariant* layout, std::vector<std::pair<int, std::string>>& z
     g_variant_lookup(eigenschaften, "type", "&s", &typ);
     if (g_variant_lookup(eigenschaften, "label", "&s", &beschriftung) &&
         (typ == nullptr || std::string(typ) != "separator")) {
-        zeilen.emplace_back(id, beschriftung);
+        zeilen.emplace_back(id, ohneZugriffstaste(beschriftung));
     }
     GVariantIter iter;
     g_variant_iter_init(&iter, kinder);
@@ -188,7 +188,7 @@ GVariant* zeileSuchen(const Menuegruppen& gruppen, std::pair<guint32, guint32> w
         const char* beschriftung = nullptr;
         const char* aktion = nullptr;
         if (g_variant_lookup(eintrag, "label", "&s", &beschriftung) &&
-            g_variant_lookup(eintrag, "action", "&s", &aktion) && zeile == beschriftung) {
+            g_variant_lookup(eintrag, "action", "&s", &aktion) && zeile == ohneZugriffstaste(beschriftung)) {
             return eintrag;
         }
     }
@@ -544,7 +544,7 @@ bool Sitzung::menueleisteKlicken(const std::string& anwendung, const std::string
         const char* titel = nullptr;
         guint32 g = 0;
         guint32 m = 0;
-        if (g_variant_lookup(eintrag, "label", "&s", &titel) && menue == titel &&
+        if (g_variant_lookup(eintrag, "label", "&s", &titel) && menue == ohneZugriffstaste(titel) &&
             g_variant_lookup(eintrag, ":submenu", "(uu)", &g, &m)) {
             gefunden = zeileSuchen(gruppen, {g, m}, zeile);
         }

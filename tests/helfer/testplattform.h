@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "helfer/macworte.h"
+
 #include "helfer/testarbeitsplatz.h"
 #include "plattform/plattform.h"
 
@@ -110,6 +112,8 @@ public:
     // answers "cancelled".
     std::deque<plattform::Dateiwahl> dateiwahlen;
 
+    // What worte() answers.
+    plattform::Worte woerter = macWorte();
     // Images that bildSuchen finds, by name.
     std::map<std::string, std::string> bilder;
     // Runs when an alert is shown, before it is answered and, for a modal alert, before its loop runs the
@@ -178,6 +182,8 @@ public:
     std::unique_ptr<plattform::Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
     std::unique_ptr<plattform::Beobachtung> wiederholen(std::chrono::milliseconds takt,
                                                         std::function<void()> aufgabe) override;
+    // The words the shell's texts were first written with (macWorte); a test may change them.
+    plattform::Worte worte() const override { return woerter; }
     void hauptmenueSetzen(std::vector<plattform::Menue> menues) override;
     std::unique_ptr<plattform::StatusSymbol> statusSymbolErzeugen(const plattform::StatusSymbolParameter& parameter,
                                                                   plattform::Menue menue) override;

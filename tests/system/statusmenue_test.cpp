@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,7 +45,7 @@ const std::vector<std::string> statuszeilen = {
     "Firewall-Freigabe einrichten …",
     "Adressen für andere Geräte",
     "Im Browser öffnen",
-    "Datenordner im Finder",
+    "Datenordner im Dateimanager",
     "Passwort zurücksetzen …",
     "Beim Schließen des Fensters fragen",
     trenner,
@@ -68,12 +70,15 @@ GVariant* rufen(const char* name, const char* pfad, const char* schnittstelle, c
 // each, a separator between two sections.
 struct Leiste {
     std::vector<std::string> menues;
+    // Every menu of the bar as exported, with its mnemonics: its title, and its rows but the window list's.
+    std::vector<std::pair<std::string, std::vector<std::string>>> beschriftungen;
     std::vector<std::string> statusZeilen;
     std::map<std::string, std::string> aktionen;  // row → action without "app."
 };
 
 struct Eintrag {
     std::string titel;
+    std::string beschriftung;  // the label with its mnemonic
     std::string aktion;
     std::optional<std::pair<guint32, guint32>> abschnitt;
     std::optional<std::pair<guint32, guint32>> untermenue;
@@ -110,7 +115,8 @@ std::optional<Leiste> leisteLesen() {
                 Eintrag e;
                 const gchar* text = nullptr;
                 if (g_variant_lookup(felder, "label", "&s", &text)) {
-                    e.titel = text;
+                    e.beschriftung = text;
+                    e.titel = ohneZugriffstaste(text);
                 }
                 if (g_variant_lookup(felder, "action", "&s", &text)) {
                     e.aktion = text;
@@ -149,6 +155,17 @@ std::optional<Leiste> leisteLesen() {
     Leiste leiste;
     for (const Eintrag& oben : menues[{0, 0}]) {
         leiste.menues.push_back(oben.titel);
+        auto& menue = leiste.beschriftungen.emplace_back(oben.beschriftung, std::vector<std::string>{});
+        if (oben.untermenue) {
+            for (const Eintrag& abschnitt : menues[*oben.untermenue]) {
+                for (const Eintrag& zeile :
+                     abschnitt.abschnitt ? menues[*abschnitt.abschnitt] : std::vector<Eintrag>{}) {
+                    if (zeile.aktion != "app.fenster-zeigen") {
+                        menue.second.push_back(zeile.beschriftung);
+                    }
+                }
+            }
+        }
         if (oben.titel != "WH" || !oben.untermenue) {
             continue;
         }
@@ -246,7 +263,7 @@ std::map<std::string, int> indikatorHaken() {
         gint32 zustand = 0;
         if (g_variant_lookup(felder, "label", "&s", &titel) &&
             g_variant_lookup(felder, "toggle-state", "i", &zustand)) {
-            haken[titel] = zustand;
+            haken[ohneZugriffstaste(titel)] = zustand;
         }
         g_variant_unref(felder);
         g_variant_unref(kind);
@@ -256,6 +273,87 @@ std::map<std::string, int> indikatorHaken() {
     g_variant_unref(wurzel);
     g_variant_unref(antwort);
     return haken;
+}
+
+// The labels of the indicator's own menu (com.canonical.dbusmenu) as exported, separators left out.
+std::vector<std::string> indikatorBeschriftungen() {
+    std::vector<std::string> beschriftungen;
+    GVariant* besitzer = rufen("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+                               g_variant_new("(s)", anwendung), "(s)");
+    if (besitzer == nullptr) {
+        return beschriftungen;
+    }
+    const gchar* eindeutig = nullptr;
+    g_variant_get(besitzer, "(&s)", &eindeutig);
+    const char* keine[] = {nullptr};
+    GVariant* antwort =
+        rufen(eindeutig, "/org/ayatana/NotificationItem/de_wettkampfhaus_WettkampfHaus/Menu", "com.canonical.dbusmenu",
+              "GetLayout", g_variant_new("(ii^as)", 0, -1, keine), "(u(ia{sv}av))");
+    g_variant_unref(besitzer);
+    if (antwort == nullptr) {
+        return beschriftungen;
+    }
+    GVariant* wurzel = g_variant_get_child_value(antwort, 1);
+    GVariant* kinder = g_variant_get_child_value(wurzel, 2);
+    for (gsize i = 0; i < g_variant_n_children(kinder); ++i) {
+        GVariant* huelle = g_variant_get_child_value(kinder, i);
+        GVariant* kind = g_variant_get_variant(huelle);
+        GVariant* felder = g_variant_get_child_value(kind, 1);
+        const gchar* text = nullptr;
+        const gchar* typ = nullptr;
+        if (g_variant_lookup(felder, "label", "&s", &text) &&
+            !(g_variant_lookup(felder, "type", "&s", &typ) && std::string(typ) == "separator")) {
+            beschriftungen.emplace_back(text);
+        }
+        g_variant_unref(felder);
+        g_variant_unref(kind);
+        g_variant_unref(huelle);
+    }
+    g_variant_unref(kinder);
+    g_variant_unref(wurzel);
+    g_variant_unref(antwort);
+    return beschriftungen;
+}
+
+// What a user of a Linux desktop must not read in the program's texts: the words of another desktop.
+const std::vector<std::string> fremdeWorte = {"Mac", "macOS", "Finder", "Dock", "Menüleiste", "⌘", "⌃"};
+
+// The foreign word that `text` contains as a word of its own ("Mac", not "Machen"), or nothing.
+std::optional<std::string> fremdesWort(const std::string& text) {
+    const auto buchstabe = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (const std::string& wort : fremdeWorte) {
+        for (std::size_t stelle = text.find(wort); stelle != std::string::npos; stelle = text.find(wort, stelle + 1)) {
+            const std::size_t ende = stelle + wort.size();
+            const bool davor = stelle > 0 && buchstabe(text[stelle - 1]);
+            const bool danach = ende < text.size() && buchstabe(text[ende]) && wort != "Menüleiste";
+            if (!davor && !danach) {
+                return wort;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Checks one menu's labels as exported: each marks exactly one letter with "_" ("__" stands for "_"), no letter
+// twice, and none names another desktop's things.
+void menuePruefen(const std::string& menue, const std::vector<std::string>& beschriftungen) {
+    std::set<char> buchstaben;
+    for (const std::string& beschriftung : beschriftungen) {
+        std::vector<char> markiert;
+        for (std::size_t i = 0; i < beschriftung.size(); ++i) {
+            if (beschriftung[i] == '_') {
+                if (i + 1 < beschriftung.size() && beschriftung[i + 1] != '_') {
+                    markiert.push_back(static_cast<char>(g_ascii_tolower(beschriftung[i + 1])));
+                }
+                ++i;
+            }
+        }
+        EXPECT_EQ(markiert.size(), 1u) << menue << ": " << beschriftung;
+        for (char b : markiert) {
+            EXPECT_TRUE(buchstaben.insert(b).second) << menue << ": " << beschriftung << " repeats " << b;
+        }
+        EXPECT_EQ(fremdesWort(ohneZugriffstaste(beschriftung)), std::nullopt) << menue << ": " << beschriftung;
+    }
 }
 
 class Statusmenue : public ::testing::Test {
@@ -355,7 +453,7 @@ TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfenst
     const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
-    // The close question: its buttons stand "Abbrechen", "In der Menüleiste weiterlaufen", "Ganz beenden" from
+    // The close question: its buttons stand "Abbrechen", "Im Hintergrund weiterlaufen", "Ganz beenden" from
     // left to right, and the last one has the focus.
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
     const auto frage = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);
@@ -378,6 +476,82 @@ TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfenst
     programm.signal(SIGTERM);
     const auto status = programm.endeAbwarten(30s);
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(Statusmenue, DieZeilenNennenDenLinuxDesktopUndDieTastaturErreichtSie) {
+    Programm programm(home.pfad());
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    ASSERT_TRUE(fenster) << programm.ausgabe();
+
+    // The menu bar with the status menu, as no panel shows the item: every title and row has a letter of its own.
+    std::optional<Leiste> leiste;
+    ASSERT_TRUE(warten([&] { return (leiste = leisteLesen()) && leiste->menues == mitStatusmenue(); }, grenze))
+        << programm.ausgabe();
+    std::vector<std::string> titel;
+    for (const auto& [menue, zeilen] : leiste->beschriftungen) {
+        titel.push_back(menue);
+        EXPECT_FALSE(zeilen.empty()) << menue;
+        menuePruefen(menue, zeilen);
+    }
+    menuePruefen("menu bar", titel);
+    EXPECT_EQ(titel, (std::vector<std::string>{"_WettkampfHaus", "_Bearbeiten", "_Darstellung", "_Fenster", "W_H"}));
+    // The indicator's own menu, as a panel shows it.
+    const std::vector<std::string> indikator = indikatorBeschriftungen();
+    ASSERT_EQ(indikator.size(), 11u) << ::testing::PrintToString(indikator);
+    menuePruefen("status item", indikator);
+
+    // Alt and a title's letter open that menu under its title, from the page: each further to the right than the one
+    // before it, in the bar's order. An open menu is a window of the program with the application's name as its title.
+    int links = -1;
+    for (const char* taste : {"alt+w", "alt+b", "alt+d", "alt+f", "alt+h"}) {
+        const std::vector<std::string> vorher = fensterMitTitel(programm.pid(), "WettkampfHaus");
+        ASSERT_TRUE(tastenDruecken(*fenster, taste));
+        std::optional<int> x;
+        ASSERT_TRUE(warten(
+            [&] {
+                for (const std::string& id : fensterMitTitel(programm.pid(), "WettkampfHaus")) {
+                    if (std::find(vorher.begin(), vorher.end(), id) != vorher.end()) {
+                        continue;
+                    }
+                    const auto lage = befehl({"xdotool", "getwindowgeometry", "--shell", id});
+                    const std::size_t stelle = lage ? lage->ausgabe.find("X=") : std::string::npos;
+                    if (stelle != std::string::npos) {
+                        x = std::stoi(lage->ausgabe.substr(stelle + 2));
+                        return true;
+                    }
+                }
+                return false;
+            },
+            grenze))
+            << taste << " opens no menu" << programm.ausgabe();
+        EXPECT_GT(*x, links) << taste;
+        links = *x;
+        ASSERT_TRUE(befehl({"xdotool", "key", "Escape"}));
+        ASSERT_TRUE(
+            warten([&] { return fensterMitTitel(programm.pid(), "WettkampfHaus").size() == vorher.size(); }, grenze))
+            << taste;
+    }
+    EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "");
+}
+
+// The cheap net under the texts: the program holds no word of another desktop at all.
+TEST(Programmtexte, DasProgrammKenntKeineWorteEinesAnderenDesktops) {
+    std::ifstream datei(std::string(WH_TEST_BIN) + "/wettkampfhaus", std::ios::binary);
+    ASSERT_TRUE(datei);
+    const std::string inhalt((std::istreambuf_iterator<char>(datei)), std::istreambuf_iterator<char>());
+    // Its strings as `strings` finds them: runs of printable ASCII or UTF-8 bytes.
+    std::string lauf;
+    for (char c : inhalt + '\0') {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            lauf += c;
+            continue;
+        }
+        if (lauf.size() >= 3) {
+            EXPECT_EQ(fremdesWort(lauf), std::nullopt) << lauf;
+        }
+        lauf.clear();
+    }
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ TEST(Geraet, DiesesSystem) {
     const std::string kennung = geraeteKennung();
     EXPECT_TRUE(std::regex_match(kennung, format)) << kennung;
     EXPECT_EQ(geraeteKennung(), kennung) << "stable between calls";
-    EXPECT_FALSE(computerName().empty());
+    EXPECT_FALSE(computerName("Computer").empty());
 }
 
 TEST(Geraet, Computername) {
-    EXPECT_EQ(computerNameAus(std::nullopt), "Mac");
-    EXPECT_EQ(computerNameAus(""), "Mac");
-    EXPECT_EQ(computerNameAus("Turnierrechner"), "Turnierrechner");
+    EXPECT_EQ(computerNameAus(std::nullopt, "Computer"), "Computer");
+    EXPECT_EQ(computerNameAus("", "Computer"), "Computer");
+    EXPECT_EQ(computerNameAus("Turnierrechner", "Computer"), "Turnierrechner");
 }
 
 TEST(Geraet, SchoenerNameAusMachineInfo) {

@@ -99,6 +99,7 @@ public:
     void spaeter(std::function<void()> aufgabe) override { aufgaben.push_back(std::move(aufgabe)); }
     std::unique_ptr<Beobachtung> lesbarBeobachten(int, std::function<void()>) override { return {}; }
     std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds, std::function<void()>) override { return {}; }
+    Worte worte() const override { return {}; }
     void hauptmenueSetzen(std::vector<Menue>) override {}
     std::unique_ptr<StatusSymbol> statusSymbolErzeugen(const StatusSymbolParameter&, Menue) override { return {}; }
     std::optional<std::string> bildSuchen(const std::string&) override { return {}; }
@@ -373,6 +374,30 @@ TEST(Downloadschluss, DerDelegateHoertEinEndeJeDownload) {
     ansicht.ende(delegate, 3, Fertig);
     EXPECT_EQ(delegate.zeilen,
               (std::vector<std::string>{"begonnen 1", "begonnen 2", "fehlgeschlagen 1 weg", "abgebrochen 2"}));
+}
+
+TEST(Zugriffstasten, JederTitelEinenBuchstabenKeinerZweimal) {
+    using Stellen = std::vector<std::optional<std::size_t>>;
+    struct Fall {
+        std::vector<std::string> titel;
+        Stellen stellen;
+    };
+    const std::vector<Fall> faelle = {
+        {{"WettkampfHaus", "Bearbeiten", "Darstellung", "Fenster", "WH"}, {0, 0, 0, 0, 1}},
+        // A word's first letter before any other; capitals and small letters are one key.
+        {{"WettkampfHaus öffnen", "Über WettkampfHaus", "WettkampfHaus beenden"}, {0, 15, 14}},
+        {{"Bearbeiten", "Beenden", "WettkampfHaus beenden"}, {0, 1, 0}},
+        {{"Widerrufen", "Wiederholen", "Ausschneiden", "Alles auswählen"}, {0, 1, 0, 1}},
+        // Beyond ASCII no letter is taken, and a word begins only after a space or a sign of ASCII.
+        {{"Öffentliche Seite ansehen"}, {13}},
+        {{"Zweites Fenster (Beamer/Fernseher)", "Firewall-Freigabe", "Fenster"}, {0, 0, 1}},
+        // A separator's empty title, and a title of letters all taken, have none.
+        {{"ab", "", "ba", "Ab"}, {0, std::nullopt, 0, std::nullopt}},
+        {{"1 Zeile", "2 Zeilen"}, {0, 0}},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(zugriffstasten(f.titel), f.stellen) << ::testing::PrintToString(f.titel);
+    }
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(Startvertrag, SammelnLiestDieEinstellungUndDiePfade) {
     test::TempOrdner ordner;
     const std::string daten = test::wurzelnIn(ordner);
     test::dateiSchreiben(Pfade::einstellungen(), "vertrieb = Schule \n");
-    const Starteingaben e = starteingabenSammeln(8800, false, Firewall::Zugang{});
+    const Starteingaben e = starteingabenSammeln(8800, false, Firewall::Zugang{}, "Computer");
     EXPECT_EQ(e.adresse, "127.0.0.1");
     EXPECT_EQ(e.ressourcen, ordner / "res");
     EXPECT_EQ(e.programm, daten + "/programm");
