@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "firewall/firewall.h"
@@ -212,11 +214,24 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     // PHP's server waits in select(), which knows no descriptor from FD_SETSIZE on: with more it stays wedged for
     // good once a flood of connections has passed that number.
     parameter.hoechstensDateien = FD_SETSIZE;
+    // Its standard error names the connections it accepts and closes, and says when it listens. A pipe that
+    // cannot be made leaves it on the null device.
+    ausgabe_ = Serverausgabe();
+    ausgabeRohr_.schliessen();
+    Deskriptor ausgabeSchreiben;
+    if (int enden[2]; ::pipe2(enden, O_CLOEXEC | O_NONBLOCK) == 0) {
+        ausgabeRohr_ = Deskriptor(enden[0]);
+        ausgabeSchreiben = Deskriptor(enden[1]);
+        // A busy evening writes a few lines per request; between two looks the pipe keeps about a minute's.
+        ::fcntl(enden[1], F_SETPIPE_SZ, 1 << 20);
+        parameter.ausgabe = enden[1];
+    }
 
     log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
 
     int fehler = 0;
     std::optional<Prozess> gestartet = Prozess::anlaufen(parameter, fehler);
+    ausgabeSchreiben.schliessen();
     if (!gestartet) {
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
@@ -249,6 +264,11 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
             if (lauscher == Lauscher::Fremder) {
                 return false;
             }
+            // A request that arrived as soon as the port took connections may have ended it: it had listened.
+            ausgabeLesen();
+            if (ausgabe_.gelauscht()) {
+                throw ServerFehler("WH", 7, "Der PHP-Server hat sich gleich nach dem Start beendet (" + ende() + ").");
+            }
             throw ServerFehler(
                 "WH", 3, "Der PHP-Server hat sich sofort beendet (Code " + std::to_string(prozess->status()) + ").");
         }
@@ -270,6 +290,20 @@ std::string Server::ende() const {
 
 Deskriptor Server::endeMelder() const {
     return prozess ? prozess->endeMelder() : Deskriptor();
+}
+
+void Server::ausgabeLesen() {
+    char puffer[16384];
+    ssize_t n = 0;
+    while (ausgabeRohr_ && (n = ::read(ausgabeRohr_.fd(), puffer, sizeof puffer)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        ausgabe_.aufnehmen(std::string_view(puffer, static_cast<std::size_t>(n)));
+    }
 }
 
 bool Server::erschoepft() const {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "firewall/firewall.h"
+#include "server/serverausgabe.h"
 #include "server/startvertrag.h"
 #include "storage/deskriptor.h"
 #include "storage/sperre.h"
@@ -24,7 +25,8 @@ public:
         : std::runtime_error(text), domaene(std::move(domaene)), code(code) {}
 
     std::string domaene;  // "WH" for the server's own errors, "POSIX" when the system refused the launch
-    // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer, 5 data folder in use; or the errno
+    // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer, 5 data folder in use, 6 guard missing,
+    // 7 ended after it had listened (a request ended it, as later in the run); or the errno
     int code;
 };
 
@@ -82,6 +84,12 @@ public:
     Deskriptor endeMelder() const;
     // Whether the interpreter has used up its descriptors, so that it accepts no more connections.
     bool erschoepft() const;
+    // Reads what the interpreter of the current run has written so far: its standard error goes into a pipe
+    // whose writes never block it (a full pipe drops lines), so it is read at each look at the server and after
+    // its end.
+    void ausgabeLesen();
+    // From that output: the address of the connection that the interpreter accepted last and had not closed.
+    std::optional<std::string> letzteVerbindung() const { return ausgabe_.letzteVerbindung(); }
 
 private:
     // One launch and its readiness wait on the chosen port: true when the interpreter listens, false when it
@@ -90,6 +98,8 @@ private:
 
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
+    Deskriptor ausgabeRohr_;
+    Serverausgabe ausgabe_;
     Firewall::Zugang firewall_;
     Sperre sperre_;
     bool besitzer_ = false;
