@@ -205,23 +205,13 @@ void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
     if (eintrag == nullptr || eintrag->beendet || !eintrag->laeuft()) {
         return;
     }
-    webkit_download_cancel(eintrag->download.get());
-    // WebKit's network process ends the transfer and answers from the event loop; until it has, it may still
-    // write, and at the end of the process it would leave what it has under the final name. Whatever runs
-    // meanwhile may release this window: then it has ended its downloads itself.
-    std::weak_ptr<bool> lebt = lebt_;
-    const gint64 frist = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
-    while (!lebt.expired() && (eintrag = downloadMit(kennung)) != nullptr && eintrag->laeuft() && !eintrag->beendet &&
-           g_get_monotonic_time() < frist) {
-        if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
-            g_usleep(1000);
-        }
-    }
-    if (lebt.expired() || eintrag == nullptr || !eintrag->laeuft() || eintrag->beendet) {
-        return;
-    }
-    // No answer in time: the download counts as cancelled all the same.
+    // This runs on the program's way out, where WebKit may be tearing its processes down (the session's end sends
+    // SIGTERM to all of them at once, and WebKit dereferenced freed state when the event loop ran again under it):
+    // the loop is not entered again. The cancel goes to the network process, which writes nothing more under
+    // the final name; what it has written is removed here at once, the intermediate file with it, so that a
+    // rename of that file after the cancel finds nothing to rename.
     g_signal_handlers_disconnect_by_data(eintrag->download.get(), eintrag);
+    webkit_download_cancel(eintrag->download.get());
     eintrag->beendet = true;
     eintrag->dateienEntfernen();
     geschuetzt("download cancelled", [&] {

@@ -170,6 +170,17 @@ TEST_F(Downloadende, EinSignalBeendetOhneFrageUndOhneHalbeDatei) {
     sauberBeendet();
 }
 
+// The desktop session's end sends SIGTERM to every process of the session at once, WebKit's and PHP's too: the
+// program ends cleanly all the same, and no half file and no port file stay.
+TEST_F(Downloadende, DasEndeDerSitzungBeendetAlleProzesseZugleichOhneAbsturz) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    programm->sitzungBeenden();
+    EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+    EXPECT_TRUE(warten([&] { return downloads().empty(); }, 10s, 50ms)) << downloads().front();
+    EXPECT_FALSE(existiert(daten + "/port.txt"));
+    EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
+}
+
 }  // namespace
 
 }  // namespace wh::test
