@@ -225,7 +225,7 @@ bool Starter::endeNachDemLauschen(const std::exception& fehler) {
 void Starter::neuStarten() {
     neuLadenNachStart_ = true;
     try {
-        server.starten();
+        server.starten({}, Server::Neustart::nachAusfall);
     } catch (const std::exception& fehler) {
         neuLadenNachStart_ = false;
         if (endeNachDemLauschen(fehler)) {

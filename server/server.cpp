@@ -141,6 +141,10 @@ bool Server::laeuft() const {
 }
 
 void Server::stoppen() {
+    anhalten(Neustart::vonHand);
+}
+
+void Server::anhalten(Neustart art) {
     if (!besitzer_) {
         return;
     }
@@ -149,16 +153,19 @@ void Server::stoppen() {
     }
     prozess.reset();
     ::unlink(Pfade::portDatei().c_str());
-    // A reset token belongs to the run of the server it was issued for: a window that sends it later, to whatever
-    // listens then, must find it void.
-    ::unlink(Pfade::passwortDatei().c_str());
+    // A reset token belongs to the servers it was issued for: a window that sends it later, to whatever listens
+    // then, must find it void. Only the restart of a server that ended by itself hands it on: the new server is
+    // this run's own again (its socket is proven the interpreter's before any window goes to it).
+    if (art == Neustart::vonHand) {
+        ::unlink(Pfade::passwortDatei().c_str());
+    }
 }
 
-void Server::starten(const std::function<void()>& waehrenddessen) {
+void Server::starten(const std::function<void()>& waehrenddessen, Neustart art) {
     if (!sperren()) {
         throw ServerFehler("WH", 5, datenordnerBelegt());
     }
-    stoppen();
+    anhalten(art);
 
     // A server on all interfaces binds every address of the machine: a port that another program holds on any one
     // of them would make the interpreter's own bind fail, although the probe on loopback found it free. A port on

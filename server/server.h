@@ -64,8 +64,11 @@ public:
     // port first, the start goes on with the next candidate. Throws ServerFehler; after errors 3 and 4 the process and
     // the port file are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before
     // the first look at the port: work done there overlaps the interpreter's own start. `gestartet` runs after every
-    // start that succeeded.
-    void starten(const std::function<void()>& waehrenddessen = {});
+    // start that succeeded. A reset token of the run before dies with it, but on `Neustart::nachAusfall`: the
+    // supervision's restart of a server of this shell's own that ended by itself, whose reset window goes on with
+    // the new server of the same run.
+    enum class Neustart { vonHand, nachAusfall };
+    void starten(const std::function<void()>& waehrenddessen = {}, Neustart art = Neustart::vonHand);
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. A Server that never took the data folder has started nothing and leaves the port file, which is then
     // another instance's, alone. Never fails.
@@ -92,6 +95,7 @@ public:
     std::optional<std::string> letzteVerbindung() const { return ausgabe_.letzteVerbindung(); }
 
 private:
+    void anhalten(Neustart art);
     // One launch and its readiness wait on the chosen port: true when the interpreter listens, false when it
     // ended while another listener holds the port.
     bool einmalStarten(const std::function<void()>& waehrenddessen);

@@ -84,6 +84,29 @@ std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
     return antwort;
 }
 
+// Whether a GET of `pfad` on loopback, as the laptop's own windows send it, answers 200.
+bool antwortetOk(std::uint16_t port, const std::string& pfad) {
+    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval frist{5, 0};
+    ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
+    const std::string anfrage = "GET " + pfad + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
+        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
+        return false;
+    }
+    char puffer[16] = {};
+    const ssize_t n = ::read(sock.fd(), puffer, sizeof puffer - 1);
+    return n >= 12 && std::string(puffer, 12).ends_with(" 200");
+}
+
+bool verwaltungAntwortet(std::uint16_t port) {
+    return antwortetOk(port, "/admin/");
+}
+
 class Aufsicht : public Flow {
 public:
     // For the table's rows, which run outside the fixture's members.
@@ -164,7 +187,10 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
                "still shared on all interfaces");
         pruefe(haupt->adresse() == url(neu, "/admin/"), "the main window follows: " + haupt->adresse());
         pruefe(zuruecksetzen->adresse().starts_with(url(neu, "/_wh/?passwort=")), "the reset window follows");
-        pruefe(!existiert(tokenDatei), "the token of the ended run is void");
+        // The shell's own server of the same run takes the reset over: the window's page stays valid.
+        pruefe(!inhalt(tokenDatei).empty(), "the token survives the restart");
+        pruefe(antwortetOk(neu, zuruecksetzen->adresse().substr(url(neu, "").size())),
+               "the reset page of the new server takes the token");
         pruefe(seite->geladen.size() == seiteGeladen && p.alarme[alarmIndex].offen(),
                "the window with a page dialog keeps it");
         plattform::AlarmAntwort ok;
@@ -191,6 +217,7 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
         // The status menu still works: the network toggle starts the server again.
         pruefe(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"), "the toggle ran");
         pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the toggle started it");
+        pruefe(!existiert(tokenDatei), "a stop ends the token");
         return befund;
     });
     if (antwort.starts_with("skipped: ")) {
@@ -249,25 +276,6 @@ std::vector<Deskriptor> halbOffen(std::uint16_t port) {
         gehalten.push_back(std::move(sock));
     }
     return gehalten;
-}
-
-// Whether the laptop's own window would get its page: GET /admin/ on loopback answers 200.
-bool verwaltungAntwortet(std::uint16_t port) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval frist{5, 0};
-    ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
-    const std::string anfrage = "GET /admin/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
-        return false;
-    }
-    char puffer[16] = {};
-    const ssize_t n = ::read(sock.fd(), puffer, sizeof puffer - 1);
-    return n >= 12 && std::string(puffer, 12).ends_with(" 200");
 }
 
 // A device that ends or floods the shared server, as one row of the table below does it.
