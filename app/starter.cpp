@@ -159,6 +159,16 @@ void Starter::ueberwachen() {
     if (!takt_) {
         takt_ = plattform_.wiederholen(pruefTakt, [this] { pruefen(); });
     }
+    if (!server.schreibfehler().empty() && !schreibfehlerGemeldet_) {
+        schreibfehlerGemeldet_ = true;
+        // Once the windows of the start are there: the notice goes on the main window.
+        std::weak_ptr<bool> lebt = lebt_;
+        plattform_.spaeter([this, lebt, text = schreibfehlerNachricht(server.schreibfehler(), Pfade::portDatei())] {
+            if (!lebt.expired()) {
+                hinweis("Daten können nicht gespeichert werden", text);
+            }
+        });
+    }
 }
 
 void Starter::pruefen() {

@@ -138,7 +138,9 @@ private:
     Zeitpunkt gefragt_{};          // when lebenszeichen_ was asked
     Zeitpunkt zuletztLebendig_{};  // when the latest sign of life that was answered was asked
     Ausfallfolge ausfaelle_;
-    std::optional<Zeitpunkt> gemeldeteFolge_;  // the beginning of the episode that the user was told of
+    std::optional<Zeitpunkt> gemeldeteFolge_;
+    // Whether the user has heard this run that the data folder cannot be written.
+    bool schreibfehlerGemeldet_ = false;  // the beginning of the episode that the user was told of
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

@@ -234,7 +234,10 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
         parameter.ausgabe = enden[1];
     }
 
-    log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
+    schreibfehler_.clear();
+    if (!log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port))) {
+        schreibfehler_.emplace_back(Pfade::starterLog(), errno);
+    }
 
     int fehler = 0;
     std::optional<Prozess> gestartet = Prozess::anlaufen(parameter, fehler);
@@ -244,7 +247,9 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     }
     // Readers see the whole number or the file before; no flush to the disk on the start's path, where it waits on
     // whatever else the disk is busy with.
-    atomarSchreiben(Pfade::portDatei(), std::to_string(port), 0644, Haltbarkeit::dieserLauf);
+    if (!atomarSchreiben(Pfade::portDatei(), std::to_string(port), 0644, Haltbarkeit::dieserLauf)) {
+        schreibfehler_.emplace_back(Pfade::portDatei(), errno);
+    }
     // The guard's and the interpreter's way to their programs runs meanwhile; a refused exec is a refused launch,
     // known afterwards, and leaves no process and no port file.
     if (waehrenddessen) {

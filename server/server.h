@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "firewall/firewall.h"
 #include "server/serverausgabe.h"
@@ -87,6 +89,9 @@ public:
     Deskriptor endeMelder() const;
     // Whether the interpreter has used up its descriptors, so that it accepts no more connections.
     bool erschoepft() const;
+    // The files of the data folder that the latest start could not write (the port file, the starter log), each with
+    // the errno of its failure; the server runs all the same.
+    const std::vector<std::pair<std::string, int>>& schreibfehler() const { return schreibfehler_; }
     // Reads what the interpreter of the current run has written so far: its standard error goes into a pipe
     // whose writes never block it (a full pipe drops lines), so it is read at each look at the server and after
     // its end.
@@ -102,6 +107,7 @@ private:
 
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
+    std::vector<std::pair<std::string, int>> schreibfehler_;
     Deskriptor ausgabeRohr_;
     Serverausgabe ausgabe_;
     Firewall::Zugang firewall_;
