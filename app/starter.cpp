@@ -172,11 +172,12 @@ void Starter::ueberwachen() {
 }
 
 void Starter::pruefen() {
+    // Read at every beat, so that the pipe never fills and drops the lines that name the latest connections.
+    server.ausgabeLesen();
     // While an application-modal alert waits, nothing changes under the code that asked it; the next beat comes.
     if (neustart_ || server.lauf() != ueberwachterLauf_ || plattform_.modalOffen()) {
         return;
     }
-    server.ausgabeLesen();
     if (server.vonSelbstBeendet()) {
         log(ausfallZeile(server.ende(), server.letzteVerbindung()));
         ausgefallen(/*haengend=*/false);

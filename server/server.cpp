@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -284,7 +285,16 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
             throw ServerFehler(
                 "WH", 3, "Der PHP-Server hat sich sofort beendet (Code " + std::to_string(prozess->status()) + ").");
         }
-        std::this_thread::sleep_for(bereitTakt);
+        // The interpreter says on its standard error when it listens: the wait ends with that line (or any other,
+        // or its end) instead of sleeping the whole interval.
+        if (ausgabeRohr_) {
+            pollfd warten{ausgabeRohr_.fd(), POLLIN, 0};
+            ::poll(&warten, 1,
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(bereitTakt).count()));
+            ausgabeLesen();
+        } else {
+            std::this_thread::sleep_for(bereitTakt);
+        }
     }
     throw ServerFehler("WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(port) + ".");
 }
@@ -306,15 +316,20 @@ Deskriptor Server::endeMelder() const {
 
 void Server::ausgabeLesen() {
     char puffer[16384];
-    ssize_t n = 0;
-    while (ausgabeRohr_ && (n = ::read(ausgabeRohr_.fd(), puffer, sizeof puffer)) != 0) {
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
+    while (ausgabeRohr_) {
+        const ssize_t n = ::read(ausgabeRohr_.fd(), puffer, sizeof puffer);
+        if (n > 0) {
+            ausgabe_.aufnehmen(std::string_view(puffer, static_cast<std::size_t>(n)));
+            continue;
         }
-        ausgabe_.aufnehmen(std::string_view(puffer, static_cast<std::size_t>(n)));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        // Every writer has gone: nothing more comes, and a wait on it would end at once.
+        if (n == 0) {
+            ausgabeRohr_.schliessen();
+        }
+        return;
     }
 }
 
