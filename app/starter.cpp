@@ -118,6 +118,10 @@ bool Starter::sollBeenden() {
 }
 
 void Starter::wirdBeendet() {
+    // Nothing of the supervision may start a server after the stop below.
+    neustart_.reset();
+    takt_.reset();
+    ende_.reset();
     // A download left to run to the end of the process would leave its partial file behind, under its own name.
     for (Browserfenster* fenster : alleFenster()) {
         for (const std::string& ziel : fenster->downloadsAbbrechen()) {

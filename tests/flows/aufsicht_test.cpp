@@ -441,6 +441,20 @@ TEST_F(Aufsicht, EinGetoeteterInterpreterWirdMitSeinemSignalProtokolliertUndNeuG
     EXPECT_TRUE(p.alarme.empty()) << "one restart is no news for the user";
 }
 
+// The program ends while a restart waits for its pause: no server is started after the end.
+TEST_F(Aufsicht, NachDemEndeStartetKeinWartenderNeustart) {
+    starten();
+    const std::vector<pid_t> php = prozesseMit(wurzel() + "/WettkampfHaus/programm");
+    ASSERT_FALSE(php.empty());
+    ASSERT_EQ(::kill(php.back(), SIGKILL), 0);
+    ASSERT_TRUE(p.beobachtungenAbwarten(30s));
+    p.beenden();
+    p.taktAusloesen();
+    EXPECT_EQ(serverStarts(), 1) << starterLog();
+    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(existiert(daten() + "/port.txt"));
+}
+
 // A restart whose interpreter cannot come up (its document root is gone) is given up: the alert names the cause and
 // the log, offers the restart itself, and the supervision watches the server that the button starts.
 TEST_F(Aufsicht, EinNeustartOhneLauschenWirdAufgegebenUndDerKnopfStartetNeu) {
