@@ -51,8 +51,9 @@ void Serverausgabe::aufnehmen(std::string_view stueck) {
 }
 
 void Serverausgabe::zeile(std::string_view text) {
-    if (text.starts_with('[') && text.find(" Development Server (") != std::string_view::npos &&
-        text.ends_with(") started")) {
+    // With its time in brackets, as PHP 8 logs it, or bare, as older servers print it.
+    if ((text.starts_with('[') || text.starts_with("PHP ")) &&
+        text.find(" Development Server (") != std::string_view::npos && text.ends_with(") started")) {
         gelauscht_ = true;
         return;
     }

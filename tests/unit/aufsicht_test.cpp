@@ -107,6 +107,9 @@ TEST(Serverausgabe, DieZuletztAngenommeneOffeneVerbindungUndDasLauschen) {
     ohne.aufnehmen("[Mon Jan  4 23:21:58 2027] Failed to listen on 0.0.0.0:8765 (reason: Address already in use)\n");
     ohne.aufnehmen("Development Server (x) started\n");
     EXPECT_FALSE(ohne.gelauscht());
+    Serverausgabe bar;
+    bar.aufnehmen("PHP 7.4.33 Development Server (http://127.0.0.1:8765) started\n");
+    EXPECT_TRUE(bar.gelauscht());
 }
 
 }  // namespace
