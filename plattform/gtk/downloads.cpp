@@ -205,13 +205,12 @@ void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
     if (eintrag == nullptr || eintrag->beendet || !eintrag->laeuft()) {
         return;
     }
-    // This runs on the program's way out, where WebKit may be tearing its processes down (the session's end sends
-    // SIGTERM to all of them at once, and WebKit dereferenced freed state when the event loop ran again under it):
-    // the loop is not entered again. The cancel goes to the network process, which writes nothing more under
-    // the final name; what it has written is removed here at once, the intermediate file with it, so that a
-    // rename of that file after the cancel finds nothing to rename.
+    // This runs on the program's way out, where WebKit's own processes may be gone already (the session's end sends
+    // SIGTERM to all of them at once): WebKit's cancel then dereferences the torn-down download (SEGV at 0x18),
+    // and so did its dispatch in a nested run of the event loop. Neither is done: the download's handlers are
+    // dropped and its files removed, its intermediate file with it, so that nothing can be renamed to the final
+    // name either; the network process ends with the program's connection.
     g_signal_handlers_disconnect_by_data(eintrag->download.get(), eintrag);
-    webkit_download_cancel(eintrag->download.get());
     eintrag->beendet = true;
     eintrag->dateienEntfernen();
     geschuetzt("download cancelled", [&] {

@@ -201,15 +201,21 @@ void Programm::signal(int nummer) {
     }
 }
 
-void Programm::sitzungBeenden() {
+void Programm::sitzungBeenden(bool programmZuletzt) {
     if (status_) {
         return;
     }
     const std::vector<pid_t> unten = nachfahren();
-    ::kill(-pid_, SIGTERM);
+    if (!programmZuletzt) {
+        ::kill(-pid_, SIGTERM);
+    }
     for (pid_t pid : unten) {
         ::kill(-pid, SIGTERM);
         ::kill(pid, SIGTERM);
+    }
+    if (programmZuletzt) {
+        warten([&] { return std::none_of(unten.begin(), unten.end(), prozessLebt); }, std::chrono::seconds(10));
+        ::kill(-pid_, SIGTERM);
     }
 }
 
