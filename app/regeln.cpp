@@ -1,5 +1,8 @@
 #include "app/regeln.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/texte.h"
 
 namespace wh {
@@ -104,6 +107,40 @@ std::string dateiUrl(const std::string& pfad) {
         }
     }
     return url;
+}
+
+std::string schreibgrund(int fehler) {
+    switch (fehler) {
+        case ENOSPC:
+            return "Auf dem Datenträger ist kein Platz mehr.";
+        case EDQUOT:
+            return "Der Speicherplatz, der diesem Benutzer zusteht (Quota), ist aufgebraucht.";
+        case EFBIG:
+            return "Die Datei darf nicht größer werden.";
+        case EROFS:
+            return "Der Datenträger ist schreibgeschützt.";
+        case EACCES:
+        case EPERM:
+            return "Es fehlen die Rechte zum Schreiben.";
+        case EIO:
+            return "Der Datenträger meldet einen Lese- oder Schreibfehler.";
+        default:
+            break;
+    }
+    return "Fehler " + std::to_string(fehler) + " (" + std::strerror(fehler) + ").";
+}
+
+std::string schreibfehlerNachricht(const std::vector<std::pair<std::string, int>>& dateien,
+                                   const std::string& portDatei) {
+    std::string text = "WettkampfHaus kann nicht in seinen Datenordner schreiben.";
+    for (const auto& [pfad, fehler] : dateien) {
+        text += "\n\n" + pfad + ": " + schreibgrund(fehler) + " ";
+        text += pfad == portDatei ? "Ein zweiter Start von WettkampfHaus findet den laufenden Server deshalb nicht."
+                                  : "Das Protokoll bleibt deshalb leer.";
+    }
+    return text +
+           "\n\nDieses Fenster und der Server laufen weiter, aber auch die Web-Anwendung kann ihre Daten womöglich "
+           "nicht speichern. Bitte Platz auf dem Datenträger schaffen.";
 }
 
 std::string tokenInhalt(const std::string& token, std::int64_t zeit) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plattform/plattform.h"
@@ -42,6 +43,13 @@ std::string freigabeNachricht(const std::vector<std::string>& adressen, std::uin
 // A file URL for an absolute path: "file://" and the path with every byte outside the unreserved characters
 // and "/" percent-encoded, so spaces, umlauts, "#" and "?" in folder names reach the file manager intact.
 std::string dateiUrl(const std::string& pfad);
+
+// Why a file could not be written, by the errno of the failure, as the user reads it.
+std::string schreibgrund(int fehler);
+// The notice after a start that could not write the port file or the starter log (`pfad`, errno), naming each file,
+// why, and what does not work without it.
+std::string schreibfehlerNachricht(const std::vector<std::pair<std::string, int>>& dateien,
+                                   const std::string& portDatei);
 
 // {"token":"…","zeit":N} without any space or line break.
 std::string tokenInhalt(const std::string& token, std::int64_t zeit);

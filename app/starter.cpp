@@ -73,9 +73,12 @@ void Starter::fertigGestartet() {
         server.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, fensterrahmen); });
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
-        // may leave.
-        startfehler(fehler.what());
-        return;
+        // may leave. An interpreter that had listened is up to the supervision, as later in the run: a device
+        // that ends it again and again must not keep the program from starting.
+        if (!endeNachDemLauschen(fehler)) {
+            startfehler(fehler.what());
+            return;
+        }
     }
     oeffnen();
     plattform_.aktivieren();
@@ -117,6 +120,10 @@ bool Starter::sollBeenden() {
 }
 
 void Starter::wirdBeendet() {
+    // Nothing of the supervision may start a server after the stop below.
+    neustart_.reset();
+    takt_.reset();
+    ende_.reset();
     // A download left to run to the end of the process would leave its partial file behind, under its own name.
     for (Browserfenster* fenster : alleFenster()) {
         for (const std::string& ziel : fenster->downloadsAbbrechen()) {
@@ -143,8 +150,10 @@ void Starter::ueberwachen() {
         hauptfenster->serverGewechselt(server.port, neuLaden);
     }
     ueberwachterLauf_ = server.lauf();
-    aufgegeben_ = false;
+    // A start from elsewhere (the network switch) ends the wait for a restart.
+    neustart_.reset();
     lebenszeichen_.reset();
+    zuletztLebendig_ = uhr();
     ende_.reset();
     endeMelder_ = server.endeMelder();
     if (endeMelder_) {
@@ -156,70 +165,132 @@ void Starter::ueberwachen() {
     if (!takt_) {
         takt_ = plattform_.wiederholen(pruefTakt, [this] { pruefen(); });
     }
+    if (!server.schreibfehler().empty() && !schreibfehlerGemeldet_) {
+        schreibfehlerGemeldet_ = true;
+        // Once the windows of the start are there: the notice goes on the main window.
+        std::weak_ptr<bool> lebt = lebt_;
+        plattform_.spaeter([this, lebt, text = schreibfehlerNachricht(server.schreibfehler(), Pfade::portDatei())] {
+            if (!lebt.expired()) {
+                hinweis("Daten können nicht gespeichert werden", text);
+            }
+        });
+    }
 }
 
 void Starter::pruefen() {
+    // Read at every beat, so that the pipe never fills and drops the lines that name the latest connections.
+    server.ausgabeLesen();
     // While an application-modal alert waits, nothing changes under the code that asked it; the next beat comes.
-    if (aufgegeben_ || server.lauf() != ueberwachterLauf_ || plattform_.modalOffen()) {
+    if (neustart_ || server.lauf() != ueberwachterLauf_ || plattform_.modalOffen()) {
         return;
     }
     if (server.vonSelbstBeendet()) {
-        log("PHP hat sich beendet (" + server.ende() + ").");
-        neuStarten(/*haengend=*/false);
+        log(ausfallZeile(server.ende(), server.letzteVerbindung()));
+        ausgefallen(/*haengend=*/false);
         return;
     }
     if (!server.laeuft()) {
         return;
     }
+    // One question is always under way: the one asked at the beat before tells at this one whether the server
+    // still read its connections then.
+    const Zeitpunkt jetzt = uhr();
+    if (lebenszeichen_ && lebenszeichen_->beantwortet()) {
+        zuletztLebendig_ = gefragt_;
+        lebenszeichen_.reset();
+    }
     if (!lebenszeichen_) {
         lebenszeichen_.emplace(server.port);
+        gefragt_ = jetzt;
         return;
     }
-    if (lebenszeichen_->beantwortet()) {
-        lebenszeichen_.reset();
-        return;
-    }
-    // A long request keeps the single-threaded server from answering too; only a server without a free descriptor
-    // waits for ever.
-    if (lebenszeichen_->alter() >= antwortGrenze && server.erschoepft()) {
+    if (haengt(zuletztLebendig_, jetzt, server.erschoepft())) {
         log("PHP nimmt keine Verbindungen mehr an: alle Dateideskriptoren sind belegt.");
-        neuStarten(/*haengend=*/true);
+        ausgefallen(/*haengend=*/true);
     }
 }
 
-void Starter::neuStarten(bool haengend) {
-    const auto jetzt = std::chrono::steady_clock::now();
-    std::erase_if(neustarts_, [jetzt](auto zeit) { return jetzt - zeit > neustartFenster; });
-    if (neustarts_.size() >= neustartGrenze) {
-        log("Kein Neustart mehr: PHP ist mehrmals kurz hintereinander ausgefallen.");
-        if (!haengend) {
-            server.stoppen();
-        }
-        aufgeben(texte::aufgegebenNachricht(statusort()));
-        return;
+void Starter::ausgefallen(bool haengend) {
+    lebenszeichen_.reset();
+    ende_.reset();
+    ausfaelle_ = ausfallZaehlen(ausfaelle_, uhr());
+    // One end is no news for the user; an episode of them is, and so is a server that stopped answering.
+    if ((haengend || ausfaelle_.anzahl >= 2) && gemeldeteFolge_ != ausfaelle_.beginn) {
+        gemeldeteFolge_ = ausfaelle_.beginn;
+        ausfallMelden(haengend);
     }
-    neustarts_.push_back(jetzt);
+    neustart_ = plattform_.wiederholen(neustartPause(ausfaelle_.anzahl), [this] {
+        // The restart waits for an application-modal alert's answer, beat by beat of its pause.
+        if (plattform_.modalOffen()) {
+            return;
+        }
+        neustart_.reset();
+        neuStarten();
+    });
+}
+
+bool Starter::endeNachDemLauschen(const std::exception& fehler) {
+    const auto* serverfehler = dynamic_cast<const ServerFehler*>(&fehler);
+    if (serverfehler == nullptr || serverfehler->domaene != "WH" || serverfehler->code != 7) {
+        return false;
+    }
+    log(ausfallZeile(server.ende(), server.letzteVerbindung()));
+    ausgefallen(/*haengend=*/false);
+    return true;
+}
+
+void Starter::neuStarten() {
     neuLadenNachStart_ = true;
     try {
-        server.starten();
+        server.starten({}, Server::Neustart::nachAusfall);
     } catch (const std::exception& fehler) {
         neuLadenNachStart_ = false;
+        if (endeNachDemLauschen(fehler)) {
+            return;
+        }
         const std::string nachricht = fehler.what();
         log("Startfehler: " + nachricht);
         aufgeben(nachricht);
-        return;
-    }
-    if (haengend) {
-        hinweis("Server neu gestartet",
-                "Der PHP-Server hat nicht mehr geantwortet, weil zu viele Verbindungen "
-                "gleichzeitig offen waren. WettkampfHaus hat ihn neu gestartet.");
     }
 }
 
 void Starter::aufgeben(const std::string& grund) {
-    aufgegeben_ = true;
     lebenszeichen_.reset();
-    meldung(plattform_, "WettkampfHaus läuft nicht mehr", grund + "\n\nProtokoll: " + Pfade::starterLog());
+    plattform::Alarm alarm;
+    alarm.nachricht = "WettkampfHaus läuft nicht mehr";
+    alarm.information = grund + "\n\nProtokoll: " + Pfade::starterLog();
+    alarm.knoepfe = {"Server neu starten", "Später"};
+    // The restart runs from the event loop, after the alert has gone.
+    std::weak_ptr<bool> lebt = lebt_;
+    const auto antwort = [this, lebt](const plattform::AlarmAntwort& gewaehlt) {
+        if (!lebt.expired() && gewaehlt.knopf == plattform::ersterKnopf) {
+            plattform_.spaeter([this, lebt] {
+                if (!lebt.expired()) {
+                    neuStarten();
+                }
+            });
+        }
+    };
+    if (plattform::Fenster* fenster = plattform_.schluesselFenster()) {
+        plattform_.alarmAlsBlatt(*fenster, alarm, antwort);
+    } else {
+        antwort(plattform_.alarmModal(alarm));
+    }
+}
+
+void Starter::ausfallMelden(bool haengend) {
+    const std::string titel = "Server neu gestartet";
+    const std::string text = ausfallNachricht(haengend, server.letzteVerbindung());
+    if (plattform::Fenster* fenster = plattform_.schluesselFenster()) {
+        plattform_.alarmAlsBlatt(*fenster, okAlarm(titel, text), {});
+        return;
+    }
+    plattform::Mitteilung mitteilung;
+    mitteilung.titel = titel;
+    mitteilung.text = text;
+    mitteilung.knopf = "WettkampfHaus öffnen";
+    mitteilung.aktion = [this] { oeffnen(); };
+    plattform_.mitteilen(mitteilung);
 }
 
 // ---- Menus -------------------------------------------------------------------------------------------------
@@ -396,8 +467,10 @@ void Starter::netzwerkUmschalten() {
     try {
         server.starten();
     } catch (const std::exception& fehler) {
-        meldung(plattform_, "WettkampfHaus", fehler.what());
-        return;
+        if (!endeNachDemLauschen(fehler)) {
+            meldung(plattform_, "WettkampfHaus", fehler.what());
+            return;
+        }
     }
     if (hauptfenster) {
         hauptfenster->fenster().schliessen();
@@ -449,7 +522,8 @@ void Starter::firewallMenue() {
         // The restart only refreshes the release state in the server's environment; its failure stays silent.
         try {
             server.starten();
-        } catch (const std::exception&) {
+        } catch (const std::exception& fehler) {
+            endeNachDemLauschen(fehler);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/aufsicht.h"
 #include "app/menues.h"
 #include "browser/browserfenster.h"
 #include "firewall/firewall.h"
@@ -93,14 +94,13 @@ public:
     void firewallMenue();
     void passwortZuruecksetzen();
 
-    // ---- Supervision of the server: how often it is looked at, how long a question to it may stay unanswered,
-    // and how many restarts within which time it gets before the shell gives up.
+    // ---- Supervision of the server: how often it is looked at (each look asks it for a sign of life, so that a
+    // server that answers nothing is noticed after antwortGrenze, within two beats of a flood's start), and the
+    // clock it goes by, which a test may set before the start.
     static constexpr std::chrono::milliseconds pruefTakt{3000};
-    static constexpr std::chrono::seconds antwortGrenze{6};
-    static constexpr std::size_t neustartGrenze = 3;
-    static constexpr std::chrono::seconds neustartFenster{120};
+    std::function<Zeitpunkt()> uhr = [] { return std::chrono::steady_clock::now(); };
     // Looks at the server as the event loop calls it: restarts one that ended by itself or that accepts no more
-    // connections.
+    // connections, after the pause that its episode has reached.
     void pruefen();
 
 private:
@@ -117,18 +117,33 @@ private:
     std::vector<Browserfenster*> alleFenster();
     // After every start that succeeded: the windows follow the server, and its end and its answers are watched.
     void ueberwachen();
-    void neuStarten(bool haengend);
+    // A server that had listened has ended (or, `haengend`, holds all its descriptors): counted, told once per
+    // episode, and started again after the episode's pause.
+    void ausgefallen(bool haengend);
+    // For a failed start: when the interpreter had listened before it ended, that is an end like any later one
+    // (logged and restarted; true), and not the start's failure.
+    bool endeNachDemLauschen(const std::exception& fehler);
+    void neuStarten();
+    // A server that ended before it ever listened is not started again by itself: the alert offers the restart.
     void aufgeben(const std::string& grund);
+    // An episode's notice: a sheet on the key window, else a notification; neither holds the supervision up.
+    void ausfallMelden(bool haengend);
 
     // The run of the server that is watched; a run whose start failed is not.
     std::uint64_t ueberwachterLauf_ = 0;
-    bool aufgegeben_ = false;
     bool neuLadenNachStart_ = false;
     Deskriptor endeMelder_;
     std::unique_ptr<plattform::Beobachtung> ende_;
     std::unique_ptr<plattform::Beobachtung> takt_;
+    // The restart that waits for its pause; while it waits, the ended run is not looked at.
+    std::unique_ptr<plattform::Beobachtung> neustart_;
     std::optional<Lebenszeichen> lebenszeichen_;
-    std::vector<std::chrono::steady_clock::time_point> neustarts_;
+    Zeitpunkt gefragt_{};          // when lebenszeichen_ was asked
+    Zeitpunkt zuletztLebendig_{};  // when the latest sign of life that was answered was asked
+    Ausfallfolge ausfaelle_;
+    std::optional<Zeitpunkt> gemeldeteFolge_;
+    // Whether the user has heard this run that the data folder cannot be written.
+    bool schreibfehlerGemeldet_ = false;  // the beginning of the episode that the user was told of
 
     // Main windows that a newer one replaced. They are held like every window, so that a close under way or a
     // download that runs in one keeps its window; once released each is only its small object.

@@ -59,12 +59,6 @@ std::string zweitesFensterHinweis(const plattform::Worte& worte) {
            worte.vollbildtaste + " auf Vollbild schalten.";
 }
 
-std::string aufgegebenNachricht(const Statusort& ort) {
-    return "Der PHP-Server ist mehrmals kurz hintereinander ausgefallen und wird nicht mehr von selbst neu "
-           "gestartet. Neu starten: " +
-           ort.menue + " → „Im Netzwerk freigeben (Tablets & Handys)“.";
-}
-
 std::string firewallBereitsFreigegeben(const Firewall::Worte& firewall) {
     return "WettkampfHaus ist in der " + firewall.name + " bereits freigegeben.";
 }

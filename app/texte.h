@@ -30,8 +30,6 @@ std::string keineAdresse(const plattform::Worte& worte);
 std::string nochNichtFreigegeben(const Statusort& ort);
 std::string nurNochHierTitel(const plattform::Worte& worte);
 std::string zweitesFensterHinweis(const plattform::Worte& worte);
-// The alert when the server is no longer restarted by itself.
-std::string aufgegebenNachricht(const Statusort& ort);
 
 // ---- The firewall
 std::string firewallBereitsFreigegeben(const Firewall::Worte& firewall);

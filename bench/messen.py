@@ -776,6 +776,9 @@ def tabelle(ergebnisse, neu, optionen):
                              ("php_ende", "php -S: SIGTERM bis geerntet")]:
         wert = statistics.median(neu[schluessel])
         zeilen.append(f"| {text} | {zahl(wert)} | {verhaeltnis(wert, nackt)} |")
+    umschalter = statistics.median(neu["neustart"]) / nackt
+    zeilen += ["", f"Ziel: Neustart des Netzwerk-Umschalters ≤ 3× php -S (Ende + Annahme): {umschalter:.2f}× – "
+                   + ("erfüllt" if umschalter <= 3 else "nicht erfüllt")]
     return "\n".join(zeilen)
 
 

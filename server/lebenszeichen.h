@@ -3,7 +3,6 @@
 // the server still reads its connections.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include "storage/deskriptor.h"
@@ -17,13 +16,10 @@ public:
 
     // Whether the server has answered by now (or the connection failed, which the server's end tells better).
     bool beantwortet();
-    // How long the question has been waiting.
-    std::chrono::steady_clock::duration alter() const { return std::chrono::steady_clock::now() - seit_; }
 
 private:
     Deskriptor sock_;
     bool gesendet_ = false;
-    std::chrono::steady_clock::time_point seit_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace wh

@@ -1,7 +1,9 @@
 #include "server/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "firewall/firewall.h"
@@ -140,6 +143,10 @@ bool Server::laeuft() const {
 }
 
 void Server::stoppen() {
+    anhalten(Neustart::vonHand);
+}
+
+void Server::anhalten(Neustart art) {
     if (!besitzer_) {
         return;
     }
@@ -148,16 +155,19 @@ void Server::stoppen() {
     }
     prozess.reset();
     ::unlink(Pfade::portDatei().c_str());
-    // A reset token belongs to the run of the server it was issued for: a window that sends it later, to whatever
-    // listens then, must find it void.
-    ::unlink(Pfade::passwortDatei().c_str());
+    // A reset token belongs to the servers it was issued for: a window that sends it later, to whatever listens
+    // then, must find it void. Only the restart of a server that ended by itself hands it on: the new server is
+    // this run's own again (its socket is proven the interpreter's before any window goes to it).
+    if (art == Neustart::vonHand) {
+        ::unlink(Pfade::passwortDatei().c_str());
+    }
 }
 
-void Server::starten(const std::function<void()>& waehrenddessen) {
+void Server::starten(const std::function<void()>& waehrenddessen, Neustart art) {
     if (!sperren()) {
         throw ServerFehler("WH", 5, datenordnerBelegt());
     }
-    stoppen();
+    anhalten(art);
 
     // A server on all interfaces binds every address of the machine: a port that another program holds on any one
     // of them would make the interpreter's own bind fail, although the probe on loopback found it free. A port on
@@ -213,17 +223,35 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     // PHP's server waits in select(), which knows no descriptor from FD_SETSIZE on: with more it stays wedged for
     // good once a flood of connections has passed that number.
     parameter.hoechstensDateien = FD_SETSIZE;
+    // Its standard error names the connections it accepts and closes, and says when it listens. A pipe that
+    // cannot be made leaves it on the null device.
+    ausgabe_ = Serverausgabe();
+    ausgabeRohr_.schliessen();
+    Deskriptor ausgabeSchreiben;
+    if (int enden[2]; ::pipe2(enden, O_CLOEXEC | O_NONBLOCK) == 0) {
+        ausgabeRohr_ = Deskriptor(enden[0]);
+        ausgabeSchreiben = Deskriptor(enden[1]);
+        // A busy evening writes a few lines per request; between two looks the pipe keeps about a minute's.
+        ::fcntl(enden[1], F_SETPIPE_SZ, 1 << 20);
+        parameter.ausgabe = enden[1];
+    }
 
-    log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port));
+    schreibfehler_.clear();
+    if (!log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port))) {
+        schreibfehler_.emplace_back(Pfade::starterLog(), errno);
+    }
 
     int fehler = 0;
     std::optional<Prozess> gestartet = Prozess::anlaufen(parameter, fehler);
+    ausgabeSchreiben.schliessen();
     if (!gestartet) {
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
     // Readers see the whole number or the file before; no flush to the disk on the start's path, where it waits on
     // whatever else the disk is busy with.
-    atomarSchreiben(Pfade::portDatei(), std::to_string(port), 0644, Haltbarkeit::dieserLauf);
+    if (!atomarSchreiben(Pfade::portDatei(), std::to_string(port), 0644, Haltbarkeit::dieserLauf)) {
+        schreibfehler_.emplace_back(Pfade::portDatei(), errno);
+    }
     // The guard's and the interpreter's way to their programs runs meanwhile; a refused exec is a refused launch,
     // known afterwards, and leaves no process and no port file.
     if (waehrenddessen) {
@@ -250,10 +278,24 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
             if (lauscher == Lauscher::Fremder) {
                 return false;
             }
+            // A request that arrived as soon as the port took connections may have ended it: it had listened.
+            ausgabeLesen();
+            if (ausgabe_.gelauscht()) {
+                throw ServerFehler("WH", 7, "Der PHP-Server hat sich gleich nach dem Start beendet (" + ende() + ").");
+            }
             throw ServerFehler(
                 "WH", 3, "Der PHP-Server hat sich sofort beendet (Code " + std::to_string(prozess->status()) + ").");
         }
-        std::this_thread::sleep_for(bereitTakt);
+        // The interpreter says on its standard error when it listens: the wait ends with that line (or any other,
+        // or its end) instead of sleeping the whole interval.
+        if (ausgabeRohr_) {
+            pollfd warten{ausgabeRohr_.fd(), POLLIN, 0};
+            ::poll(&warten, 1,
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(bereitTakt).count()));
+            ausgabeLesen();
+        } else {
+            std::this_thread::sleep_for(bereitTakt);
+        }
     }
     throw ServerFehler("WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(port) + ".");
 }
@@ -271,6 +313,25 @@ std::string Server::ende() const {
 
 Deskriptor Server::endeMelder() const {
     return prozess ? prozess->endeMelder() : Deskriptor();
+}
+
+void Server::ausgabeLesen() {
+    char puffer[16384];
+    while (ausgabeRohr_) {
+        const ssize_t n = ::read(ausgabeRohr_.fd(), puffer, sizeof puffer);
+        if (n > 0) {
+            ausgabe_.aufnehmen(std::string_view(puffer, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        // Every writer has gone: nothing more comes, and a wait on it would end at once.
+        if (n == 0) {
+            ausgabeRohr_.schliessen();
+        }
+        return;
+    }
 }
 
 bool Server::erschoepft() const {

@@ -8,8 +8,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "firewall/firewall.h"
+#include "server/serverausgabe.h"
 #include "server/startvertrag.h"
 #include "storage/deskriptor.h"
 #include "storage/sperre.h"
@@ -24,7 +27,8 @@ public:
         : std::runtime_error(text), domaene(std::move(domaene)), code(code) {}
 
     std::string domaene;  // "WH" for the server's own errors, "POSIX" when the system refused the launch
-    // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer, 5 data folder in use; or the errno
+    // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer, 5 data folder in use, 6 guard missing,
+    // 7 ended after it had listened (a request ended it, as later in the run); or the errno
     int code;
 };
 
@@ -64,8 +68,11 @@ public:
     // port first, the start goes on with the next candidate. Throws ServerFehler; after errors 3 and 4 the process and
     // the port file are kept until the next stop. `waehrenddessen` runs once the interpreter has been launched, before
     // the first look at the port: work done there overlaps the interpreter's own start. `gestartet` runs after every
-    // start that succeeded.
-    void starten(const std::function<void()>& waehrenddessen = {});
+    // start that succeeded. A reset token of the run before dies with it, but on `Neustart::nachAusfall`: the
+    // supervision's restart of a server of this shell's own that ended by itself, whose reset window goes on with
+    // the new server of the same run.
+    enum class Neustart { vonHand, nachAusfall };
+    void starten(const std::function<void()>& waehrenddessen = {}, Neustart art = Neustart::vonHand);
     // Ends the interpreter and every process of its group, waiting without a time limit, and removes the port
     // file. A Server that never took the data folder has started nothing and leaves the port file, which is then
     // another instance's, alone. Never fails.
@@ -84,14 +91,27 @@ public:
     Deskriptor endeMelder() const;
     // Whether the interpreter has used up its descriptors, so that it accepts no more connections.
     bool erschoepft() const;
+    // The files of the data folder that the latest start could not write (the port file, the starter log), each with
+    // the errno of its failure; the server runs all the same.
+    const std::vector<std::pair<std::string, int>>& schreibfehler() const { return schreibfehler_; }
+    // Reads what the interpreter of the current run has written so far: its standard error goes into a pipe
+    // whose writes never block it (a full pipe drops lines), so it is read at each look at the server and after
+    // its end.
+    void ausgabeLesen();
+    // From that output: the address of the connection that the interpreter accepted last and had not closed.
+    std::optional<std::string> letzteVerbindung() const { return ausgabe_.letzteVerbindung(); }
 
 private:
+    void anhalten(Neustart art);
     // One launch and its readiness wait on the chosen port: true when the interpreter listens, false when it
     // ended while another listener holds the port.
     bool einmalStarten(const std::function<void()>& waehrenddessen);
 
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
+    std::vector<std::pair<std::string, int>> schreibfehler_;
+    Deskriptor ausgabeRohr_;
+    Serverausgabe ausgabe_;
     Firewall::Zugang firewall_;
     Sperre sperre_;
     bool besitzer_ = false;

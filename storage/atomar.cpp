@@ -86,7 +86,9 @@ bool atomarSchreiben(const std::string& pfad, std::string_view inhalt, unsigned 
                              allesSchreiben(datei.fd(), inhalt.data(), inhalt.size()) &&
                              (!dauerhaft || ::fsync(datei.fd()) == 0) && datei.schliessen();
     if (!geschrieben || ::rename(name.c_str(), pfad.c_str()) != 0) {
+        const int fehler = errno;
         ::unlink(name.c_str());
+        errno = fehler;
         return false;
     }
     if (!dauerhaft) {

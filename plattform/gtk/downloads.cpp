@@ -205,22 +205,11 @@ void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
     if (eintrag == nullptr || eintrag->beendet || !eintrag->laeuft()) {
         return;
     }
-    webkit_download_cancel(eintrag->download.get());
-    // WebKit's network process ends the transfer and answers from the event loop; until it has, it may still
-    // write, and at the end of the process it would leave what it has under the final name. Whatever runs
-    // meanwhile may release this window: then it has ended its downloads itself.
-    std::weak_ptr<bool> lebt = lebt_;
-    const gint64 frist = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
-    while (!lebt.expired() && (eintrag = downloadMit(kennung)) != nullptr && eintrag->laeuft() && !eintrag->beendet &&
-           g_get_monotonic_time() < frist) {
-        if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
-            g_usleep(1000);
-        }
-    }
-    if (lebt.expired() || eintrag == nullptr || !eintrag->laeuft() || eintrag->beendet) {
-        return;
-    }
-    // No answer in time: the download counts as cancelled all the same.
+    // This runs on the program's way out, where WebKit's own processes may be gone already (the session's end sends
+    // SIGTERM to all of them at once): WebKit's cancel then dereferences the torn-down download (SEGV at 0x18),
+    // and so did its dispatch in a nested run of the event loop. Neither is done: the download's handlers are
+    // dropped and its files removed, its intermediate file with it, so that nothing can be renamed to the final
+    // name either; the network process ends with the program's connection.
     g_signal_handlers_disconnect_by_data(eintrag->download.get(), eintrag);
     eintrag->beendet = true;
     eintrag->dateienEntfernen();

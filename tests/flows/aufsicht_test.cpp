@@ -10,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
+
+#include "app/aufsicht.h"
 
 #include "flows/umgebung.h"
 #include "helfer/netz.h"
@@ -80,15 +84,51 @@ std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
     return antwort;
 }
 
+// Whether a GET of `pfad` on loopback, as the laptop's own windows send it, answers 200.
+bool antwortetOk(std::uint16_t port, const std::string& pfad) {
+    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval frist{5, 0};
+    ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
+    const std::string anfrage = "GET " + pfad + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
+        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
+        return false;
+    }
+    char puffer[16] = {};
+    const ssize_t n = ::read(sock.fd(), puffer, sizeof puffer - 1);
+    return n >= 12 && std::string(puffer, 12).ends_with(" 200");
+}
+
+bool verwaltungAntwortet(std::uint16_t port) {
+    return antwortetOk(port, "/admin/");
+}
+
 class Aufsicht : public Flow {
+public:
+    // For the table's rows, which run outside the fixture's members.
+    using Flow::hauptfensterProtokoll;
+    using Flow::starten;
+    using Flow::starter;
+    using Flow::starterLog;
+    using Flow::startport;
+    std::size_t zaehleNoch(const std::string& text) const { return zaehle(text); }
+
 protected:
     // Findings of a check that runs in a child, one line per check that did not hold.
     std::string befund;
+
+public:
     void pruefe(bool gilt, const std::string& was) {
         if (!gilt) {
             befund += was + "\n";
         }
     }
+
+protected:
     std::string url(std::uint16_t port, const std::string& pfad) const {
         return "http://127.0.0.1:" + std::to_string(port) + pfad;
     }
@@ -134,7 +174,10 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
         pruefe(warten([&] { return starter().server.vonSelbstBeendet(); }), "the request ended PHP's server");
         Lauscher anderer(port);
         pruefe(p.beobachtungenAbwarten(30s), "the event loop heard of the end");
-        pruefe(zaehle("PHP hat sich beendet (Code 1).") == 1, "one log line with the status:\n" + starterLog());
+        pruefe(zaehle("PHP hat sich beendet (Code 1), zuletzt angenommene Verbindung von 192.0.2.77.") == 1,
+               "one log line with the status and the device:\n" + starterLog());
+        pruefe(serverStarts() == 1, "the restart waits for its pause");
+        p.taktAusloesen();
         pruefe(serverStarts() == 2, "restarted through the normal start");
         pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the new server answers");
         const std::uint16_t neu = starter().server.port;
@@ -144,7 +187,10 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
                "still shared on all interfaces");
         pruefe(haupt->adresse() == url(neu, "/admin/"), "the main window follows: " + haupt->adresse());
         pruefe(zuruecksetzen->adresse().starts_with(url(neu, "/_wh/?passwort=")), "the reset window follows");
-        pruefe(!existiert(tokenDatei), "the token of the ended run is void");
+        // The shell's own server of the same run takes the reset over: the window's page stays valid.
+        pruefe(!inhalt(tokenDatei).empty(), "the token survives the restart");
+        pruefe(antwortetOk(neu, zuruecksetzen->adresse().substr(url(neu, "").size())),
+               "the reset page of the new server takes the token");
         pruefe(seite->geladen.size() == seiteGeladen && p.alarme[alarmIndex].offen(),
                "the window with a page dialog keeps it");
         plattform::AlarmAntwort ok;
@@ -155,19 +201,23 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
         pruefe(seite->adresse() == url(neu, "/"), "once answered, it follows: " + seite->adresse());
         p.blaetterHalten = false;
 
-        // Again and again: after the third restart within a short time the shell gives up and says so.
+        // Again and again: every end is restarted, and the user hears of the episode once.
         for (int i = 0; i < 3; ++i) {
             pruefe(vomLanBeenden(), "ended again " + std::to_string(i));
+            p.taktAusloesen();
         }
-        pruefe(serverStarts() == 4, "two more restarts, then none:\n" + starterLog());
-        pruefe(!p.alarme.empty() && p.alarme.back().alarm.nachricht == ausfallTitel &&
-                   p.alarme.back().alarm.information.find("Protokoll: " + daten() + "/logs/starter.log") !=
-                       std::string::npos,
-               "the alert names the log");
-        pruefe(!starter().server.laeuft(), "nothing runs");
+        pruefe(serverStarts() == 5, "three more restarts:\n" + starterLog());
+        pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the last restart answers");
+        std::size_t hinweise = 0;
+        for (const AlarmProtokoll& alarm : p.alarme) {
+            hinweise += alarm.alarm.nachricht == "Server neu gestartet" ? 1 : 0;
+            pruefe(alarm.alarm.nachricht != ausfallTitel, "no give-up");
+        }
+        pruefe(hinweise == 1, "one notice for the episode");
         // The status menu still works: the network toggle starts the server again.
         pruefe(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"), "the toggle ran");
         pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the toggle started it");
+        pruefe(!existiert(tokenDatei), "a stop ends the token");
         return befund;
     });
     if (antwort.starts_with("skipped: ")) {
@@ -176,16 +226,269 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
     EXPECT_EQ(antwort, "");
 }
 
+// A device at lanAdresse that sends the deadly request again and again, as soon as the port takes a connection:
+// the second request arrives while a restart still checks that its server listens.
+class Dauerfeuer {
+public:
+    explicit Dauerfeuer(std::uint16_t port)
+        : faden_([this, port] {
+              while (!halt_) {
+                  if (toedlicheAnfrage(lanAdresse, port)) {
+                      ++treffer_;
+                  } else {
+                      std::this_thread::sleep_for(1ms);
+                  }
+              }
+          }) {}
+    Dauerfeuer(const Dauerfeuer&) = delete;
+    Dauerfeuer& operator=(const Dauerfeuer&) = delete;
+    ~Dauerfeuer() { stoppen(); }
+    void stoppen() {
+        halt_ = true;
+        if (faden_.joinable()) {
+            faden_.join();
+        }
+    }
+    int treffer() const { return treffer_; }
+
+private:
+    std::atomic<bool> halt_{false};
+    std::atomic<int> treffer_{0};
+    std::thread faden_;
+};
+
+// 1,100 connections from lanAdresse that each send only the start of a request: they use up the server's
+// descriptors for as long as they are held.
+std::vector<Deskriptor> halbOffen(std::uint16_t port) {
+    std::vector<Deskriptor> gehalten;
+    for (int i = 0; i < 1100; ++i) {
+        Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        ::inet_pton(AF_INET, lanAdresse, &adresse.sin_addr);
+        const std::string anfang = "GET / HTTP/1.1\r\n";
+        const bool gebunden = ::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
+        adresse.sin_port = htons(port);
+        if (!gebunden || ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
+            !allesSchreiben(sock.fd(), anfang.data(), anfang.size())) {
+            break;
+        }
+        gehalten.push_back(std::move(sock));
+    }
+    return gehalten;
+}
+
+// A device that ends or floods the shared server, as one row of the table below does it.
+struct Angriff {
+    const char* name;
+    // What the device does; the fixture's clock and beats are the row's to drive.
+    std::function<void(class Ausfallreihe&)> ablauf;
+    bool haengend = false;  // the episode's notice is the one of a server that stopped answering
+};
+
+void PrintTo(const Angriff& angriff, std::ostream* aus) {
+    *aus << angriff.name;
+}
+
+class Ausfallreihe : public Aufsicht, public ::testing::WithParamInterface<Angriff> {
+public:
+    // The supervision's clock, moved by the row alone.
+    Zeitpunkt jetzt = std::chrono::steady_clock::now();
+    void uhrEinsetzen() {
+        starter().uhr = [this] { return jetzt; };
+    }
+    // One beat of the event loop `schritt` after the last one: the look at the server and a restart whose pause
+    // has passed, then whatever the ends of servers report.
+    void takt(std::chrono::milliseconds schritt) {
+        jetzt += schritt;
+        p.taktAusloesen();
+        p.beobachtungenAbwarten(100ms);
+    }
+    // Sends the deadly request and lets the shell hear of the end and restart after its pause.
+    void absturz(std::chrono::milliseconds abstand) {
+        jetzt += abstand;
+        pruefe(vomLanBeenden(), "the request ended the server");
+        takt(0ms);
+    }
+};
+
+TEST_P(Ausfallreihe, DerLaptopWirdWiederBedientWennDasGeraetAufhoert) {
+    const Angriff& angriff = GetParam();
+    rlimit grenze{};
+    ::getrlimit(RLIMIT_NOFILE, &grenze);
+    grenze.rlim_cur = grenze.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &grenze);
+    const std::string antwort = imEigenenNetz([&] {
+        einstellen("netzwerk", "1");
+        uhrEinsetzen();
+        angriff.ablauf(*this);
+        // The device has stopped: within two beats the laptop's page answers again.
+        bool bedient = false;
+        for (int i = 0; i < 3 && !bedient; ++i) {
+            bedient = starter().server.laeuft() && verwaltungAntwortet(starter().server.port);
+            if (!bedient) {
+                takt(std::chrono::seconds(10));
+            }
+        }
+        pruefe(bedient, "/admin/ answers again:\n" + starterLog());
+        const std::string log = starterLog();
+        pruefe(log.find("Startfehler") == std::string::npos, "no start failed:\n" + log);
+        // Every end has its line, with the device that the server accepted last.
+        const std::size_t enden = zaehle("PHP hat sich beendet (");
+        pruefe(enden == zaehle("PHP hat sich beendet (Code 1), zuletzt angenommene Verbindung von 192.0.2.77."),
+               "each end names the device:\n" + log);
+        const std::size_t haenger = zaehle("PHP nimmt keine Verbindungen mehr an");
+        pruefe(static_cast<std::size_t>(serverStarts()) == 1 + enden + haenger,
+               "every end and hang restarted once:\n" + log);
+        std::size_t hinweise = 0;
+        for (const AlarmProtokoll& alarm : p.alarme) {
+            pruefe(!alarm.offen(), "no alert waits: " + alarm.alarm.nachricht);
+            pruefe(alarm.alarm.nachricht != ausfallTitel &&
+                       alarm.alarm.nachricht.find("nicht gestartet") == std::string::npos,
+                   "no give-up: " + alarm.alarm.nachricht);
+            if (alarm.alarm.nachricht == "Server neu gestartet") {
+                ++hinweise;
+                pruefe(alarm.alarm.information == ausfallNachricht(angriff.haengend, lanAdresse),
+                       "the notice: " + alarm.alarm.information);
+            }
+        }
+        pruefe(hinweise == 1, "one notice for the episode, not " + std::to_string(hinweise));
+        return befund;
+    });
+    if (antwort.starts_with("skipped: ")) {
+        GTEST_SKIP() << antwort;
+    }
+    EXPECT_EQ(antwort, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geraete, Ausfallreihe,
+    ::testing::Values(
+        Angriff{"AbsturzInDerBereitschaft",
+                [](Ausfallreihe& t) {
+                    t.starten();
+                    Dauerfeuer geraet(t.starter().server.port);
+                    for (int i = 0; i < 12; ++i) {
+                        t.takt(1s);
+                    }
+                    geraet.stoppen();
+                    t.pruefe(geraet.treffer() >= 3, "the device hit the restarts: " + std::to_string(geraet.treffer()));
+                }},
+        Angriff{"VierAbstuerzeDreiSekundenAuseinander",
+                [](Ausfallreihe& t) {
+                    t.starten();
+                    for (int i = 0; i < 4; ++i) {
+                        t.absturz(3s);
+                    }
+                }},
+        Angriff{"ZehnAbstuerzeEineSekundeAuseinander",
+                [](Ausfallreihe& t) {
+                    t.starten();
+                    for (int i = 0; i < 10; ++i) {
+                        t.absturz(1s);
+                    }
+                }},
+        Angriff{"AbstuerzeBeimErstenStart",
+                [](Ausfallreihe& t) {
+                    Dauerfeuer geraet(t.startport());
+                    // The device is there before the first start takes the port.
+                    t.starten();
+                    t.pruefe(t.hauptfensterProtokoll() != nullptr, "the program started: " + t.starterLog());
+                    for (int i = 0; i < 8; ++i) {
+                        t.takt(1s);
+                    }
+                    geraet.stoppen();
+                    t.pruefe(geraet.treffer() >= 2, "the device hit the starts");
+                }},
+        Angriff{
+            "HaengerUndDanachEinAbsturz",
+            [](Ausfallreihe& t) {
+                t.starten();
+                // Two floods, each refilled after the restart, then a crash: each is restarted, and a hang
+                // is noticed within antwortGrenze of the flood's start.
+                for (int flut = 0; flut < 2; ++flut) {
+                    t.takt(3s);
+                    const Zeitpunkt beginn = t.jetzt;
+                    const std::size_t vorher = t.zaehleNoch("PHP nimmt keine Verbindungen mehr an");
+                    std::vector<Deskriptor> gehalten = halbOffen(t.starter().server.port);
+                    t.pruefe(gehalten.size() == 1100, "the flood holds its connections");
+                    t.pruefe(warten([&] { return t.starter().server.erschoepft(); }, 30s), "the flood fills");
+                    while (t.zaehleNoch("PHP nimmt keine Verbindungen mehr an") == vorher && t.jetzt - beginn < 30s) {
+                        t.takt(3s);
+                    }
+                    t.pruefe(
+                        t.jetzt - beginn <= antwortGrenze,
+                        "noticed after " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t.jetzt - beginn).count()) +
+                            " s");
+                    t.takt(0ms);
+                }
+                t.absturz(3s);
+            },
+            /*haengend=*/true}),
+    [](const ::testing::TestParamInfo<Angriff>& info) { return std::string(info.param.name); });
+
 TEST_F(Aufsicht, EinGetoeteterInterpreterWirdMitSeinemSignalProtokolliertUndNeuGestartet) {
     starten();
     const std::vector<pid_t> php = prozesseMit(wurzel() + "/WettkampfHaus/programm");
     ASSERT_FALSE(php.empty());
     ASSERT_EQ(::kill(php.back(), SIGKILL), 0);
     ASSERT_TRUE(p.beobachtungenAbwarten(30s));
-    EXPECT_NE(starterLog().find("PHP hat sich beendet (Signal 9)."), std::string::npos) << starterLog();
+    p.taktAusloesen();
+    EXPECT_NE(starterLog().find("PHP hat sich beendet (Signal 9)"), std::string::npos) << starterLog();
     EXPECT_EQ(serverStarts(), 2);
     EXPECT_TRUE(portAntwortet(starter().server.port));
     EXPECT_TRUE(p.alarme.empty()) << "one restart is no news for the user";
+}
+
+// The program ends while a restart waits for its pause: no server is started after the end.
+TEST_F(Aufsicht, NachDemEndeStartetKeinWartenderNeustart) {
+    starten();
+    const std::vector<pid_t> php = prozesseMit(wurzel() + "/WettkampfHaus/programm");
+    ASSERT_FALSE(php.empty());
+    ASSERT_EQ(::kill(php.back(), SIGKILL), 0);
+    ASSERT_TRUE(p.beobachtungenAbwarten(30s));
+    p.beenden();
+    p.taktAusloesen();
+    EXPECT_EQ(serverStarts(), 1) << starterLog();
+    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(existiert(daten() + "/port.txt"));
+}
+
+// A restart whose interpreter cannot come up (its document root is gone) is given up: the alert names the cause and
+// the log, offers the restart itself, and the supervision watches the server that the button starts.
+TEST_F(Aufsicht, EinNeustartOhneLauschenWirdAufgegebenUndDerKnopfStartetNeu) {
+    starten();
+    const std::string programm = daten() + "/programm";
+    std::filesystem::rename(programm, programm + ".weg");
+    const std::vector<pid_t> php = prozesseMit(programm);
+    ASSERT_FALSE(php.empty());
+    ASSERT_EQ(::kill(php.back(), SIGKILL), 0);
+    p.blaetterHalten = true;
+    ASSERT_TRUE(p.beobachtungenAbwarten(30s));
+    p.taktAusloesen();
+    ASSERT_FALSE(p.alarme.empty()) << starterLog();
+    const AlarmProtokoll& alarm = p.alarme.back();
+    EXPECT_EQ(alarm.alarm.nachricht, ausfallTitel);
+    EXPECT_NE(alarm.alarm.information.find("Protokoll: " + daten() + "/logs/starter.log"), std::string::npos);
+    EXPECT_EQ(alarm.alarm.knoepfe, (std::vector<std::string>{"Server neu starten", "Später"}));
+    EXPECT_NE(starterLog().find("Startfehler: "), std::string::npos) << starterLog();
+    EXPECT_FALSE(portAntwortet(starter().server.port));
+    std::filesystem::rename(programm + ".weg", programm);
+    plattform::AlarmAntwort neu;
+    neu.knopf = plattform::ersterKnopf;
+    ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, neu));
+    p.spaeterAusfuehren();
+    EXPECT_EQ(serverStarts(), 3);
+    EXPECT_TRUE(starter().server.laeuft() && portAntwortet(starter().server.port));
+    // Watched again: its end is logged and restarted.
+    const std::vector<pid_t> wieder = prozesseMit(programm);
+    ASSERT_FALSE(wieder.empty());
+    ASSERT_EQ(::kill(wieder.back(), SIGKILL), 0);
+    ASSERT_TRUE(p.beobachtungenAbwarten(30s));
+    p.taktAusloesen();
+    EXPECT_EQ(serverStarts(), 4) << starterLog();
+    EXPECT_TRUE(portAntwortet(starter().server.port));
 }
 
 // Another account binds the start port with address reuse, which the bind probe does not see, and listens the

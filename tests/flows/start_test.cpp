@@ -1,11 +1,14 @@
 // Launch, the two menus, reopen and quit, on the real server.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 
+#include "app/regeln.h"
 #include "flows/umgebung.h"
 #include "helfer/konto.h"
 #include "server/server.h"
@@ -242,6 +245,42 @@ TEST_F(Start, EinUnbeschreibbarerOrdnerWirdGenanntUndDerStartEndetMitFehler) {
         });
         EXPECT_EQ(abweichung, "");
     }
+}
+
+// No byte may be written into a file (as on a full disk, or with the quota used up; here a file size limit of zero,
+// which the interpreter inherits): the program starts and serves its window, and says which files it could not
+// write and why.
+TEST_F(Start, EinVollerDatentraegerWirdGesagtUndDasFensterKommtTrotzdem) {
+    rlimit alt{};
+    ::getrlimit(RLIMIT_FSIZE, &alt);
+    rlimit keine = alt;
+    keine.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &keine), 0);
+    const auto altesSignal = std::signal(SIGXFSZ, SIG_IGN);
+    starten();
+    ::setrlimit(RLIMIT_FSIZE, &alt);
+    std::signal(SIGXFSZ, altesSignal);
+    p.spaeterAusfuehren();
+
+    EXPECT_TRUE(starter().server.laeuft() && portAntwortet(starter().server.port));
+    ASSERT_TRUE(hauptfensterProtokoll());
+    EXPECT_EQ(hauptfensterProtokoll()->adresse(),
+              "http://127.0.0.1:" + std::to_string(starter().server.port) + "/admin/");
+    EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
+    EXPECT_EQ(starterLog(), "");
+    ASSERT_EQ(p.alarme.size(), 1u);
+    EXPECT_EQ(p.alarme[0].alarm.nachricht, "Daten können nicht gespeichert werden");
+    EXPECT_EQ(p.alarme[0].alarm.information,
+              "WettkampfHaus kann nicht in seinen Datenordner schreiben.\n\n" + daten() +
+                  "/logs/starter.log: Die Datei darf nicht größer werden. Das Protokoll bleibt deshalb leer.\n\n" +
+                  daten() +
+                  "/port.txt: Die Datei darf nicht größer werden. Ein zweiter Start von WettkampfHaus findet den "
+                  "laufenden Server deshalb nicht.\n\nDieses Fenster und der Server laufen weiter, aber auch die "
+                  "Web-Anwendung kann ihre Daten womöglich nicht speichern. Bitte Platz auf dem Datenträger "
+                  "schaffen.");
+    EXPECT_FALSE(p.alarme[0].modal()) << "a sheet on the main window";
+    EXPECT_EQ(schreibgrund(ENOSPC), "Auf dem Datenträger ist kein Platz mehr.");
+    EXPECT_EQ(schreibgrund(EDQUOT), "Der Speicherplatz, der diesem Benutzer zusteht (Quota), ist aufgebraucht.");
 }
 
 TEST_F(Start, EinDatenordnerDerKeinOrdnerIstWirdGenannt) {

@@ -37,10 +37,6 @@ Tafel linuxTexte(bool angezeigt) {
         {"Zweites Fenster",
          "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit F11 auf "
          "Vollbild schalten."},
-        {"Aufgegeben",
-         "Der PHP-Server ist mehrmals kurz hintereinander ausgefallen und wird nicht mehr von selbst neu gestartet. "
-         "Neu starten: " +
-             ort + " → „Im Netzwerk freigeben (Tablets & Handys)“."},
         {"Firewall: bereits frei", "WettkampfHaus ist in der Firewall (firewalld) bereits freigegeben."},
         {"Firewall: aus", "Die Firewall (firewalld) ist ausgeschaltet – es ist keine Freigabe nötig."},
         {"Firewall: Frage",

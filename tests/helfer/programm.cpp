@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +111,13 @@ Programm::Programm(std::string home, const std::vector<std::pair<std::string, st
     }
     envp.push_back(nullptr);
     std::string datei = programmDatei.empty() ? std::string(WH_TEST_BIN) + "/wettkampfhaus" : programmDatei;
+    datei_ = datei;
     char* argv[] = {datei.data(), nullptr};
+    // A crash on the program's way out must say where: it may dump its core, into its home folder (the kernel's
+    // pattern names the file relative to the working directory), and ausgabe() adds the backtrace.
+    rlimit kern{};
+    ::getrlimit(RLIMIT_CORE, &kern);
+    kern.rlim_cur = kern.rlim_max;
 
     // Everything the child needs is prepared above: between fork and exec it only makes async-signal-safe calls.
     pid_ = ::fork();
@@ -119,6 +126,10 @@ Programm::Programm(std::string home, const std::vector<std::pair<std::string, st
     }
     if (pid_ == 0) {
         ::setpgid(0, 0);
+        ::setrlimit(RLIMIT_CORE, &kern);
+        if (::chdir(home_.c_str()) != 0) {
+            ::_exit(126);
+        }
         const int aus = ::open(ausgabeDatei_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (aus >= 0) {
             ::dup2(aus, STDOUT_FILENO);
@@ -190,6 +201,24 @@ void Programm::signal(int nummer) {
     }
 }
 
+void Programm::sitzungBeenden(bool programmZuletzt) {
+    if (status_) {
+        return;
+    }
+    const std::vector<pid_t> unten = nachfahren();
+    if (!programmZuletzt) {
+        ::kill(-pid_, SIGTERM);
+    }
+    for (pid_t pid : unten) {
+        ::kill(-pid, SIGTERM);
+        ::kill(pid, SIGTERM);
+    }
+    if (programmZuletzt) {
+        warten([&] { return std::none_of(unten.begin(), unten.end(), prozessLebt); }, std::chrono::seconds(10));
+        ::kill(-pid_, SIGTERM);
+    }
+}
+
 std::vector<pid_t> Programm::nachfahren() const {
     std::vector<pid_t> ergebnis;
     const auto eltern = elternTabelle();
@@ -202,7 +231,23 @@ std::vector<pid_t> Programm::nachfahren() const {
 }
 
 std::string Programm::ausgabe() const {
-    return dateiLesen(ausgabeDatei_).value_or("");
+    std::string text = dateiLesen(ausgabeDatei_).value_or("");
+    if (!status_ || !WIFSIGNALED(*status_)) {
+        return text;
+    }
+    text += "\n--- ended by signal " + std::to_string(WTERMSIG(*status_));
+    for (const std::string& kern : {home_ + "/core", home_ + "/core." + std::to_string(pid_)}) {
+        if (!existiert(kern)) {
+            continue;
+        }
+        text += ", core " + kern + ":\n";
+        const auto bericht =
+            befehl({"gdb", "-batch", "-nx", "-ex", "thread apply all bt", datei_, kern}, std::chrono::seconds(120));
+        text += bericht ? bericht->ausgabe : "(gdb gave no backtrace)";
+        return text;
+    }
+    return text + ", no core dump (kernel.core_pattern: " + dateiLesen("/proc/sys/kernel/core_pattern").value_or("?") +
+           ")";
 }
 
 std::optional<Befehlsergebnis> befehl(const std::vector<std::string>& argumente, std::chrono::milliseconds grenze) {

@@ -39,14 +39,20 @@ public:
     std::optional<int> endeAbwarten(std::chrono::milliseconds grenze = std::chrono::seconds(30));
     // Sends a signal to the program itself, not to its group.
     void signal(int nummer);
+    // The desktop session's end: SIGTERM to every process of the program's, the program, WebKit's processes and
+    // the PHP server with its group; all at once, or (`programmZuletzt`) the program only once the others have
+    // ended, as when it hears of the end later than they do.
+    void sitzungBeenden(bool programmZuletzt = false);
 
     // The living processes below the program: PHP and its workers, WebKit's helper processes.
     std::vector<pid_t> nachfahren() const;
-    // What the program has written to its standard output and error so far.
+    // What the program has written to its standard output and error so far; after its end by a signal, that
+    // signal and the backtrace of its core dump (gdb's, of every thread), or why there is none.
     std::string ausgabe() const;
 
 private:
     std::string home_;
+    std::string datei_;
     std::string ausgabeDatei_;
     pid_t pid_ = -1;
     std::optional<int> status_;

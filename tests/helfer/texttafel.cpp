@@ -32,7 +32,6 @@ std::vector<std::pair<std::string, std::string>> texttafel(const plattform::Wort
         {"Freigegeben, Firewall zu", freigabeNachricht({"192.0.2.7"}, 8765, false, worte, ort)},
         {"Nur lokal: Titel", texte::nurNochHierTitel(worte)},
         {"Zweites Fenster", texte::zweitesFensterHinweis(worte)},
-        {"Aufgegeben", texte::aufgegebenNachricht(ort)},
         {"Firewall: bereits frei", texte::firewallBereitsFreigegeben(firewall)},
         {"Firewall: aus", texte::firewallAusgeschaltet(firewall)},
         {"Firewall: Frage", texte::firewallFrage(firewall)},

@@ -76,7 +76,7 @@ TEST(Aufsicht, DasProgrammStartetSeinenServerNeuWennEineAnfrageIhnBeendet) {
     ASSERT_TRUE(
         warten([&] { return zaehlen(dateiLesen(log).value_or(""), "Starte PHP auf 127.0.0.1:") == 2; }, grenze, 50ms))
         << dateiLesen(log).value_or("") << programm.ausgabe();
-    EXPECT_EQ(zaehlen(dateiLesen(log).value_or(""), "PHP hat sich beendet (Code 1)."), 1u)
+    EXPECT_EQ(zaehlen(dateiLesen(log).value_or(""), "PHP hat sich beendet (Code 1)"), 1u)
         << dateiLesen(log).value_or("");
     ASSERT_TRUE(warten([&] { return dateiLesen(daten + "/port.txt").has_value(); }, grenze, 50ms));
     const auto neu = static_cast<std::uint16_t>(std::stoi(dateiLesen(daten + "/port.txt").value_or("0")));

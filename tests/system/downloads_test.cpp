@@ -75,6 +75,13 @@ protected:
             grenze, 50ms))
             << programm->ausgabe();
         ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
+        helfer = programm->nachfahren();
+    }
+
+    // Once the program has ended, its WebKit processes and its server end too; only then is it certain that none
+    // of them writes a file of the download any more.
+    void helferEndeAbwarten() {
+        EXPECT_TRUE(warten([&] { return std::none_of(helfer.begin(), helfer.end(), prozessLebt); }, 30s, 50ms));
     }
 
     // An alert other than `ausser`.
@@ -92,6 +99,7 @@ protected:
     // The program has ended on its own, and nothing of the download is left.
     void sauberBeendet() {
         EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+        helferEndeAbwarten();
         EXPECT_EQ(downloads(), std::vector<std::string>{});
         EXPECT_NE(starterLog().find("Download abgebrochen: " + home.pfad() + "/Downloads/langsam.bin"),
                   std::string::npos)
@@ -101,6 +109,7 @@ protected:
 
     std::optional<std::string> hauptfenster;
     std::optional<Statuseintrag> status;
+    std::vector<pid_t> helfer;  // the program's processes below it while the download runs
 };
 
 // The ways a user quits; each reaches the same question.
@@ -169,6 +178,23 @@ TEST_F(Downloadende, EinSignalBeendetOhneFrageUndOhneHalbeDatei) {
     programm->signal(SIGTERM);
     sauberBeendet();
 }
+
+// The desktop session's end sends SIGTERM to every process of the session, WebKit's and PHP's too, in whatever
+// order they hear of it: the program ends cleanly all the same, and no half file and no port file stay.
+class Sitzungsende : public Downloadende, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Sitzungsende, BeendetAlleProzesseOhneAbsturzUndOhneHalbeDatei) {
+    ASSERT_NO_FATAL_FAILURE(starten());
+    programm->sitzungBeenden(/*programmZuletzt=*/GetParam());
+    EXPECT_TRUE(mitCodeNull(programm->endeAbwarten(30s))) << programm->ausgabe();
+    helferEndeAbwarten();
+    EXPECT_EQ(downloads(), std::vector<std::string>{});
+    EXPECT_FALSE(existiert(daten + "/port.txt"));
+    EXPECT_EQ(fehlerAusgaben(programm->ausgabe()), "") << programm->ausgabe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reihenfolgen, Sitzungsende, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "ProgrammZuletzt" : "Zugleich"); });
 
 }  // namespace
 

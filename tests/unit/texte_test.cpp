@@ -33,9 +33,6 @@ const Tafel macTexte = {
     {"Zweites Fenster",
      "Fenster auf den Beamer bzw. Fernseher ziehen, Turnier wählen, „Beamer-Ansicht“ öffnen und mit ⌃⌘F auf Vollbild "
      "schalten."},
-    {"Aufgegeben",
-     "Der PHP-Server ist mehrmals kurz hintereinander ausgefallen und wird nicht mehr von selbst neu gestartet. Neu "
-     "starten: Menüleisten-Symbol → „Im Netzwerk freigeben (Tablets & Handys)“."},
     {"Firewall: bereits frei", "WettkampfHaus ist in der macOS-Firewall bereits freigegeben."},
     {"Firewall: aus", "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig."},
     {"Firewall: Frage",
