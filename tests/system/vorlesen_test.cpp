@@ -27,6 +27,10 @@ TEST_F(Vorlesen, DerBildschirmleserFindetDenTextDerSeite) {
         "<h1>Turnierleitung</h1><p>Die Auslosung der dritten Runde steht bereit.",
         "melden.php");
     einstellungen(freierPort());
+    // The screen reader runs before the program, as on a desktop where one is in use: the accessibility bus is up
+    // when the program and its web processes look for it.
+    const auto bereit = befehl({WH_VORLESER, "", "20"}, 40s);
+    ASSERT_TRUE(bereit && WIFEXITED(bereit->status) && WEXITSTATUS(bereit->status) == 0) << "no accessibility bus";
     programm = std::make_unique<Programm>(home.pfad());
     ASSERT_TRUE(fensterAbwarten(programm->pid(), "Verwaltung – WettkampfHaus", 60s)) << programm->ausgabe();
     const auto gelesen = befehl({WH_VORLESER, "Die Auslosung der dritten Runde steht bereit.", "40"}, 60s);
