@@ -7,10 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,90 @@ namespace wh {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The position of `teil` (a run of consecutive arguments) in `argumente`, or -1.
+long stelle(const std::vector<std::string>& argumente, const std::vector<std::string>& teil) {
+    for (std::size_t i = 0; i + teil.size() <= argumente.size(); ++i) {
+        if (std::equal(teil.begin(), teil.end(), argumente.begin() + static_cast<long>(i))) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+// The arguments in the order each mount needs: a folder that lies inside another comes after it.
+TEST(Sicht, ArgumenteInDerReihenfolgeDerEinhaengungen) {
+    Sichtplan plan;
+    plan.system = {{"/usr", ""}, {"/bin", "usr/bin"}, {"/srv", ""}, {"/run", ""}};
+    plan.verborgen = {"/run/user", "/srv/home/anna"};
+    plan.lesbar = {"/srv/home/anna/wh/share/wettkampfhaus"};
+    plan.schreibbar = {"/srv/home/anna/.local/share/WettkampfHaus"};
+    plan.arbeitsordner = "/srv/home/anna/.local/share/WettkampfHaus/programm";
+    const std::vector<std::string> a = sichtArgumente(plan);
+    struct Fall {
+        const char* was;
+        std::vector<std::string> vorher;
+        std::vector<std::string> nachher;
+    };
+    const std::vector<Fall> faelle = {
+        {"a system folder, then what it hides", {"--bind", "/srv", "/srv"}, {"--tmpfs", "/srv/home/anna"}},
+        {"/run, then /run/user hidden", {"--bind", "/run", "/run"}, {"--tmpfs", "/run/user"}},
+        {"the hidden home, then the resource folder in it",
+         {"--tmpfs", "/srv/home/anna"},
+         {"--ro-bind", plan.lesbar[0], plan.lesbar[0]}},
+        {"the private /tmp, then the data folder",
+         {"--tmpfs", "/tmp"},
+         {"--bind", plan.schreibbar[0], plan.schreibbar[0]}},
+        {"the data folder, then the root read-only",
+         {"--bind", plan.schreibbar[0], plan.schreibbar[0]},
+         {"--remount-ro", "/"}},
+        {"the home's folders made, then it read-only",
+         {"--bind", plan.schreibbar[0], plan.schreibbar[0]},
+         {"--remount-ro", "/srv/home/anna"}},
+        {"a link stays a link", {"--symlink", "usr/bin", "/bin"}, {"--chdir", plan.arbeitsordner, "--"}},
+    };
+    for (const Fall& f : faelle) {
+        const long vorher = stelle(a, f.vorher);
+        const long nachher = stelle(a, f.nachher);
+        EXPECT_GE(vorher, 0) << f.was;
+        EXPECT_GT(nachher, vorher) << f.was;
+    }
+    EXPECT_EQ(a.back(), "--") << "the program follows";
+    EXPECT_EQ(stelle(a, {"--cap-add"}), -1) << "an account keeps no capability";
+    plan.verwalter = true;
+    EXPECT_GE(stelle(sichtArgumente(plan), {"--cap-add", "CAP_NET_BIND_SERVICE"}), 0) << "root binds low ports";
+}
+
+// What the view hides, from the machine's folders: only what lies inside a folder it holds, and nothing twice.
+TEST(Sicht, VerborgenWirdNurWasSonstSichtbarWaere) {
+    const test::TempOrdner ordner;
+    struct Fall {
+        const char* was;
+        std::optional<std::string> home;
+        std::optional<std::string> laufzeit;
+        std::vector<std::string> verborgen;  // beside /run/user where the machine has it
+    };
+    const std::string varHome = "/var/tmp";  // a folder inside /var that exists everywhere
+    const std::vector<Fall> faelle = {
+        {"a home below /tmp, which the view replaces anyway", ordner.pfad(), std::nullopt, {}},
+        {"a home inside /var", varHome, std::nullopt, {varHome}},
+        {"the runtime folder inside /var", std::nullopt, varHome, {varHome}},
+        {"both the same", varHome, varHome, {varHome}},
+        {"the root as home", std::string("/"), std::nullopt, {}},
+        {"a relative home", std::string("var/tmp"), std::nullopt, {}},
+        {"a home that is not there", std::string("/var/wh-nicht-da"), std::nullopt, {}},
+    };
+    for (const Fall& f : faelle) {
+        Sichtplan plan = sichtplanFuer("/d", "/r", "/d/programm", f.home, f.laufzeit);
+        std::vector<std::string> erwartet = f.verborgen;
+        if (test::existiert("/run/user")) {
+            erwartet.insert(erwartet.begin(), "/run/user");
+        }
+        EXPECT_EQ(plan.verborgen, erwartet) << f.was;
+        EXPECT_EQ(plan.schreibbar, std::vector<std::string>{"/d"});
+        EXPECT_EQ(plan.lesbar, std::vector<std::string>{"/r"});
+    }
+}
 
 // The page of a hole in the web application: it tries what it is asked to and says whether it could.
 constexpr const char* ausbruchSeite = R"(<?php
