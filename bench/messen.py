@@ -297,6 +297,7 @@ KANDIDATEN = {
     "D": ("D Boden, eigener Webprozess je Fenster", ["--eigene"]),
     "E": ("E eigener Webprozess, NEVER", ["--eigene", "--ohne-gl"]),
     "F": ("F Boden, Beschleunigung NEVER", ["--ohne-gl"]),
+    "H": ("H wie E, im Sandkasten von WebKit", ["--eigene", "--ohne-gl", "--sandkasten"]),
 }
 
 
@@ -657,6 +658,7 @@ SKALA_KANDIDATEN = "AEC"
 ZIELE = [
     ("start", "Start → /admin/ geladen", "E", 1.10),
     ("start", "Start → /admin/ geladen, PHP eingesperrt", "G", 1.10),
+    ("start", "Start → /admin/ geladen, beide im Sandkasten von WebKit", "H", 1.10),
     ("leerlauf", "CPU im Leerlauf", "E", 1.0),
     ("je_offen", "Speicher je weiterem offenem Fenster", "C", 1.0),
     ("stetig_mem_ui_allein", "Zuwachs der Seiten nur des UI-Prozesses im stetigen Zustand (Fenster "
@@ -665,7 +667,7 @@ ZIELE = [
 ]
 
 # The ratio columns, where both candidates ran.
-VERHAELTNISSE = [("A", "B"), ("A", "E"), ("A", "C"), ("A", "G")]
+VERHAELTNISSE = [("A", "B"), ("A", "E"), ("A", "C"), ("A", "G"), ("A", "H"), ("H", "E")]
 
 
 def median(ergebnisse, name, schluessel):
