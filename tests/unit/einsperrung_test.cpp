@@ -115,6 +115,39 @@ TEST(Sicht, VerborgenWirdNurWasSonstSichtbarWaere) {
     }
 }
 
+// bubblewrap reports the interpreter's death by signal S as its exit status 128 + S; the guard turns that back, so
+// that the log names the signal, and leaves every other status as it is.
+TEST(Huelle, DerWaechterGibtDasSignalDesProgrammsWeiter) {
+    struct Fall {
+        const char* was;
+        bool huelle;
+        const char* skript;
+        int status;
+        bool signal;
+    };
+    const std::vector<Fall> faelle = {
+        {"killed inside the launcher", true, "exit 137", 9, true},
+        {"ended by SIGTERM inside the launcher", true, "exit 143", 15, true},
+        {"PHP's fatal error code", true, "exit 255", 255, false},
+        {"an ordinary code", true, "exit 1", 1, false},
+        {"no launcher: a code stays a code", false, "exit 137", 137, false},
+    };
+    for (const Fall& f : faelle) {
+        Prozess::Parameter parameter;
+        parameter.programm = "/bin/sh";
+        parameter.argumente = {"-c", f.skript};
+        parameter.umgebung = eigeneUmgebung();
+        parameter.waechter = Pfade::waechter();
+        parameter.huelle = f.huelle;
+        int fehler = 0;
+        std::optional<Prozess> prozess = Prozess::starten(parameter, fehler);
+        ASSERT_TRUE(prozess) << f.was << ": " << fehler;
+        prozess->abwarten();
+        EXPECT_EQ(prozess->status(), f.status) << f.was;
+        EXPECT_EQ(prozess->durchSignal(), f.signal) << f.was;
+    }
+}
+
 // The page of a hole in the web application: it tries what it is asked to and says whether it could.
 constexpr const char* ausbruchSeite = R"(<?php
 $ziel = $_GET['ziel'] ?? '';
