@@ -10,6 +10,7 @@
 #include "app/starter.h"
 #include "firewall/linux/linux.h"
 #include "plattform/backend.h"
+#include "prozesse/einsperrung.h"
 #include "storage/pfade.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(antwort->fehler.c_str(), stderr);
         return antwort->status;
     }
+    // Where bubblewrap cannot build PHP's view of the machine, it cannot build the web processes' sandbox either.
+    const bool sandkasten = !wh::einsperrungUnmoeglich().has_value();
     std::unique_ptr<wh::plattform::Plattform> plattform =
-        wh::plattform::erzeugen(wh::Pfade::ressourcen(), wh::programmIdentitaet());
+        wh::plattform::erzeugen(wh::Pfade::ressourcen(), wh::programmIdentitaet(), sandkasten);
     // Declared after the platform, so its windows and status item are released while the platform still runs.
     wh::Starter starter(*plattform, wh::Firewall::Linux::systemZugang());
     return plattform->ausfuehren(starter);

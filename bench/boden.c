@@ -6,9 +6,9 @@
 // on SIGUSR2 the most recent further window is destroyed with its view, as a browser closes a window. SIGTERM
 // ends the program.
 //
-// Two options make variants for the analysis of a further window's cost: --eigene gives each further window a view
+// Three options make variants for the analysis of a further window's cost: --eigene gives each further window a view
 // of its own (a web process of its own, as the shell does), --ohne-gl sets the hardware acceleration policy of
-// every view to NEVER.
+// every view to NEVER, --sandkasten runs the web processes in WebKit's sandbox, as the shell does where it can.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -63,15 +63,19 @@ static gboolean beiEnde(gpointer daten) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        g_printerr("Aufruf: boden URL [URL weiterer Fenster] [--eigene] [--ohne-gl]\n");
+        g_printerr("Aufruf: boden URL [URL weiterer Fenster] [--eigene] [--ohne-gl] [--sandkasten]\n");
         return 2;
     }
     gtk_init(&argc, &argv);
     Boden boden = {argc > 2 ? argv[2] : argv[1], FALSE, FALSE, NULL, g_ptr_array_new()};
+    gboolean sandkasten = FALSE;
     for (int i = 3; i < argc; ++i) {
         boden.eigene = boden.eigene || g_str_equal(argv[i], "--eigene");
         boden.ohneGl = boden.ohneGl || g_str_equal(argv[i], "--ohne-gl");
+        sandkasten = sandkasten || g_str_equal(argv[i], "--sandkasten");
     }
+    // Before the first view, which starts the first web process.
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), sandkasten);
     boden.erste = WEBKIT_WEB_VIEW(webkit_web_view_new());
     einstellen(&boden, GTK_WIDGET(boden.erste));
     g_signal_connect(fensterMit(boden.erste, 1320, 880), "destroy", G_CALLBACK(gtk_main_quit), NULL);

@@ -287,14 +287,17 @@ def sauberes_env(home):
     return env
 
 
-# The candidates: label and, for the floor's variants, the options of boden.
+# The candidates: label and, for the floor's variants, the options of boden. A and G are the shell.
+SHELLS = ("A", "G")
 KANDIDATEN = {
     "A": ("A Shell", None),
+    "G": ("G Shell, PHP ohne Einsperrung", None),
     "B": ("B Boden (verwandte Ansichten)", []),
     "C": ("C chromium --app", None),
     "D": ("D Boden, eigener Webprozess je Fenster", ["--eigene"]),
     "E": ("E eigener Webprozess, NEVER", ["--eigene", "--ohne-gl"]),
     "F": ("F Boden, Beschleunigung NEVER", ["--ohne-gl"]),
+    "H": ("H wie E, im Sandkasten von WebKit", ["--eigene", "--ohne-gl", "--sandkasten"]),
 }
 
 
@@ -359,9 +362,13 @@ class Lauf:
     def starten(self):
         """Starts the candidate; returns the seconds from exec until the load line of /admin/."""
         env = sauberes_env(self.home)
-        if self.name == "A":
+        if self.name in SHELLS:
             self.log = os.path.join(self.home, ".local/share/WettkampfHaus/daten/melden.log")
             testseiten_einrichten(os.path.join(self.home, ".local/share/WettkampfHaus/programm"))
+            if self.name == "G":
+                # The shell as it was before PHP got its narrow view (bubblewrap, Landlock): the setting switches it off.
+                with open(os.path.join(self.home, ".local/share/WettkampfHaus/einstellungen.ini"), "w") as datei:
+                    datei.write("php_einsperren=0\n")
             t0 = time.monotonic()
             shell = subprocess.Popen([self.o.programm], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
@@ -412,7 +419,7 @@ class Lauf:
             self.befehl = self.chromium_argumente("/turniere.php")
         else:
             self.bekannt = set(warten(lambda: sichtbare_fenster(pid=haupt), "Hauptfenster"))
-            self.befehl = self.shell_aktion() if self.name == "A" else ["kill", "-USR1", str(haupt)]
+            self.befehl = self.shell_aktion() if self.name in SHELLS else ["kill", "-USR1", str(haupt)]
         self.offen = []
         self.geladen = ladezeilen(self.log, "/turniere.php")
 
@@ -428,7 +435,7 @@ class Lauf:
         self.geladen += 1
         warten(lambda: ladezeilen(self.log, "/turniere.php") >= self.geladen, "load-Zeile für /turniere.php")
         zeit = time.monotonic() - t0
-        if self.name == "A":
+        if self.name in SHELLS:
             fenster = self.shell_hinweis_schliessen(self.haupt[0], self.bekannt)
         else:
             fenster = next(iter(warten(lambda: set(self.sichtbar()) - self.bekannt, "weiteres Fenster", takt=0.02)))
@@ -650,6 +657,8 @@ SKALA_KANDIDATEN = "AEC"
 # The goals for the shell, each read off the medians: key, label, what it is compared with, the bound.
 ZIELE = [
     ("start", "Start → /admin/ geladen", "E", 1.10),
+    ("start", "Start → /admin/ geladen, PHP eingesperrt", "G", 1.10),
+    ("start", "Start → /admin/ geladen, beide im Sandkasten von WebKit", "H", 1.10),
     ("leerlauf", "CPU im Leerlauf", "E", 1.0),
     ("je_offen", "Speicher je weiterem offenem Fenster", "C", 1.0),
     ("stetig_mem_ui_allein", "Zuwachs der Seiten nur des UI-Prozesses im stetigen Zustand (Fenster "
@@ -658,7 +667,7 @@ ZIELE = [
 ]
 
 # The ratio columns, where both candidates ran.
-VERHAELTNISSE = [("A", "B"), ("A", "E"), ("A", "C")]
+VERHAELTNISSE = [("A", "B"), ("A", "E"), ("A", "C"), ("A", "G"), ("A", "H"), ("H", "E")]
 
 
 def median(ergebnisse, name, schluessel):
@@ -770,8 +779,11 @@ def tabelle(ergebnisse, neu, optionen):
     ]
     nackt = statistics.median(neu["php_annahme"]) + statistics.median(neu["php_ende"])
     for schluessel, text in [("neustart", "Server::starten() bei laufendem Server (Netzwerk-Umschalter)"),
+                             ("neustart_offen", "  dasselbe, PHP ohne Einsperrung (php_einsperren=0)"),
                              ("stoppen", "Server::stoppen()"),
+                             ("stoppen_offen", "  dasselbe, PHP ohne Einsperrung"),
                              ("starten", "Server::starten() ohne laufenden Server"),
+                             ("starten_offen", "  dasselbe, PHP ohne Einsperrung"),
                              ("php_annahme", "php -S: exec bis Annahme (1-ms-Abfrage)"),
                              ("php_ende", "php -S: SIGTERM bis geerntet")]:
         wert = statistics.median(neu[schluessel])

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "server/server.h"
+#include "storage/einstellung.h"
 #include "storage/pfade.h"
 
 namespace {
@@ -76,17 +77,22 @@ int main(int argc, char** argv) {
     try {
         wh::Server server;
         for (int runde = 0; runde < runden; ++runde) {
-            server.starten();
-            auto t0 = Uhr::now();
-            server.starten();
-            ausgeben("neustart", ms(t0, Uhr::now()));
-            t0 = Uhr::now();
-            server.stoppen();
-            ausgeben("stoppen", ms(t0, Uhr::now()));
-            t0 = Uhr::now();
-            server.starten();
-            ausgeben("starten", ms(t0, Uhr::now()));
-            server.stoppen();
+            // The interpreter in its narrow view, then without it (the setting switches it off), side by side.
+            for (const bool einsperren : {true, false}) {
+                wh::Einstellung::setzen("php_einsperren", einsperren ? "1" : "0");
+                const std::string zusatz = einsperren ? "" : "_offen";
+                server.starten();
+                auto t0 = Uhr::now();
+                server.starten();
+                ausgeben(("neustart" + zusatz).c_str(), ms(t0, Uhr::now()));
+                t0 = Uhr::now();
+                server.stoppen();
+                ausgeben(("stoppen" + zusatz).c_str(), ms(t0, Uhr::now()));
+                t0 = Uhr::now();
+                server.starten();
+                ausgeben(("starten" + zusatz).c_str(), ms(t0, Uhr::now()));
+                server.stoppen();
+            }
             nacktesPhp(wh::Pfade::ressourcen(), wh::Pfade::programm());
         }
     } catch (const wh::ServerFehler& fehler) {

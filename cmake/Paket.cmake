@@ -88,7 +88,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 # are started or read at run time and are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # GdkPixbuf loads the SVG icons through librsvg's loader, which the library itself only recommends.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "php-cli, php-sqlite3, ca-certificates, librsvg2-common")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "php-cli, php-sqlite3, ca-certificates, bubblewrap, librsvg2-common")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 # Stripped, with the debug information in a package of its own (wettkampfhaus-dbgsym, by build id), as Debian's
 # dh_strip makes it: CPack splits the unstripped files, after the script has dropped the compiler's notes.

@@ -9,7 +9,9 @@
 
 namespace wh::plattform {
 
-// The platform as the program ships with it; `ressourcen` is the program's resource folder.
-std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet);
+// The platform as the program ships with it; `ressourcen` is the program's resource folder. With `sandkasten` the
+// web pages run in the web engine's own sandbox; without, where the machine cannot build one (no user namespaces),
+// as before: a sandbox that cannot start would leave every window without its page.
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet, bool sandkasten);
 
 }  // namespace wh::plattform

@@ -92,6 +92,7 @@ struct Kindplan {
     int melden = -1;
     bool eigeneGruppe = true;
     rlim_t hoechstensDateien = 0;
+    int abschottung = -1;
     pid_t eltern = -1;
     sigset_t maske{};  // the signal mask the program starts with
 };
@@ -141,6 +142,10 @@ struct Kindplan {
         // The guard reports the program's exec on this pipe, so it must survive the guard's own exec.
         ::fcntl(plan.melden, F_SETFD, 0);
     }
+    if (plan.abschottung >= 0 && (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                                  ::syscall(SYS_landlock_restrict_self, plan.abschottung, 0U) != 0)) {
+        scheitern(plan.melden);
+    }
     // The mask survives exec; the interpreter must see SIGTERM as the shell sends it, and the guard finds the
     // signals it waits for blocked, so none gets lost before it waits.
     ::sigprocmask(SIG_SETMASK, &plan.maske, nullptr);
@@ -179,6 +184,9 @@ std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler
     std::vector<std::string> waechterTexte;
     if (parameter.eigeneGruppe && !parameter.waechter.empty()) {
         waechterTexte = {parameter.waechter, std::to_string(melden.fd())};
+        if (parameter.huelle) {
+            waechterTexte.emplace_back("--huelle");
+        }
         waechterTexte.insert(waechterTexte.end(), argumentTexte.begin(), argumentTexte.end());
     }
     const std::vector<char*> waechterArgv = zeiger(waechterTexte);
@@ -205,6 +213,7 @@ std::optional<Prozess> Prozess::anlaufen(const Parameter& parameter, int& fehler
     plan.melden = melden.fd();
     plan.eigeneGruppe = parameter.eigeneGruppe;
     plan.hoechstensDateien = static_cast<rlim_t>(parameter.hoechstensDateien);
+    plan.abschottung = parameter.abschottung;
     plan.eltern = ::getpid();
     sigemptyset(&plan.maske);
     if (plan.waechter != nullptr) {

@@ -30,6 +30,13 @@ public:
         // that cannot be run fails the launch. Empty: the program leads the group itself, and only it hears of
         // the shell's death.
         std::string waechter;
+        // With a guard: the program is a launcher (bubblewrap) that runs the real program inside itself and reports
+        // that program's death by signal S as its own exit status 128 + S; the guard ends by that signal then, so
+        // the status reads as the real program's.
+        bool huelle = false;
+        // A Landlock ruleset that the child enforces on itself (with no_new_privs) before its exec, for it and all
+        // it starts; -1: none.
+        int abschottung = -1;
         // At most this many open files for the child (its soft limit, never raised); 0: the shell's own limit.
         std::size_t hoechstensDateien = 0;
     };

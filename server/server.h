@@ -116,6 +116,8 @@ private:
     Sperre sperre_;
     bool besitzer_ = false;
     std::uint64_t lauf_ = 0;
+    // Whether the starter log already says that the interpreter runs without its narrow view.
+    bool ohneEinsperrungGemeldet_ = false;
 };
 
 // Gathers the launch inputs now, in the order the contract asks for them: firewall state (only while sharing is

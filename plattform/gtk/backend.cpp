@@ -7,10 +7,11 @@
 
 namespace wh::plattform {
 
-std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet) {
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet, bool sandkasten) {
     gtk::Optionen optionen;
     optionen.identitaet = identitaet;
     optionen.ressourcen = ressourcen;
+    optionen.sandkasten = sandkasten;
     return gtk::erzeugen(std::move(optionen));
 }
 

@@ -19,6 +19,8 @@ struct Optionen {
     std::optional<std::string> proxy;
     // One process per user: a second launch reaches the running one instead of starting again.
     bool einzigeInstanz = true;
+    // The web processes in WebKit's sandbox (bubblewrap), which needs user namespaces.
+    bool sandkasten = true;
 };
 
 std::unique_ptr<Plattform> erzeugen(Optionen optionen = {});

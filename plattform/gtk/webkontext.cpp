@@ -56,6 +56,11 @@ void GtkPlattform::kontextEinrichten() {
 }
 
 void GtkPlattform::kontextVorbereiten(WebKitWebContext* kontext) {
+    // The web processes show only the shell's own server's pages, yet a hole in WebKit would otherwise be the
+    // user's whole account: they run in WebKit's own sandbox (bubblewrap), which holds no home folder. It must be
+    // switched on before the context's first web process exists, and every context is prepared before its first
+    // view.
+    webkit_web_context_set_sandbox_enabled(kontext, optionen_.sandkasten ? TRUE : FALSE);
     if (optionen_.proxy) {
         const char* ausnahmen[] = {"127.0.0.1", "localhost", "::1", nullptr};
         WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(optionen_.proxy->c_str(), ausnahmen);

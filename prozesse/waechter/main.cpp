@@ -1,4 +1,4 @@
-// The guard of the server's process group: `waechter MELDE_FD PROGRAMM [ARGUMENT …]`.
+// The guard of the server's process group: `waechter MELDE_FD [--huelle] PROGRAMM [ARGUMENT …]`.
 //
 // The shell starts it as the leader of a process group of its own, with SIGTERM and SIGCHLD blocked and the
 // shell's death delivered to it as SIGTERM. It runs PROGRAMM as its child in that group. PHP's workers
@@ -6,7 +6,10 @@
 // its own child; the guard turns that death, and every SIGTERM, into a SIGTERM to the whole group, followed by a
 // SIGCONT so that a stopped process ends too. It ends as the program ends and with the same status, so the shell
 // sees the interpreter's exit. A failed exec of the program is reported on MELDE_FD as the errno, as the shell's own
-// launch reports it; a successful one closes it.
+// launch reports it; a successful one closes it. With --huelle, PROGRAMM is a launcher (bubblewrap) that runs the
+// real program inside itself and reports that program's death by signal S as its exit status 128 + S (signals are
+// 1 to 64; PHP's own codes are 0, 1 and 255): the guard then ends by S, so the shell reads the same status as
+// without the launcher.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,10 +18,22 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
-[[noreturn]] void wachen(pid_t kind, const sigset_t& signale) {
+[[noreturn]] void durchSignalEnden(int signal) {
+    // End by the same signal, so the owner reads the same termination status as the program's.
+    ::signal(signal, SIG_DFL);
+    sigset_t nur;
+    sigemptyset(&nur);
+    sigaddset(&nur, signal);
+    ::sigprocmask(SIG_UNBLOCK, &nur, nullptr);
+    ::kill(::getpid(), signal);
+    ::_exit(127);
+}
+
+[[noreturn]] void wachen(pid_t kind, const sigset_t& signale, bool huelle) {
     bool weitergegeben = false;
     for (;;) {
         siginfo_t info{};
@@ -34,13 +49,10 @@ namespace {
             continue;
         }
         if (WIFSIGNALED(status)) {
-            // End by the same signal, so the owner reads the same termination status as the program's.
-            ::signal(WTERMSIG(status), SIG_DFL);
-            sigset_t nur;
-            sigemptyset(&nur);
-            sigaddset(&nur, WTERMSIG(status));
-            ::sigprocmask(SIG_UNBLOCK, &nur, nullptr);
-            ::kill(::getpid(), WTERMSIG(status));
+            durchSignalEnden(WTERMSIG(status));
+        }
+        if (huelle && WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) - 128 < NSIG) {
+            durchSignalEnden(WEXITSTATUS(status) - 128);
         }
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
     }
@@ -49,7 +61,9 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    const bool huelle = argc > 2 && std::string_view(argv[2]) == "--huelle";
+    char** programm = argv + (huelle ? 3 : 2);
+    if (argc < (huelle ? 4 : 3)) {
         return 127;
     }
     // The descriptor number that Prozess itself wrote; a wrong one fails at the first write.
@@ -82,11 +96,11 @@ int main(int argc, char** argv) {
         sigset_t keine;
         sigemptyset(&keine);
         ::sigprocmask(SIG_SETMASK, &keine, nullptr);
-        ::execve(argv[2], argv + 2, environ);
+        ::execve(programm[0], programm, environ);
         const int nummer = errno;
         [[maybe_unused]] const ssize_t n = ::write(meldeFd, &nummer, sizeof nummer);
         ::_exit(127);
     }
     ::close(meldeFd);
-    wachen(kind, signale);
+    wachen(kind, signale, huelle);
 }

@@ -81,8 +81,8 @@ TEST_F(Dialogtest, DieDateiauswahlGibtDerSeiteDieGewaehltenDateien) {
         const char* antwort;
     };
     const std::vector<Fall> faelle = {
-        {"datei", false, {"a.txt"}, "Öffnen", "[\"a.txt\"]"},
-        {"dateien", true, {"a.txt", "b.txt"}, "Öffnen", "[\"a.txt\",\"b.txt\"]"},
+        {"datei", false, {"a.txt"}, "Öffnen", "[\"a.txt=a\"]"},
+        {"dateien", true, {"a.txt", "b.txt"}, "Öffnen", "[\"a.txt=a\",\"b.txt=b\"]"},
         {"datei", false, {"b.txt"}, "Abbrechen", "null"},  // cancelled: the input stays without a choice
     };
     Browserfenster& f = oeffnen("/fixtures/dialoge.html");

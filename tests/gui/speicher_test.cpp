@@ -20,9 +20,25 @@ namespace {
 struct Webprozesse {
     int anzahl = 0;
     long pssKb = 0;
+    std::vector<pid_t> pids;
 };
 
-// The web processes among this process's children, and their PSS summed.
+// The parent of a process, 0 when it cannot be read.
+pid_t elternVon(pid_t pid) {
+    const std::string stat = dateiLesen("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const std::size_t klammer = stat.rfind(')');
+    if (klammer == std::string::npos) {
+        return 0;
+    }
+    std::istringstream rest(stat.substr(klammer + 2));
+    std::string zustand;
+    pid_t eltern = 0;
+    rest >> zustand >> eltern;
+    return eltern;
+}
+
+// The web processes among this process's descendants (WebKit's sandbox starts each through bubblewrap, whose two
+// processes stand between), and their PSS summed.
 Webprozesse webprozesse() {
     Webprozesse w;
     DIR* proc = opendir("/proc");
@@ -43,10 +59,14 @@ Webprozesse webprozesse() {
         std::string zustand;
         pid_t eltern = 0;
         rest >> zustand >> eltern;
+        for (int stufe = 0; stufe < 3 && eltern > 1 && eltern != getpid(); ++stufe) {
+            eltern = elternVon(eltern);
+        }
         if (eltern != getpid() || zustand == "Z") {
             continue;
         }
         ++w.anzahl;
+        w.pids.push_back(static_cast<pid_t>(std::stol(pid)));
         std::ifstream rollup("/proc/" + pid + "/smaps_rollup");
         std::string zeile;
         while (std::getline(rollup, zeile)) {
@@ -111,6 +131,27 @@ TEST_F(Speichertest, EinWeiteresFensterKostetEinenWebprozessUndBleibtUnterSeiner
 }
 
 using Freigabetest = GuiTest;
+
+using Sandkasten = GuiTest;
+
+// The web processes run in WebKit's sandbox: a mount namespace of their own, in which the home folder's files are
+// not there.
+TEST_F(Sandkasten, DerWebprozessSiehtDasHeimNicht) {
+    const std::string marke = std::string(g_get_home_dir()) + "/.wh-sandkasten-" + std::to_string(getpid());
+    dateiSchreiben(marke, "privat\n", 0600);
+    oeffnen("/admin/");
+    const Webprozesse w = webprozesse();
+    std::string eigener = std::filesystem::read_symlink("/proc/self/ns/mnt").string();
+    ASSERT_FALSE(w.pids.empty());
+    for (const pid_t pid : w.pids) {
+        std::error_code fehler;
+        const std::string wurzel = "/proc/" + std::to_string(pid) + "/root";
+        EXPECT_NE(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/mnt", fehler).string(), eigener);
+        EXPECT_FALSE(existiert(wurzel + marke)) << "the web process " << pid << " sees " << marke;
+        EXPECT_TRUE(existiert(wurzel + "/usr/lib")) << "the view is readable from here";
+    }
+    std::filesystem::remove(marke);
+}
 
 TEST_F(Freigabetest, DieVerborgeneStartansichtGehtMitDerErstenSeite) {
     ASSERT_EQ(webansichten(), 0);

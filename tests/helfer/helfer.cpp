@@ -153,10 +153,11 @@ std::vector<pid_t> prozesseMit(const std::string& teil) {
         if (pid == ::getpid() || !prozessLebt(pid)) {
             continue;
         }
-        // The guard that leads a server's process group carries the interpreter's arguments too; it is not one of
-        // the processes that serve.
+        // The guard that leads a server's process group carries the interpreter's arguments too, and so does
+        // bubblewrap, which builds the interpreter's view of the machine; neither is one of the processes that serve.
         std::error_code fehler;
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", fehler).filename() == "waechter") {
+        const auto programm = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", fehler).filename();
+        if (programm == "waechter" || programm == "bwrap") {
             continue;
         }
         const auto zeile = dateiLesen("/proc/" + std::to_string(pid) + "/cmdline");
@@ -264,12 +265,14 @@ std::string echtesPhp() {
 void Ressourcen::anlegen(const std::string& ordner, Php php) {
     fs::create_directories(ordner + "/php");
     fs::create_directories(ordner + "/laufzeit");
+    // Links to the files themselves: the interpreter's view of the machine holds this resource folder, not the
+    // build tree's.
     if (php == Php::Echt) {
-        fs::create_symlink(echtesPhp(), ordner + "/php/php");
+        fs::create_symlink(fs::canonical(echtesPhp()), ordner + "/php/php");
     }
     const std::string ini = std::string(WH_TEST_RESSOURCEN) + "/php/php.ini";
     dateiSchreiben(ordner + "/php/php.ini", dateiLesen(ini).value_or(""));
-    fs::create_symlink(std::string(WH_TEST_RESSOURCEN) + "/php/cacert.pem", ordner + "/php/cacert.pem");
+    fs::create_symlink(fs::canonical(std::string(WH_TEST_RESSOURCEN) + "/php/cacert.pem"), ordner + "/php/cacert.pem");
     dateiSchreiben(ordner + "/laufzeit/router.php", "<?php\necho 'ok';\n");
 }
 

@@ -437,6 +437,9 @@ Sitzung::Sitzung(bool mitBeobachter, const std::string& bildschirm) {
         return;
     }
     anzeige_ = ":" + *nummer;
+    // Before the bus: the services it starts (the accessibility bus, whose socket is named after the display) belong
+    // to this session's display, not to the display of whatever started the test.
+    anzeigeVariable_ = std::make_unique<Umgebung>("DISPLAY", anzeige_);
     busDienst_ = std::make_unique<Dienst>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}, 3);
     const auto adresse = busDienst_->meldung(30s);
@@ -445,7 +448,6 @@ Sitzung::Sitzung(bool mitBeobachter, const std::string& bildschirm) {
         return;
     }
     bus_ = *adresse;
-    anzeigeVariable_ = std::make_unique<Umgebung>("DISPLAY", anzeige_);
     busVariable_ = std::make_unique<Umgebung>("DBUS_SESSION_BUS_ADDRESS", bus_);
 
     const std::string wmLog = protokolle_ / "openbox.log";

@@ -188,13 +188,23 @@ TEST_F(ServerTest, Fehler4KeineAntwort) {
     const auto leiter = prozesse();
     ASSERT_EQ(leiter.size(), 1u);
     const pid_t gruppe = ::getpgid(leiter[0]);
-    EXPECT_EQ(test::prozesseDerGruppe(gruppe).size(), 3u) << "the guard, the stand-in and its sleep";
+    // bubblewrap's two processes (the one that built the view and the first process inside it) are in the group too.
+    std::size_t ohneBwrap = 0;
+    for (const pid_t pid : test::prozesseDerGruppe(gruppe)) {
+        std::error_code fehler;
+        ohneBwrap +=
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", fehler).filename() != "bwrap";
+    }
+    EXPECT_EQ(ohneBwrap, 3u) << "the guard, the stand-in and its sleep";
     server.stoppen();
     EXPECT_TRUE(test::prozesseDerGruppe(gruppe).empty());
 }
 
 TEST_F(ServerTest, StartVomSystemVerweigert) {
-    // Executable but no program: the kernel refuses it, and the system's own error is passed on.
+    // Executable but no program: the kernel refuses it, and the system's own error is passed on. That holds where the
+    // shell starts the interpreter itself; inside its view, bubblewrap starts it, and a refusal there ends the server
+    // at once (error 3).
+    Einstellung::setzen("php_einsperren", "0");
     test::Ressourcen::ersatzPhp(ordner / "res", "");
     test::dateiSchreiben(ordner / "res/php/php", "kein Programm\n", 0755);
     Server server;
