@@ -181,7 +181,18 @@ void Browserfenster::navigationBeendet(const std::string& seitentitel) {
 }
 
 void Browserfenster::webProzessBeendet() {
-    fenster_->neuLaden();
+    // A page whose end the user asked for comes back at once. One that ended without being asked waits a moment:
+    // at the end of the desktop session every process of the session hears SIGTERM, the shell perhaps last, and
+    // WebKit aborts the shell when the helper of a web process started in between is ended while it still waits for
+    // it. The shell's own SIGTERM comes within that moment and ends it cleanly.
+    if (std::exchange(prozessEndeGewuenscht_, false)) {
+        fenster_->neuLaden();
+        return;
+    }
+    neuLadenNachEnde_ = plattform_.wiederholen(neuLadenNachProzessende, [this] {
+        neuLadenNachEnde_.reset();
+        fenster_->neuLaden();
+    });
 }
 
 void Browserfenster::webProzessReagiertNicht() {
@@ -195,6 +206,7 @@ void Browserfenster::webProzessReagiertNicht() {
         }
         reagiertNichtOffen_ = false;
         if (reagiertNichtNeuLaden(a)) {
+            prozessEndeGewuenscht_ = true;
             fenster_->webProzessBeenden();
         }
     });

@@ -1,6 +1,7 @@
 // One window of the shell: a platform window whose content is a web view showing a page of the local server.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,9 @@
 namespace wh {
 
 class Browserfenster;
+
+// How long a page whose web process ended without being asked waits before it loads anew.
+inline constexpr std::chrono::milliseconds neuLadenNachProzessende{1000};
 
 // Who owns the windows that pages open.
 class Fensterbesitzer {
@@ -120,6 +124,10 @@ private:
     bool eigeneSeite_ = false;
     // The question about a hung page waits for its answer; the page is not asked about twice.
     bool reagiertNichtOffen_ = false;
+    // The user asked for the end of the page's web process ("Neu laden" on a hung page).
+    bool prozessEndeGewuenscht_ = false;
+    // The reload of a page whose web process ended without being asked, while it waits.
+    std::unique_ptr<plattform::Beobachtung> neuLadenNachEnde_;
     std::map<plattform::DownloadKennung, std::string> downloadZiele_;
     std::set<plattform::DownloadKennung> laufendeDownloads_;
     bool geschlossen_ = false;

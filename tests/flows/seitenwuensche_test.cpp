@@ -109,6 +109,22 @@ TEST_F(Seitenwuensche, EineHaengendeSeiteWirdEinmalGefragtUndAufWunschNeuGeladen
     ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, knopf(1)));
     p.spaeterAusfuehren();
     EXPECT_EQ(haupt->prozessBeendetZahl, 1);
+    const int geladen = haupt->neuLadenZahl;
+    haupt->delegate->webProzessBeendet();
+    EXPECT_EQ(haupt->neuLadenZahl, geladen + 1) << "the end the user asked for reloads at once";
+}
+
+// A web process that ends by itself (a crash, or the session's end reaching WebKit's processes before the shell)
+// is loaded anew only after a pause, so that no new web process starts while the session ends.
+TEST_F(Seitenwuensche, EinSelbstBeendeterWebprozessWirdNachEinerPauseNeuGeladen) {
+    const int geladen = haupt->neuLadenZahl;
+    haupt->delegate->webProzessBeendet();
+    p.spaeterAusfuehren();
+    EXPECT_EQ(haupt->neuLadenZahl, geladen) << "not at once";
+    p.taktAusloesen();
+    EXPECT_EQ(haupt->neuLadenZahl, geladen + 1);
+    p.taktAusloesen();
+    EXPECT_EQ(haupt->neuLadenZahl, geladen + 1) << "once";
 }
 
 }  // namespace
