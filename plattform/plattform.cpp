@@ -187,30 +187,41 @@ void Hakenzeile::zustandSetzen(bool an) {
     zustandZeigen();
 }
 
+namespace {
+
+// Bytes of a character beyond ASCII are never below 0x80, so an offset found here always begins a character.
+bool buchstabe(char c) {
+    return static_cast<unsigned char>(c) < 0x80 && std::isalnum(c) != 0;
+}
+
+// The letter of `titel` for its access key that no title before it took (`vergeben`, in lower case): first a
+// word's first letter, then a capital inside a name ("WettkampfHaus"), then any letter.
+std::optional<std::size_t> zugriffstaste(const std::string& titel, const std::string& vergeben) {
+    const auto rang = [&titel](std::size_t i) {
+        if (i == 0 || (static_cast<unsigned char>(titel[i - 1]) < 0x80 && !buchstabe(titel[i - 1]))) {
+            return 0;
+        }
+        return std::isupper(titel[i]) != 0 && std::islower(titel[i - 1]) != 0 ? 1 : 2;
+    };
+    for (int gesucht = 0; gesucht <= 2; ++gesucht) {
+        for (std::size_t i = 0; i < titel.size(); ++i) {
+            const char c = titel[i];
+            if (buchstabe(c) && vergeben.find(static_cast<char>(std::tolower(c))) == std::string::npos &&
+                rang(i) == gesucht) {
+                return i;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::optional<std::size_t>> zugriffstasten(const std::vector<std::string>& titel) {
     std::vector<std::optional<std::size_t>> stellen;
     std::string vergeben;
-    // Bytes of a character beyond ASCII are never below 0x80, so an offset found here always begins a character.
-    const auto buchstabe = [](char c) { return static_cast<unsigned char>(c) < 0x80 && std::isalnum(c) != 0; };
-    const auto frei = [&](char c) {
-        return buchstabe(c) && vergeben.find(static_cast<char>(std::tolower(c))) == std::string::npos;
-    };
     for (const std::string& t : titel) {
-        // First a word's first letter, then a capital inside a name ("WettkampfHaus"), then any letter.
-        const auto rang = [&t, &buchstabe](std::size_t i) {
-            if (i == 0 || (static_cast<unsigned char>(t[i - 1]) < 0x80 && !buchstabe(t[i - 1]))) {
-                return 0;
-            }
-            return std::isupper(t[i]) != 0 && std::islower(t[i - 1]) != 0 ? 1 : 2;
-        };
-        std::optional<std::size_t> stelle;
-        for (int gesucht = 0; gesucht <= 2 && !stelle; ++gesucht) {
-            for (std::size_t i = 0; i < t.size() && !stelle; ++i) {
-                if (frei(t[i]) && rang(i) == gesucht) {
-                    stelle = i;
-                }
-            }
-        }
+        const std::optional<std::size_t> stelle = zugriffstaste(t, vergeben);
         if (stelle) {
             vergeben += static_cast<char>(std::tolower(t[*stelle]));
         }

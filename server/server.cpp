@@ -67,6 +67,41 @@ bool ausfuehrbar(const std::string& pfad) {
     return ::stat(pfad.c_str(), &angaben) == 0 && S_ISREG(angaben.st_mode) && ::access(pfad.c_str(), X_OK) == 0;
 }
 
+// Puts the interpreter of `parameter` into its view of the machine where it can be and the setting allows it;
+// answers the Landlock ruleset that the launch's child enforces, which must stay open until the launch. Why it
+// runs without the view goes to the log once per server (`gemeldet`).
+Deskriptor einsperren(Prozess::Parameter& parameter, bool& gemeldet) {
+    // The interpreter sees the launch contract as it stands, inside a narrow view of the machine: a hole in the web
+    // application reaches the data folder, not the rest of the account. The view only hides; where the machine
+    // cannot build it, the server runs as before, and the log says so once.
+    Deskriptor abschottung;
+    std::optional<std::string> ohneEinsperrung;
+    if (Einstellung::lesen("php_einsperren", "1") == "0") {
+        ohneEinsperrung = "PHP läuft ohne Einsperrung (Einstellung php_einsperren=0).";
+    } else if (const std::optional<std::string>& grund = einsperrungUnmoeglich()) {
+        ohneEinsperrung = "PHP läuft ohne Einsperrung: " + *grund;
+    } else {
+        const char* home = std::getenv("HOME");
+        const char* laufzeit = std::getenv("XDG_RUNTIME_DIR");
+        std::vector<std::string> huelle =
+            sichtArgumente(sichtplanFuer(Pfade::daten(), Pfade::ressourcen(), Pfade::programm(),
+                                         home != nullptr ? std::optional<std::string>(home) : std::nullopt,
+                                         laufzeit != nullptr ? std::optional<std::string>(laufzeit) : std::nullopt));
+        huelle.push_back(parameter.programm);
+        huelle.insert(huelle.end(), parameter.argumente.begin(), parameter.argumente.end());
+        parameter.programm = bwrap();
+        parameter.argumente = std::move(huelle);
+        parameter.huelle = true;
+        abschottung = abstraktAbschotten();
+        parameter.abschottung = abschottung.fd();
+    }
+    if (ohneEinsperrung && !gemeldet) {
+        log(*ohneEinsperrung);
+    }
+    gemeldet = gemeldet || ohneEinsperrung.has_value();
+    return abschottung;
+}
+
 }  // namespace
 
 bool portBelegt(std::uint16_t port) {
@@ -237,34 +272,7 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
         ::fcntl(enden[1], F_SETPIPE_SZ, 1 << 20);
         parameter.ausgabe = enden[1];
     }
-    // The interpreter sees the launch contract as it stands, inside a narrow view of the machine: a hole in the web
-    // application reaches the data folder, not the rest of the account. The view only hides; where the machine
-    // cannot build it, the server runs as before, and the log says so once.
-    Deskriptor abschottung;
-    std::optional<std::string> ohneEinsperrung;
-    if (Einstellung::lesen("php_einsperren", "1") == "0") {
-        ohneEinsperrung = "PHP läuft ohne Einsperrung (Einstellung php_einsperren=0).";
-    } else if (const std::optional<std::string>& grund = einsperrungUnmoeglich()) {
-        ohneEinsperrung = "PHP läuft ohne Einsperrung: " + *grund;
-    } else {
-        const char* home = std::getenv("HOME");
-        const char* laufzeit = std::getenv("XDG_RUNTIME_DIR");
-        std::vector<std::string> huelle =
-            sichtArgumente(sichtplanFuer(Pfade::daten(), Pfade::ressourcen(), Pfade::programm(),
-                                         home != nullptr ? std::optional<std::string>(home) : std::nullopt,
-                                         laufzeit != nullptr ? std::optional<std::string>(laufzeit) : std::nullopt));
-        huelle.push_back(php);
-        huelle.insert(huelle.end(), parameter.argumente.begin(), parameter.argumente.end());
-        parameter.programm = bwrap();
-        parameter.argumente = std::move(huelle);
-        parameter.huelle = true;
-        abschottung = abstraktAbschotten();
-        parameter.abschottung = abschottung.fd();
-    }
-    if (ohneEinsperrung && !ohneEinsperrungGemeldet_) {
-        log(*ohneEinsperrung);
-    }
-    ohneEinsperrungGemeldet_ = ohneEinsperrungGemeldet_ || ohneEinsperrung.has_value();
+    const Deskriptor abschottung = einsperren(parameter, ohneEinsperrungGemeldet_);
 
     schreibfehler_.clear();
     if (!log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port))) {
