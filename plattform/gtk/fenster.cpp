@@ -50,8 +50,10 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     gtk_widget_show(ueberlagerung);
     GtkWidget* inhalt = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(inhalt), ueberlagerung, TRUE, TRUE, 0);
+    // Shown from the start: without a row it takes no room, and each row that comes shows in it.
     rohbau.downloadleiste = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(inhalt), rohbau.downloadleiste, FALSE, FALSE, 0);
+    gtk_widget_show(rohbau.downloadleiste);
     gtk_container_add(GTK_CONTAINER(fenster), inhalt);
     gtk_widget_show(ansicht);
     gtk_widget_show(inhalt);
