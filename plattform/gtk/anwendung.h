@@ -72,6 +72,8 @@ private:
     void blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
     void dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     void registrieren();
+    // The shell's window that stands highest: one in full screen, else the key window; nullptr when none shows.
+    GtkWindow* oberstesFenster();
     void kontextEinrichten();
     void kontextVorbereiten(WebKitWebContext* kontext);
     WebKitWebContext* spurloserKontext();

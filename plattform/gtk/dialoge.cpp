@@ -1,4 +1,6 @@
 // Alerts and the open panel: application-modal with a loop of their own, or as a sheet that blocks one window.
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -50,6 +52,25 @@ void eingabeFiltern(GdkEvent* ereignis, gpointer plattform) noexcept {
         }
         gtk_main_do_event(ereignis);
     });
+}
+
+// On X11 an application-modal alert is made a transient of the shell's window that stands highest (one in full
+// screen, else the key window) by WM_TRANSIENT_FOR alone, so that the window manager stacks it above that window,
+// full screen included, and gives it the focus; without that hint openbox stacks it below a full-screen window while
+// it takes the keyboard. GTK's own parent would also put the alert into that window's window group, where the grab
+// of a sheet rules, and the alert must stay in the default group, whose grab holds every window. A transient of the
+// whole application (the root window as its parent) does not raise it above a full-screen window under openbox.
+void ueberFenster(GtkWidget* dialog, GtkWindow* oben) {
+    gtk_widget_realize(dialog);
+    GdkWindow* fenster = gtk_widget_get_window(dialog);
+    GdkWindow* eltern = oben != nullptr ? gtk_widget_get_window(GTK_WIDGET(oben)) : nullptr;
+    if (fenster == nullptr || eltern == nullptr || !GDK_IS_X11_WINDOW(fenster) || !GDK_IS_X11_WINDOW(eltern)) {
+        return;
+    }
+    const gulong xid = GDK_WINDOW_XID(eltern);
+    gdk_property_change(fenster, gdk_atom_intern_static_string("WM_TRANSIENT_FOR"),
+                        gdk_atom_intern_static_string("WINDOW"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(&xid), 1);
 }
 
 }  // namespace
@@ -121,6 +142,17 @@ AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort) {
     return ergebnis;
 }
 
+GtkWindow* GtkPlattform::oberstesFenster() {
+    for (GtkFenster* f : fenster_) {
+        if (f->sichtbar() && f->vollbild()) {
+            return f->fenster();
+        }
+    }
+    Fenster* schluessel = schluesselFenster();
+    GtkFenster* gtk = schluessel != nullptr ? alsGtk(*schluessel) : nullptr;
+    return gtk != nullptr ? gtk->fenster() : nullptr;
+}
+
 AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     if (beendet_) {
         return {};
@@ -129,6 +161,7 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     // No parent and the default window group: the alert blocks every window of the application; the windows
     // that show a sheet are in groups of their own and are held by the input filter.
     Alarmdialog teile = alarmdialogBauen(alarm, nullptr, optionen_.identitaet.name);
+    ueberFenster(teile.dialog, oberstesFenster());
     if (!eingabeGefiltert_) {
         gdk_event_handler_set(eingabeFiltern, this, nullptr);
         eingabeGefiltert_ = true;

@@ -69,6 +69,7 @@ public:
     void blattOeffnen(GtkWidget* dialog, std::function<std::function<void()>(int)> ende);
     void downloadBegonnen(WebKitDownload* download);
     void vollbildUmschalten();
+    bool vollbild() const { return vollbild_; }
     void miniaturisieren();
     // "Ausblenden" minimises the windows; activating the application brings back those it minimised.
     void ausblenden();
