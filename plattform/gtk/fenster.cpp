@@ -80,6 +80,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(fenster, "notify::is-active", G_CALLBACK(beiAktiv), this);
     g_signal_connect(fenster, "notify::title", G_CALLBACK(beiFenstertitel), this);
     g_signal_connect(fenster, "notify::visible", G_CALLBACK(beiFenstertitel), this);
+    g_signal_connect(fenster, "notify::visible", G_CALLBACK(beiSichtbarkeit), this);
     g_signal_connect(fenster, "window-state-event", G_CALLBACK(beiFensterzustand), this);
     g_signal_connect(fenster, "map-event", G_CALLBACK(beiAbbildung), this);
     g_signal_connect(ansicht, "load-changed", G_CALLBACK(beiLaden), this);
@@ -237,6 +238,10 @@ void GtkFenster::beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) noexcep
     geschuetzt("notify::title", [&] { static_cast<GtkFenster*>(selbst)->plattform_.fensterlisteGeaendert(); });
 }
 
+void GtkFenster::beiSichtbarkeit(GObject*, GParamSpec*, gpointer selbst) noexcept {
+    geschuetzt("notify::visible", [&] { static_cast<GtkFenster*>(selbst)->plattform_.vollbildPruefen(); });
+}
+
 gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) noexcept {
     return geschuetzt("window-state-event", FALSE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
@@ -246,6 +251,7 @@ gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis
             gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(f->fenster()), vollbild ? FALSE : TRUE);
         }
         f->vollbild_ = vollbild;
+        f->plattform_.vollbildPruefen();
         return FALSE;
     });
 }

@@ -107,6 +107,7 @@ private:
     static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
     static void beiAktiv(GObject*, GParamSpec*, gpointer selbst) noexcept;
     static void beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    static void beiSichtbarkeit(GObject*, GParamSpec*, gpointer selbst) noexcept;
     static gboolean beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) noexcept;
     static void beiLaden(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) noexcept;
     static gboolean beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) noexcept;
