@@ -115,6 +115,7 @@ bool Starter::sollBeenden() {
 }
 
 void Starter::wirdBeendet() {
+    endet_ = true;
     // A download left to run to the end of the process would leave its partial file behind, under its own name.
     for (Browserfenster* fenster : alleFenster()) {
         for (const std::string& ziel : fenster->downloadsAbbrechen()) {
@@ -126,6 +127,17 @@ void Starter::wirdBeendet() {
 
 void Starter::aufnehmen(std::unique_ptr<Browserfenster> fenster) {
     weitereFenster.push_back(std::move(fenster));
+}
+
+void Starter::fensterGeschlossen() {
+    // What shows once the close is done is known from the event loop: a command may replace the window at once
+    // (the network switch), and a quit chosen in the close question runs before this.
+    std::weak_ptr<bool> lebt = lebt_;
+    plattform_.spaeter([this, lebt] {
+        if (!lebt.expired() && !endet_) {
+            weiterlaufenMelden();
+        }
+    });
 }
 
 // ---- Supervision -------------------------------------------------------------------------------------------
@@ -334,15 +346,6 @@ bool Starter::schliessenFragen() {
                 fragenMenue->zustandSetzen(false);
             }
         }
-    }
-    if (wahl == Schliessen::Leiste) {
-        // The window closes after this answer; what shows then is known from the event loop.
-        std::weak_ptr<bool> lebt = lebt_;
-        plattform_.spaeter([this, lebt] {
-            if (!lebt.expired()) {
-                weiterlaufenMelden();
-            }
-        });
     }
     if (wahl == Schliessen::Beenden) {
         if (!sollBeenden()) {

@@ -143,6 +143,9 @@ void Browserfenster::wirdGeschlossen() {
         fenster_->laden("about:blank", 0);
     }
     freigabeVormerken();
+    if (umfeld_->besitzer != nullptr) {
+        umfeld_->besitzer->fensterGeschlossen();
+    }
 }
 
 void Browserfenster::freigabeVormerken() {

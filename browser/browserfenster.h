@@ -23,6 +23,8 @@ class Fensterbesitzer {
 public:
     virtual ~Fensterbesitzer() = default;
     virtual void aufnehmen(std::unique_ptr<Browserfenster> fenster) = 0;
+    // One of the windows of the run has closed (it is hidden now), however it came about.
+    virtual void fensterGeschlossen() {}
 };
 
 // What the windows of one run share: the platform that builds them, the owner of the windows that pages open,
