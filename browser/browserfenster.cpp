@@ -178,19 +178,23 @@ void Browserfenster::freigeben() {
 }
 
 void Browserfenster::navigationBeendet(const std::string& seitentitel) {
+    // A page that finishes a load answers again: when it hangs once more, it is asked about at once.
+    gewartet_.reset();
     if (!seitentitel.empty()) {
         fenster_->titelSetzen(seitentitel);
     }
 }
 
 void Browserfenster::webProzessBeendet() {
+    gewartet_.reset();
     fenster_->neuLaden();
 }
 
 void Browserfenster::webProzessReagiertNicht() {
-    if (std::exchange(reagiertNichtOffen_, true)) {
+    if (!reagiertNichtFragen(reagiertNichtOffen_, gewartet_, plattform_.jetzt())) {
         return;
     }
+    reagiertNichtOffen_ = true;
     std::weak_ptr<bool> lebt = lebt_;
     plattform_.alarmAlsBlatt(*fenster_, reagiertNichtDialog(), [this, lebt](const plattform::AlarmAntwort& a) {
         if (lebt.expired()) {
@@ -198,7 +202,10 @@ void Browserfenster::webProzessReagiertNicht() {
         }
         reagiertNichtOffen_ = false;
         if (reagiertNichtNeuLaden(a)) {
+            gewartet_.reset();
             fenster_->webProzessBeenden();
+        } else {
+            gewartet_ = plattform_.jetzt();
         }
     });
 }

@@ -1,6 +1,7 @@
 // One window of the shell: a platform window whose content is a web view showing a page of the local server.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,6 +123,8 @@ private:
     bool eigeneSeite_ = false;
     // The question about a hung page waits for its answer; the page is not asked about twice.
     bool reagiertNichtOffen_ = false;
+    // When the user last chose to wait for the hung page; cleared once it answers again or was reloaded.
+    std::optional<std::chrono::steady_clock::time_point> gewartet_;
     std::map<plattform::DownloadKennung, std::string> downloadZiele_;
     std::set<plattform::DownloadKennung> laufendeDownloads_;
     bool geschlossen_ = false;

@@ -94,6 +94,8 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(ansicht, "close", G_CALLBACK(beiSeitenschluss), this);
     g_signal_connect(ansicht, "drag-data-received", G_CALLBACK(beiAbwurfdaten), this);
     g_signal_connect(ansicht, "notify::is-web-process-responsive", G_CALLBACK(beiReaktion), this);
+    g_signal_connect(ansicht, "key-press-event", G_CALLBACK(beiEingabe), this);
+    g_signal_connect(ansicht, "button-press-event", G_CALLBACK(beiEingabe), this);
     browserEinrichten();
 }
 

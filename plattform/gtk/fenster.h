@@ -124,6 +124,7 @@ private:
     static void beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* daten, guint, guint,
                                gpointer selbst) noexcept;
     static void beiReaktion(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    static gboolean beiEingabe(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
     // Sets the size the window opens at on `monitor`, with `zusatz` for its frame and menu bar; answers it.
     static Rahmen groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
                                 Rahmen zusatz, int leiste);
