@@ -59,6 +59,7 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     gtk_widget_show(inhalt);
     // Realizing builds the window's menu bar and its resources now, not when the window is first shown.
     gtk_widget_realize(rohbau.fenster.get());
+    maximiertWennZuGross(fenster, inhalt, parameter.rahmen);
     return rohbau;
 }
 

@@ -129,6 +129,9 @@ private:
     static Rahmen groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
                                 Rahmen zusatz, int leiste);
     void platzieren();
+    // On Wayland, a window whose wanted content `wunsch` does not fit its monitor with `fenster`'s frame around
+    // `inhalt` opens maximised.
+    static void maximiertWennZuGross(GtkWindow* fenster, GtkWidget* inhalt, Rahmen wunsch);
     static gboolean beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst) noexcept;
     static gboolean beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst) noexcept;
     static gboolean beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst) noexcept;
