@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "plattform/ansicht.h"
 #include "plattform/gtk/anwendung.h"
@@ -195,6 +196,11 @@ void GtkFenster::suchleisteBauen() {
     gtk_label_set_width_chars(GTK_LABEL(trefferanzeige_), 12);
     GtkWidget* zu = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_button_set_relief(GTK_BUTTON(zu), GTK_RELIEF_NONE);
+    // A screen reader would name them by their icons, in English; the tool tips say the same.
+    for (const auto& [teil, name] : {std::pair{suchfeld_, "Suchen"}, std::pair{zu, "Suchleiste schließen"}}) {
+        atk_object_set_name(gtk_widget_get_accessible(teil), name);
+        gtk_widget_set_tooltip_text(teil, name);
+    }
     gtk_box_pack_start(GTK_BOX(zeile), suchfeld_, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(zeile), trefferanzeige_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(zeile), zu, FALSE, FALSE, 0);

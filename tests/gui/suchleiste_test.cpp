@@ -65,6 +65,14 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     plattform().gtk().zeileAusloesen(plattform::StandardAktion::Suchen);
     GtkWidget* feld = gtk_window_get_focus(g.fenster());
     ASSERT_TRUE(GTK_IS_SEARCH_ENTRY(feld));
+    // The field and the close button, as a screen reader names them and their tool tips say.
+    GtkWidget* zu = widgetFinden(gtk_widget_get_parent(feld), GTK_TYPE_BUTTON);
+    ASSERT_NE(zu, nullptr);
+    for (const auto& [teil, name] : {std::pair{feld, "Suchen"}, std::pair{zu, "Suchleiste schließen"}}) {
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(teil)), name);
+        plattform::gtk::Text tipp(gtk_widget_get_tooltip_text(teil));
+        EXPECT_STREQ(tipp.get(), name);
+    }
 
     gtk_entry_set_text(GTK_ENTRY(feld), "apfel");
     ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "3 Treffer"; })) << g.trefferanzeige();
