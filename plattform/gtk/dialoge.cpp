@@ -75,6 +75,18 @@ void ueberFenster(GtkWidget* dialog, GtkWindow* oben) {
 
 }  // namespace
 
+void alsDialog(GtkWidget* dialog, bool groesseAenderbar) {
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_widget_realize(dialog);
+    if (GdkWindow* fenster = gtk_widget_get_window(dialog)) {
+        gdk_window_set_functions(fenster, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE |
+                                                                     (groesseAenderbar ? GDK_FUNC_RESIZE : 0)));
+        // The buttons go with the frame's decorations: some window managers keep them for the functions alone.
+        gdk_window_set_decorations(fenster, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                                         (groesseAenderbar ? GDK_DECOR_RESIZEH : 0)));
+    }
+}
+
 Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::string& titel) {
     Alarmdialog teile;
     teile.dialog = gtk_message_dialog_new(eltern, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, nullptr);
@@ -121,6 +133,7 @@ Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::s
     if (!alarm.knoepfe.empty()) {
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), ersterKnopf);
     }
+    alsDialog(teile.dialog, false);
     if (teile.textfeld != nullptr) {
         gtk_widget_grab_focus(teile.textfeld);
     } else if (GtkWidget* erster = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ersterKnopf)) {
@@ -233,6 +246,7 @@ void GtkPlattform::dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::funct
     gtk_file_chooser_set_select_multiple(waehler, mehrere);
     gtk_file_chooser_set_local_only(waehler, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    alsDialog(dialog, true);
     ziel->blattOeffnen(dialog, [waehler, fertig = std::move(fertig)](int antwort) -> std::function<void()> {
         Dateiwahl wahl;
         if (antwort == GTK_RESPONSE_ACCEPT) {

@@ -221,6 +221,34 @@ std::vector<std::string> stapel() {
     return fenster;
 }
 
+// Whether the window asks the window manager for buttons to minimise or maximise it, or for those functions, in its
+// Motif hints (flags, functions, decorations, …), which window managers read for a window's frame: a dialog has
+// none of them. Openbox keeps offering a dialog's minimise and full screen in its menu whatever the hints say.
+bool wieEinFenster(const std::string& fenster) {
+    const auto e = befehl({"xprop", "-id", fenster, "_MOTIF_WM_HINTS"});
+    const auto gleich = e ? e->ausgabe.find('=') : std::string::npos;
+    if (gleich == std::string::npos) {
+        return true;
+    }
+    std::vector<unsigned long> werte;
+    std::istringstream teile(e->ausgabe.substr(gleich + 1));
+    for (std::string teil; std::getline(teile, teil, ',');) {
+        werte.push_back(std::stoul(teil, nullptr, 16));
+    }
+    constexpr unsigned long funktionen = 0x1;
+    constexpr unsigned long dekoration = 0x2;
+    constexpr unsigned long alles = 0x1;
+    constexpr unsigned long minimieren = 0x8;   // MWM_FUNC_MINIMIZE
+    constexpr unsigned long maximieren = 0x10;  // MWM_FUNC_MAXIMIZE
+    constexpr unsigned long knopfMinimieren = 0x20;
+    constexpr unsigned long knopfMaximieren = 0x40;
+    if (werte.size() < 3 || (werte[0] & (funktionen | dekoration)) != (funktionen | dekoration)) {
+        return true;
+    }
+    return (werte[1] & (alles | minimieren | maximieren)) != 0 ||
+           (werte[2] & (alles | knopfMinimieren | knopfMaximieren)) != 0;
+}
+
 std::string aktivesFenster() {
     const auto e = befehl({"xdotool", "getactivewindow"});
     return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0 ? e->ausgabe.substr(0, e->ausgabe.find('\n'))
@@ -263,6 +291,7 @@ TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
     ASSERT_TRUE(zweites) << programm->ausgabe();
     const auto notiz = neuerAlarm();
     ASSERT_TRUE(notiz) << programm->ausgabe();
+    EXPECT_FALSE(wieEinFenster(*notiz)) << "die Notiz als Blatt";
     ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
     ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
     ASSERT_TRUE(tastenDruecken(*zweites, "F11"));
@@ -293,6 +322,7 @@ TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
     EXPECT_TRUE(warten([&] { return darueber(*alarm, *zweites) && aktivesFenster() == *alarm; }, grenze, 50ms))
         << "Stapel " << ::testing::PrintToString(stapel()) << ", Vollbild " << *zweites << ", Alarm " << *alarm
         << ", aktiv " << aktivesFenster();
+    EXPECT_FALSE(wieEinFenster(*alarm));
     fensterFoto("root", std::string("alarm-ueber-vollbild-") + GetParam().name);
 
     // Escape keeps the window and the program.
