@@ -133,6 +133,14 @@ Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::s
     if (!alarm.knoepfe.empty()) {
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), ersterKnopf);
     }
+    // A short message would make a narrow dialog, whose title bar then cuts its title to a few letters beside the
+    // window manager's buttons; it is at least as wide as the title in bold with room for those buttons.
+    Objekt<PangoLayout> titelsatz = uebernehmen(gtk_widget_create_pango_layout(teile.dialog, nullptr));
+    Text titelmarkup(g_markup_printf_escaped("<b>%s</b>", titel.c_str()));
+    pango_layout_set_markup(titelsatz.get(), titelmarkup.get(), -1);
+    int titelbreite = 0;
+    pango_layout_get_pixel_size(titelsatz.get(), &titelbreite, nullptr);
+    gtk_widget_set_size_request(teile.dialog, std::max(320, titelbreite + 200), -1);
     alsDialog(teile.dialog, false);
     if (teile.textfeld != nullptr) {
         gtk_widget_grab_focus(teile.textfeld);
