@@ -178,8 +178,24 @@ void GtkFenster::suchleisteOeffnen() {
     }
     gtk_widget_show_all(suchleiste_);
     gtk_widget_grab_focus(suchfeld_);
+    trefferHervorheben(true);
     // Searched again: the page may have changed since the bar was last open.
     suchen();
+}
+
+// The current match is the page's selection, which WebKit paints in a faint grey while the view has no focus, as it
+// has none while the user types in the find bar. While the bar is open, the selection keeps the highlight's colours.
+void GtkFenster::trefferHervorheben(bool an) {
+    WebKitUserContentManager* inhalte = webkit_web_view_get_user_content_manager(web_.get());
+    if (an && !trefferstil_) {
+        trefferstil_.reset(webkit_user_style_sheet_new(
+            "::selection { background-color: Highlight !important; color: HighlightText !important; }",
+            WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+        webkit_user_content_manager_add_style_sheet(inhalte, trefferstil_.get());
+    } else if (!an && trefferstil_) {
+        webkit_user_content_manager_remove_style_sheet(inhalte, trefferstil_.get());
+        trefferstil_.reset();
+    }
 }
 
 void GtkFenster::suchleisteBauen() {
@@ -238,6 +254,7 @@ void GtkFenster::suchleisteSchliessen() {
         return;
     }
     webkit_find_controller_search_finish(webkit_web_view_get_find_controller(web_.get()));
+    trefferHervorheben(false);
     gtk_widget_hide(suchleiste_);
     gtk_widget_grab_focus(GTK_WIDGET(web_.get()));
 }

@@ -117,6 +117,8 @@ GtkFenster::~GtkFenster() {
         }
     }
     downloads_.clear();
+    // Views that a page opened share the user content of this one.
+    trefferHervorheben(false);
     browserAbbauen();
     g_signal_handlers_disconnect_by_data(web_.get(), this);
     g_signal_handlers_disconnect_by_data(fenster_.get(), this);

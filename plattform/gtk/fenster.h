@@ -100,6 +100,7 @@ private:
     void browserEinrichten();
     void browserAbbauen();
     void suchleisteBauen();
+    void trefferHervorheben(bool an);
     void suchen();
     void vorigenTrefferSuchen();
 
@@ -178,6 +179,11 @@ private:
     GtkWidget* suchfeld_ = nullptr;
     GtkWidget* trefferanzeige_ = nullptr;
     Objekt<GCancellable> suchabfrage_;
+    struct StilFreigabe {
+        void operator()(WebKitUserStyleSheet* stil) const { webkit_user_style_sheet_unref(stil); }
+    };
+    // The style of the current match while the find bar is open.
+    std::unique_ptr<WebKitUserStyleSheet, StilFreigabe> trefferstil_;
     std::vector<std::unique_ptr<Download>> downloads_;
     // Expires with the window: a wait inside it learns that the window went meanwhile.
     std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
