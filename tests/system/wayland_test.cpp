@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -25,6 +27,39 @@ constexpr auto grenze = 60s;
 const char* const startseite =
     "<!doctype html><meta charset=utf-8><title>Verwaltung – WettkampfHaus</title>"
     "<script>addEventListener('load', () => fetch('/melden.php?was=geladen'));</script><p>Wayland";
+
+// The X window in which the nested compositor shows its output.
+std::optional<std::string> sichtbaresFenster(const std::string& klasse) {
+    std::optional<std::string> gefunden;
+    warten(
+        [&] {
+            const auto e = befehl({"xdotool", "search", "--onlyvisible", "--class", klasse});
+            if (e && !e->ausgabe.empty()) {
+                gefunden = e->ausgabe.substr(0, e->ausgabe.find('\n'));
+            }
+            return gefunden.has_value();
+        },
+        grenze, 50ms);
+    return gefunden;
+}
+
+// What the middle of the window shows: "rot" where the page's red is, "anders" where something else stands. `bild`:
+// a file for the screenshot.
+std::string bildMitte(const std::string& fenster, const std::string& bild) {
+    if (!befehl({"import", "-window", fenster, bild})) {
+        return {};
+    }
+    const auto e = befehl({"convert", bild, "-gravity", "center", "-crop", "40x40+0+0", "+repage", "-scale", "1x1!",
+                           "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"});
+    if (!e || e->ausgabe.empty()) {
+        return {};
+    }
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    std::istringstream(e->ausgabe) >> r >> g >> b;
+    return r > 200 && g < 60 && b < 60 ? "rot" : "anders";
+}
 
 TEST(Wayland, OhneTrayStartetDasProgrammOhneKritischeMeldung) {
     Sitzung sitzung(false);
@@ -114,6 +149,62 @@ TEST(Wayland, EinZuGrossesFensterOeffnetMaximiertUnterDerLeiste) {
         << programm.ausgabe();
     EXPECT_GT(groesse().second, 0);
     EXPECT_LE(groesse().second, hoehe - leiste);
+    ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
+
+    programm.signal(SIGTERM);
+    const auto status = programm.endeAbwarten(30s);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << programm.ausgabe();
+    EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+}
+
+// The close question over the main window in full screen: it shows in the middle of the screen, where the page is
+// all red, and takes the keyboard. (Weston lowers a full-screen window when another one of the program shows; X11
+// needs the alert's transient hint for this, which Wayland does not have.)
+TEST(Wayland, DieSchliessfrageStehtUeberDemVollbild) {
+    Sitzung sitzung(false);
+    ASSERT_EQ(sitzung.fehler(), "");
+    TempOrdner laufzeit{"wh-laufzeit"};
+    ::chmod(laufzeit.pfad().c_str(), 0700);
+    Umgebung laufzeitordner("XDG_RUNTIME_DIR", laufzeit.pfad());
+    const std::string protokoll = laufzeit.pfad() + "/weston.log";
+    Dienst weston({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wh-wayland", "--idle-time=0",
+                   "--width=1024", "--height=768"},
+                  -1, protokoll);
+    ASSERT_TRUE(warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston.laeuft(); }, grenze))
+        << dateiLesen(protokoll).value_or("");
+    const auto ausgabe = sichtbaresFenster("weston");
+    ASSERT_TRUE(ausgabe);
+
+    TempOrdner home{"wh-wayland"};
+    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
+    std::filesystem::create_directories(daten + "/programm/admin");
+    dateiSchreiben(daten + "/programm/admin/index.php",
+                   "<!doctype html><meta charset=utf-8><title>Rot</title><style>html{background:#f00}</style>"
+                   "<script>addEventListener('resize', () => fetch('/melden.php?was=groesse&wert=' + innerWidth + 'x' "
+                   "+ innerHeight));"
+                   "</script>");
+    std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.php",
+                               daten + "/programm/melden.php");
+    dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
+    Programm programm(home.pfad(), {{"WAYLAND_DISPLAY", "wh-wayland"}, {"GDK_BACKEND", "wayland"}});
+    const std::string bild = laufzeit.pfad() + "/ausgabe.png";
+    ASSERT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, grenze, 100ms))
+        << programm.ausgabe();
+    ASSERT_TRUE(tastenDruecken(*ausgabe, "F11"));
+    ASSERT_TRUE(warten(
+        [&] {
+            return dateiLesen(daten + "/daten/melden.log").value_or("").find("\t1024x768") != std::string::npos ||
+                   !programm.laeuft();
+        },
+        grenze, 50ms))
+        << programm.ausgabe();
+    ASSERT_TRUE(tastenDruecken(*ausgabe, "ctrl+w"));
+    EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "anders" || !programm.laeuft(); }, grenze, 100ms))
+        << programm.ausgabe();
+    // It has the keyboard: Escape ends it, and the page shows again.
+    ASSERT_TRUE(tastenDruecken(*ausgabe, "Escape"));
+    EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, grenze, 100ms))
+        << programm.ausgabe();
     ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
 
     programm.signal(SIGTERM);
