@@ -120,6 +120,7 @@ bool Starter::sollBeenden() {
 }
 
 void Starter::wirdBeendet() {
+    endet_ = true;
     // Nothing of the supervision may start a server after the stop below.
     neustart_.reset();
     takt_.reset();
@@ -135,6 +136,17 @@ void Starter::wirdBeendet() {
 
 void Starter::aufnehmen(std::unique_ptr<Browserfenster> fenster) {
     weitereFenster.push_back(std::move(fenster));
+}
+
+void Starter::fensterGeschlossen() {
+    // What shows once the close is done is known from the event loop: a command may replace the window at once
+    // (the network switch), and a quit chosen in the close question runs before this.
+    std::weak_ptr<bool> lebt = lebt_;
+    plattform_.spaeter([this, lebt] {
+        if (!lebt.expired() && !endet_) {
+            weiterlaufenMelden();
+        }
+    });
 }
 
 // ---- Supervision -------------------------------------------------------------------------------------------
@@ -405,15 +417,6 @@ bool Starter::schliessenFragen() {
                 fragenMenue->zustandSetzen(false);
             }
         }
-    }
-    if (wahl == Schliessen::Leiste) {
-        // The window closes after this answer; what shows then is known from the event loop.
-        std::weak_ptr<bool> lebt = lebt_;
-        plattform_.spaeter([this, lebt] {
-            if (!lebt.expired()) {
-                weiterlaufenMelden();
-            }
-        });
     }
     if (wahl == Schliessen::Beenden) {
         if (!sollBeenden()) {

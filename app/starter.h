@@ -64,6 +64,8 @@ public:
 
     // ---- Fensterbesitzer: a window that a page opened.
     void aufnehmen(std::unique_ptr<Browserfenster> fenster) override;
+    // When it was the last window that showed and the application runs on, the user is told (weiterlaufenMelden).
+    void fensterGeschlossen() override;
 
     // ---- Building the menus, once at launch.
     void menueLeiste();
@@ -107,8 +109,9 @@ private:
     void weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen);
     // A start that failed: the starter log gets the message, the user the alert, and the program ends with status 1.
     void startfehler(const std::string& nachricht);
-    // After the main window closed to run on: when nothing of the application shows any more (no window, and no
-    // panel shows the status item), a notification says that it runs on and leads back to the main window.
+    // After a window closed while the application runs on: when nothing of the application shows any more (no
+    // window, and no panel shows the status item), a notification says that it runs on and leads back to the main
+    // window.
     void weiterlaufenMelden();
     // Where the status item's menu is now, in the desktop's words: the item while a panel shows it, else the place
     // the platform carries its menu.
@@ -132,6 +135,8 @@ private:
     // The run of the server that is watched; a run whose start failed is not.
     std::uint64_t ueberwachterLauf_ = 0;
     bool neuLadenNachStart_ = false;
+    // The application is ending: it does not run on.
+    bool endet_ = false;
     Deskriptor endeMelder_;
     std::unique_ptr<plattform::Beobachtung> ende_;
     std::unique_ptr<plattform::Beobachtung> takt_;

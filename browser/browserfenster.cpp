@@ -143,6 +143,9 @@ void Browserfenster::wirdGeschlossen() {
         fenster_->laden("about:blank", 0);
     }
     freigabeVormerken();
+    if (umfeld_->besitzer != nullptr) {
+        umfeld_->besitzer->fensterGeschlossen();
+    }
 }
 
 void Browserfenster::freigabeVormerken() {
@@ -175,12 +178,15 @@ void Browserfenster::freigeben() {
 }
 
 void Browserfenster::navigationBeendet(const std::string& seitentitel) {
+    // A page that finishes a load answers again: when it hangs once more, it is asked about at once.
+    gewartet_.reset();
     if (!seitentitel.empty()) {
         fenster_->titelSetzen(seitentitel);
     }
 }
 
 void Browserfenster::webProzessBeendet() {
+    gewartet_.reset();
     // A page whose end the user asked for comes back at once. One that ended without being asked waits a moment:
     // at the end of the desktop session every process of the session hears SIGTERM, the shell perhaps last, and
     // WebKit aborts the shell when the helper of a web process started in between is ended while it still waits for
@@ -196,9 +202,10 @@ void Browserfenster::webProzessBeendet() {
 }
 
 void Browserfenster::webProzessReagiertNicht() {
-    if (std::exchange(reagiertNichtOffen_, true)) {
+    if (!reagiertNichtFragen(reagiertNichtOffen_, gewartet_, plattform_.jetzt())) {
         return;
     }
+    reagiertNichtOffen_ = true;
     std::weak_ptr<bool> lebt = lebt_;
     plattform_.alarmAlsBlatt(*fenster_, reagiertNichtDialog(), [this, lebt](const plattform::AlarmAntwort& a) {
         if (lebt.expired()) {
@@ -207,7 +214,10 @@ void Browserfenster::webProzessReagiertNicht() {
         reagiertNichtOffen_ = false;
         if (reagiertNichtNeuLaden(a)) {
             prozessEndeGewuenscht_ = true;
+            gewartet_.reset();
             fenster_->webProzessBeenden();
+        } else {
+            gewartet_ = plattform_.jetzt();
         }
     });
 }

@@ -27,6 +27,8 @@ class Fensterbesitzer {
 public:
     virtual ~Fensterbesitzer() = default;
     virtual void aufnehmen(std::unique_ptr<Browserfenster> fenster) = 0;
+    // One of the windows of the run has closed (it is hidden now), however it came about.
+    virtual void fensterGeschlossen() {}
 };
 
 // What the windows of one run share: the platform that builds them, the owner of the windows that pages open,
@@ -128,6 +130,8 @@ private:
     bool prozessEndeGewuenscht_ = false;
     // The reload of a page whose web process ended without being asked, while it waits.
     std::unique_ptr<plattform::Beobachtung> neuLadenNachEnde_;
+    // When the user last chose to wait for the hung page; cleared once it answers again or was reloaded.
+    std::optional<std::chrono::steady_clock::time_point> gewartet_;
     std::map<plattform::DownloadKennung, std::string> downloadZiele_;
     std::set<plattform::DownloadKennung> laufendeDownloads_;
     bool geschlossen_ = false;

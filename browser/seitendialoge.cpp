@@ -54,4 +54,9 @@ bool reagiertNichtNeuLaden(const plattform::AlarmAntwort& antwort) {
     return antwort.knopf == plattform::ersterKnopf + 1;
 }
 
+bool reagiertNichtFragen(bool offen, std::optional<std::chrono::steady_clock::time_point> gewartet,
+                         std::chrono::steady_clock::time_point jetzt) {
+    return !offen && (!gewartet || jetzt - *gewartet >= reagiertNichtGeduld);
+}
+
 }  // namespace wh

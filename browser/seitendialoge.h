@@ -1,6 +1,7 @@
 // The page's script dialogs as alerts, and how the end of an alert becomes the page's answer.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,13 @@ std::optional<std::string> eingabeAntwort(const plattform::AlarmAntwort& antwort
 plattform::Alarm reagiertNichtDialog();
 // True exactly when "Neu laden" ended the question.
 bool reagiertNichtNeuLaden(const plattform::AlarmAntwort& antwort);
+
+// How long a page is left alone after "Warten": when it still does not answer after that and the user acts on it,
+// it is asked about again, as a browser does.
+inline constexpr std::chrono::seconds reagiertNichtGeduld{10};
+// Whether the question about a page that does not answer is put at `jetzt`: not while it is open (`offen`), and
+// after "Warten" (answered at `gewartet`) only once reagiertNichtGeduld has passed.
+bool reagiertNichtFragen(bool offen, std::optional<std::chrono::steady_clock::time_point> gewartet,
+                         std::chrono::steady_clock::time_point jetzt);
 
 }  // namespace wh

@@ -253,7 +253,8 @@ public:
     virtual void navigationBeendet(const std::string& seitentitel) = 0;
     // The web content process ended.
     virtual void webProzessBeendet() = 0;
-    // The web content process has not answered for a while (a script that does not end).
+    // The web content process has not answered for a while (a script that does not end); told again when the user
+    // acts on the page while it still does not answer.
     virtual void webProzessReagiertNicht() = 0;
     // A script of the page asked to close the window (window.close()).
     virtual void seiteSchliesst() = 0;
@@ -445,6 +446,8 @@ public:
     Fenster* schluesselFenster();
     // Runs `aufgabe` later from the event loop (the main queue).
     virtual void spaeter(std::function<void()> aufgabe) = 0;
+    // The monotonic clock that the shell's waits are measured by.
+    virtual std::chrono::steady_clock::time_point jetzt() const { return std::chrono::steady_clock::now(); }
     // Runs `aufgabe` from the event loop whenever the descriptor `fd` is readable or hung up, until the watch is
     // released; the descriptor stays the caller's and must outlive the watch. `aufgabe` may release the watch.
     virtual std::unique_ptr<Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "plattform/ansicht.h"
 #include "plattform/gtk/anwendung.h"
@@ -177,8 +178,24 @@ void GtkFenster::suchleisteOeffnen() {
     }
     gtk_widget_show_all(suchleiste_);
     gtk_widget_grab_focus(suchfeld_);
+    trefferHervorheben(true);
     // Searched again: the page may have changed since the bar was last open.
     suchen();
+}
+
+// The current match is the page's selection, which WebKit paints in a faint grey while the view has no focus, as it
+// has none while the user types in the find bar. While the bar is open, the selection keeps the highlight's colours.
+void GtkFenster::trefferHervorheben(bool an) {
+    WebKitUserContentManager* inhalte = webkit_web_view_get_user_content_manager(web_.get());
+    if (an && !trefferstil_) {
+        trefferstil_.reset(webkit_user_style_sheet_new(
+            "::selection { background-color: Highlight !important; color: HighlightText !important; }",
+            WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+        webkit_user_content_manager_add_style_sheet(inhalte, trefferstil_.get());
+    } else if (!an && trefferstil_) {
+        webkit_user_content_manager_remove_style_sheet(inhalte, trefferstil_.get());
+        trefferstil_.reset();
+    }
 }
 
 void GtkFenster::suchleisteBauen() {
@@ -195,6 +212,11 @@ void GtkFenster::suchleisteBauen() {
     gtk_label_set_width_chars(GTK_LABEL(trefferanzeige_), 12);
     GtkWidget* zu = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_button_set_relief(GTK_BUTTON(zu), GTK_RELIEF_NONE);
+    // A screen reader would name them by their icons, in English; the tool tips say the same.
+    for (const auto& [teil, name] : {std::pair{suchfeld_, "Suchen"}, std::pair{zu, "Suchleiste schließen"}}) {
+        atk_object_set_name(gtk_widget_get_accessible(teil), name);
+        gtk_widget_set_tooltip_text(teil, name);
+    }
     gtk_box_pack_start(GTK_BOX(zeile), suchfeld_, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(zeile), trefferanzeige_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(zeile), zu, FALSE, FALSE, 0);
@@ -232,6 +254,7 @@ void GtkFenster::suchleisteSchliessen() {
         return;
     }
     webkit_find_controller_search_finish(webkit_web_view_get_find_controller(web_.get()));
+    trefferHervorheben(false);
     gtk_widget_hide(suchleiste_);
     gtk_widget_grab_focus(GTK_WIDGET(web_.get()));
 }

@@ -81,6 +81,8 @@ GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
     GApplicationFlags flags = optionen_.einzigeInstanz ? G_APPLICATION_DEFAULT_FLAGS : G_APPLICATION_NON_UNIQUE;
     anwendung_ = uebernehmen(gtk_application_new(optionen_.identitaet.anwendungsId.c_str(), flags));
     g_object_set(anwendung_.get(), "register-session", TRUE, nullptr);
+    wachhalter_ =
+        std::make_unique<Wachhalter>(anwendung_.get(), optionen_.identitaet.name, "Ein Fenster steht im Vollbild");
     g_signal_connect(anwendung_.get(), "startup", G_CALLBACK(beiStart), this);
     g_signal_connect(anwendung_.get(), "activate", G_CALLBACK(beiAktivierung), this);
     g_signal_connect(anwendung_.get(), "shutdown", G_CALLBACK(beiEnde), this);
@@ -246,6 +248,7 @@ void GtkPlattform::beendenMelden() {
         return;
     }
     beendet_ = true;
+    wachhalter_->beenden();
     if (delegate_ != nullptr) {
         geschuetzt("wirdBeendet", [&] { delegate_->wirdBeendet(); });
     }
@@ -282,6 +285,18 @@ void GtkPlattform::fensterAbgemeldet(GtkFenster* fenster) {
     fenster_.erase(std::remove(fenster_.begin(), fenster_.end(), fenster), fenster_.end());
     Plattform::fensterAbgemeldet(*fenster);
     fensterlisteGeaendert();
+    vollbildPruefen();
+}
+
+void GtkPlattform::vollbildPruefen() {
+    GtkWindow* vollbild = nullptr;
+    for (GtkFenster* f : fenster_) {
+        if (f->sichtbar() && f->vollbild()) {
+            vollbild = f->fenster();
+            break;
+        }
+    }
+    wachhalter_->setzen(vollbild);
 }
 
 void GtkPlattform::spaeter(std::function<void()> aufgabe) {

@@ -15,6 +15,7 @@
 #include "plattform/gtk/fenster.h"
 #include "plattform/gtk/gobjekt.h"
 #include "plattform/gtk/gtk_plattform.h"
+#include "plattform/gtk/wachhalter.h"
 #include "plattform/plattform.h"
 
 namespace wh::plattform::gtk {
@@ -53,6 +54,9 @@ public:
     void fensterAktiviert(GtkFenster* fenster);
     void fensterAbgemeldet(GtkFenster* fenster);
     void fensterlisteGeaendert();
+    // A window went into full screen or out of it, or showed or hid: the screen stays on while one shows in full
+    // screen.
+    void vollbildPruefen();
     DownloadKennung naechsteDownloadKennung() { return ++letzteDownloadKennung_; }
     // What the window manager's frame adds around a window, as the last window placed showed it; nothing before.
     Rahmen fensterrand() const { return rand_; }
@@ -73,6 +77,8 @@ private:
     void blattZeigen(Fenster& fenster, const Alarm& alarm, std::function<void(AlarmAntwort)> fertig) override;
     void dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::function<void(Dateiwahl)> fertig) override;
     void registrieren();
+    // The shell's window that stands highest: one in full screen, else the key window; nullptr when none shows.
+    GtkWindow* oberstesFenster();
     void kontextEinrichten();
     void kontextVorbereiten(WebKitWebContext* kontext);
     WebKitWebContext* spurloserKontext();
@@ -148,6 +154,7 @@ private:
     std::uint64_t letzteStatusnummer_ = 0;
     GtkWidget* ueber_ = nullptr;
     std::unique_ptr<GtkFarbschema> farbschema_;
+    std::unique_ptr<Wachhalter> wachhalter_;
     // The action of the notification shown last, and the application's action that runs it.
     std::function<void()> mitteilungsaktion_;
     Objekt<GSimpleAction> mitteilungsGaktion_;

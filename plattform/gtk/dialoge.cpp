@@ -1,4 +1,6 @@
 // Alerts and the open panel: application-modal with a loop of their own, or as a sheet that blocks one window.
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -52,7 +54,38 @@ void eingabeFiltern(GdkEvent* ereignis, gpointer plattform) noexcept {
     });
 }
 
+// On X11 an application-modal alert is made a transient of the shell's window that stands highest (one in full
+// screen, else the key window) by WM_TRANSIENT_FOR alone, so that the window manager stacks it above that window,
+// full screen included, and gives it the focus; without that hint openbox stacks it below a full-screen window while
+// it takes the keyboard. GTK's own parent would also put the alert into that window's window group, where the grab
+// of a sheet rules, and the alert must stay in the default group, whose grab holds every window. A transient of the
+// whole application (the root window as its parent) does not raise it above a full-screen window under openbox.
+void ueberFenster(GtkWidget* dialog, GtkWindow* oben) {
+    gtk_widget_realize(dialog);
+    GdkWindow* fenster = gtk_widget_get_window(dialog);
+    GdkWindow* eltern = oben != nullptr ? gtk_widget_get_window(GTK_WIDGET(oben)) : nullptr;
+    if (fenster == nullptr || eltern == nullptr || !GDK_IS_X11_WINDOW(fenster) || !GDK_IS_X11_WINDOW(eltern)) {
+        return;
+    }
+    const gulong xid = GDK_WINDOW_XID(eltern);
+    gdk_property_change(fenster, gdk_atom_intern_static_string("WM_TRANSIENT_FOR"),
+                        gdk_atom_intern_static_string("WINDOW"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(&xid), 1);
+}
+
 }  // namespace
+
+void alsDialog(GtkWidget* dialog, bool groesseAenderbar) {
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_widget_realize(dialog);
+    if (GdkWindow* fenster = gtk_widget_get_window(dialog)) {
+        gdk_window_set_functions(fenster, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE |
+                                                                     (groesseAenderbar ? GDK_FUNC_RESIZE : 0)));
+        // The buttons go with the frame's decorations: some window managers keep them for the functions alone.
+        gdk_window_set_decorations(fenster, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                                         (groesseAenderbar ? GDK_DECOR_RESIZEH : 0)));
+    }
+}
 
 Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::string& titel) {
     Alarmdialog teile;
@@ -100,6 +133,15 @@ Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::s
     if (!alarm.knoepfe.empty()) {
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), ersterKnopf);
     }
+    // A short message would make a narrow dialog, whose title bar then cuts its title to a few letters beside the
+    // window manager's buttons; it is at least as wide as the title in bold with room for those buttons.
+    Objekt<PangoLayout> titelsatz = uebernehmen(gtk_widget_create_pango_layout(teile.dialog, nullptr));
+    Text titelmarkup(g_markup_printf_escaped("<b>%s</b>", titel.c_str()));
+    pango_layout_set_markup(titelsatz.get(), titelmarkup.get(), -1);
+    int titelbreite = 0;
+    pango_layout_get_pixel_size(titelsatz.get(), &titelbreite, nullptr);
+    gtk_widget_set_size_request(teile.dialog, std::max(320, titelbreite + 200), -1);
+    alsDialog(teile.dialog, false);
     if (teile.textfeld != nullptr) {
         gtk_widget_grab_focus(teile.textfeld);
     } else if (GtkWidget* erster = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ersterKnopf)) {
@@ -121,6 +163,17 @@ AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort) {
     return ergebnis;
 }
 
+GtkWindow* GtkPlattform::oberstesFenster() {
+    for (GtkFenster* f : fenster_) {
+        if (f->sichtbar() && f->vollbild()) {
+            return f->fenster();
+        }
+    }
+    Fenster* schluessel = schluesselFenster();
+    GtkFenster* gtk = schluessel != nullptr ? alsGtk(*schluessel) : nullptr;
+    return gtk != nullptr ? gtk->fenster() : nullptr;
+}
+
 AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     if (beendet_) {
         return {};
@@ -129,6 +182,7 @@ AlarmAntwort GtkPlattform::modalZeigen(const Alarm& alarm) {
     // No parent and the default window group: the alert blocks every window of the application; the windows
     // that show a sheet are in groups of their own and are held by the input filter.
     Alarmdialog teile = alarmdialogBauen(alarm, nullptr, optionen_.identitaet.name);
+    ueberFenster(teile.dialog, oberstesFenster());
     if (!eingabeGefiltert_) {
         gdk_event_handler_set(eingabeFiltern, this, nullptr);
         eingabeGefiltert_ = true;
@@ -200,6 +254,7 @@ void GtkPlattform::dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::funct
     gtk_file_chooser_set_select_multiple(waehler, mehrere);
     gtk_file_chooser_set_local_only(waehler, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    alsDialog(dialog, true);
     ziel->blattOeffnen(dialog, [waehler, fertig = std::move(fertig)](int antwort) -> std::function<void()> {
         Dateiwahl wahl;
         if (antwort == GTK_RESPONSE_ACCEPT) {

@@ -17,6 +17,9 @@ struct Alarmdialog {
     GtkWidget* textfeld = nullptr;
     std::size_t knoepfe = 0;
 };
+// A dialog's window as the window manager should frame it: it can be moved and closed (and resized, when
+// `groesseAenderbar`), never minimised, maximised or put into full screen.
+void alsDialog(GtkWidget* dialog, bool groesseAenderbar);
 // `titel` is the title of the dialog's window: the program's name.
 Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::string& titel);
 AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort);

@@ -50,13 +50,16 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
     gtk_widget_show(ueberlagerung);
     GtkWidget* inhalt = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(inhalt), ueberlagerung, TRUE, TRUE, 0);
+    // Shown from the start: without a row it takes no room, and each row that comes shows in it.
     rohbau.downloadleiste = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(inhalt), rohbau.downloadleiste, FALSE, FALSE, 0);
+    gtk_widget_show(rohbau.downloadleiste);
     gtk_container_add(GTK_CONTAINER(fenster), inhalt);
     gtk_widget_show(ansicht);
     gtk_widget_show(inhalt);
     // Realizing builds the window's menu bar and its resources now, not when the window is first shown.
     gtk_widget_realize(rohbau.fenster.get());
+    maximiertWennZuGross(fenster, inhalt, parameter.rahmen);
     return rohbau;
 }
 
@@ -78,6 +81,7 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(fenster, "notify::is-active", G_CALLBACK(beiAktiv), this);
     g_signal_connect(fenster, "notify::title", G_CALLBACK(beiFenstertitel), this);
     g_signal_connect(fenster, "notify::visible", G_CALLBACK(beiFenstertitel), this);
+    g_signal_connect(fenster, "notify::visible", G_CALLBACK(beiSichtbarkeit), this);
     g_signal_connect(fenster, "window-state-event", G_CALLBACK(beiFensterzustand), this);
     g_signal_connect(fenster, "map-event", G_CALLBACK(beiAbbildung), this);
     g_signal_connect(ansicht, "load-changed", G_CALLBACK(beiLaden), this);
@@ -91,6 +95,8 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
     g_signal_connect(ansicht, "close", G_CALLBACK(beiSeitenschluss), this);
     g_signal_connect(ansicht, "drag-data-received", G_CALLBACK(beiAbwurfdaten), this);
     g_signal_connect(ansicht, "notify::is-web-process-responsive", G_CALLBACK(beiReaktion), this);
+    g_signal_connect(ansicht, "key-press-event", G_CALLBACK(beiEingabe), this);
+    g_signal_connect(ansicht, "button-press-event", G_CALLBACK(beiEingabe), this);
     browserEinrichten();
 }
 
@@ -111,6 +117,8 @@ GtkFenster::~GtkFenster() {
         }
     }
     downloads_.clear();
+    // Views that a page opened share the user content of this one.
+    trefferHervorheben(false);
     browserAbbauen();
     g_signal_handlers_disconnect_by_data(web_.get(), this);
     g_signal_handlers_disconnect_by_data(fenster_.get(), this);
@@ -235,6 +243,10 @@ void GtkFenster::beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) noexcep
     geschuetzt("notify::title", [&] { static_cast<GtkFenster*>(selbst)->plattform_.fensterlisteGeaendert(); });
 }
 
+void GtkFenster::beiSichtbarkeit(GObject*, GParamSpec*, gpointer selbst) noexcept {
+    geschuetzt("notify::visible", [&] { static_cast<GtkFenster*>(selbst)->plattform_.vollbildPruefen(); });
+}
+
 gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) noexcept {
     return geschuetzt("window-state-event", FALSE, [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
@@ -244,6 +256,7 @@ gboolean GtkFenster::beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis
             gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(f->fenster()), vollbild ? FALSE : TRUE);
         }
         f->vollbild_ = vollbild;
+        f->plattform_.vollbildPruefen();
         return FALSE;
     });
 }

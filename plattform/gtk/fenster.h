@@ -69,6 +69,7 @@ public:
     void blattOeffnen(GtkWidget* dialog, std::function<std::function<void()>(int)> ende);
     void downloadBegonnen(WebKitDownload* download);
     void vollbildUmschalten();
+    bool vollbild() const { return vollbild_; }
     void miniaturisieren();
     // "Ausblenden" minimises the windows; activating the application brings back those it minimised.
     void ausblenden();
@@ -99,6 +100,7 @@ private:
     void browserEinrichten();
     void browserAbbauen();
     void suchleisteBauen();
+    void trefferHervorheben(bool an);
     void suchen();
     void vorigenTrefferSuchen();
 
@@ -106,6 +108,7 @@ private:
     static gboolean beiFokus(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
     static void beiAktiv(GObject*, GParamSpec*, gpointer selbst) noexcept;
     static void beiFenstertitel(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    static void beiSichtbarkeit(GObject*, GParamSpec*, gpointer selbst) noexcept;
     static gboolean beiFensterzustand(GtkWidget*, GdkEventWindowState* ereignis, gpointer selbst) noexcept;
     static void beiLaden(WebKitWebView*, WebKitLoadEvent ereignis, gpointer selbst) noexcept;
     static gboolean beiLadefehler(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer selbst) noexcept;
@@ -122,10 +125,14 @@ private:
     static void beiAbwurfdaten(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* daten, guint, guint,
                                gpointer selbst) noexcept;
     static void beiReaktion(GObject*, GParamSpec*, gpointer selbst) noexcept;
+    static gboolean beiEingabe(GtkWidget*, GdkEvent*, gpointer selbst) noexcept;
     // Sets the size the window opens at on `monitor`, with `zusatz` for its frame and menu bar; answers it.
     static Rahmen groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
                                 Rahmen zusatz, int leiste);
     void platzieren();
+    // On Wayland, a window whose wanted content `wunsch` does not fit its monitor with `fenster`'s frame around
+    // `inhalt` opens maximised.
+    static void maximiertWennZuGross(GtkWindow* fenster, GtkWidget* inhalt, Rahmen wunsch);
     static gboolean beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer selbst) noexcept;
     static gboolean beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer selbst) noexcept;
     static gboolean beiSuchtaste(GtkWidget*, GdkEventKey* ereignis, gpointer selbst) noexcept;
@@ -172,6 +179,11 @@ private:
     GtkWidget* suchfeld_ = nullptr;
     GtkWidget* trefferanzeige_ = nullptr;
     Objekt<GCancellable> suchabfrage_;
+    struct StilFreigabe {
+        void operator()(WebKitUserStyleSheet* stil) const { webkit_user_style_sheet_unref(stil); }
+    };
+    // The style of the current match while the find bar is open.
+    std::unique_ptr<WebKitUserStyleSheet, StilFreigabe> trefferstil_;
     std::vector<std::unique_ptr<Download>> downloads_;
     // Expires with the window: a wait inside it learns that the window went meanwhile.
     std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);

@@ -1,5 +1,7 @@
 // Where a window opens and how large: centred on its monitor, at the size it was asked for or, on a smaller
 // work area, at the largest that fits it with the window manager's frame and the menu bar.
+#include <gdk/gdkwayland.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -28,6 +30,38 @@ GdkMonitor* zeigermonitor(GdkDisplay* anzeige) {
     return monitor;
 }
 
+// A Wayland compositor tells GTK no work area (the monitor is all it knows, its panels not subtracted) and places
+// the window itself, so that a window as large as the screen runs off it below a panel. Where the wanted content
+// with the window's own frame (the title bar GTK draws there, the menu bar, its shadow) does not fit the monitor,
+// the window opens maximised instead: the compositor then fits it to what its panels leave.
+void GtkFenster::maximiertWennZuGross(GtkWindow* fenster, GtkWidget* inhalt, Rahmen wunsch) {
+    GdkDisplay* anzeige = gtk_widget_get_display(GTK_WIDGET(fenster));
+    if (!GDK_IS_WAYLAND_DISPLAY(anzeige)) {
+        return;
+    }
+    GdkMonitor* monitor = zeigermonitor(anzeige);
+    if (monitor == nullptr) {
+        return;
+    }
+    int fensterBreite = 0;
+    int fensterHoehe = 0;
+    int inhaltBreite = 0;
+    int inhaltHoehe = 0;
+    gtk_widget_get_preferred_width(GTK_WIDGET(fenster), &fensterBreite, nullptr);
+    gtk_widget_get_preferred_height(GTK_WIDGET(fenster), &fensterHoehe, nullptr);
+    gtk_widget_get_preferred_width(inhalt, &inhaltBreite, nullptr);
+    gtk_widget_get_preferred_height(inhalt, &inhaltHoehe, nullptr);
+    GdkRectangle flaeche{};
+    gdk_monitor_get_workarea(monitor, &flaeche);
+    const Rahmen zusatz{static_cast<double>(std::max(0, fensterBreite - inhaltBreite)),
+                        static_cast<double>(std::max(0, fensterHoehe - inhaltHoehe))};
+    const Fenstergroesse g =
+        passendeGroesse(wunsch, {static_cast<double>(flaeche.width), static_cast<double>(flaeche.height)}, zusatz);
+    if (g.groesse.breite < wunsch.breite || g.groesse.hoehe < wunsch.hoehe) {
+        gtk_window_maximize(fenster);
+    }
+}
+
 Rahmen GtkFenster::groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen wunsch, GdkMonitor* monitor,
                                  Rahmen zusatz, int leiste) {
     Fenstergroesse g{wunsch, {640, 480}};
@@ -48,7 +82,8 @@ Rahmen GtkFenster::groesseSetzen(GtkWindow* fenster, GtkWidget* ansicht, Rahmen 
 // is, the window gets the size that fits there and the middle of that work area, frame included.
 void GtkFenster::platzieren() {
     GdkWindow* gdk = gtk_widget_get_window(fenster_.get());
-    if (gdk == nullptr || vollbild_ ||
+    // On Wayland the compositor places the window; its size was settled before it was shown.
+    if (gdk == nullptr || vollbild_ || GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(fenster_.get())) ||
         (gdk_window_get_state(gdk) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0) {
         return;
     }

@@ -18,6 +18,18 @@ void GtkFenster::beiReaktion(GObject*, GParamSpec*, gpointer selbst) noexcept {
     });
 }
 
+// WebKit tells only the change to "not answering"; a user who waited and then acts on the page again while it still
+// does not answer is told about again, and the delegate decides whether to ask.
+gboolean GtkFenster::beiEingabe(GtkWidget*, GdkEvent*, gpointer selbst) noexcept {
+    return geschuetzt("input on the page", FALSE, [&] {
+        auto* f = static_cast<GtkFenster*>(selbst);
+        if (!f->prozessEnde_ && webkit_web_view_get_is_web_process_responsive(f->web_.get()) == FALSE) {
+            f->delegate_.webProzessReagiertNicht();
+        }
+        return FALSE;
+    });
+}
+
 void GtkFenster::webProzessBeenden() {
     webkit_web_view_terminate_web_process(web_.get());
 }

@@ -313,19 +313,23 @@ TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
     EXPECT_EQ(log.find(zweites.substr(zweites.rfind('/'))), std::string::npos) << "it had finished";
 }
 
-// Running on after the main window closed: where no panel shows the status item and no window is left, a
-// notification says so, and its button opens the main window again.
+// Running on after the last window closed: where no panel shows the status item and no window is left, a
+// notification says so, and its button opens the main window again; whichever window closes last.
 TEST_F(Fensterbefehle, WeiterlaufenOhneSichtbaresSymbolMeldetSich) {
     struct Fall {
         const char* name;
         bool symbolAngezeigt;
         bool weiteresFenster;
+        // The further window closes after the main window, by its close button.
+        bool weiteresZuletzt;
         bool meldet;
     };
     const std::vector<Fall> faelle = {
-        {"ohne Symbol und Fenster", false, false, true},
-        {"Symbol im Panel", true, false, false},
-        {"ein weiteres Fenster bleibt", false, true, false},
+        {"ohne Symbol und Fenster", false, false, false, true},
+        {"Symbol im Panel", true, false, false, false},
+        {"ein weiteres Fenster bleibt", false, true, false, false},
+        {"das weitere Fenster schließt zuletzt", false, true, true, true},
+        {"Symbol im Panel, das weitere Fenster schließt zuletzt", true, true, true, false},
     };
     einstellen("schliessen", "leiste");
     for (const Fall& fall : faelle) {
@@ -338,6 +342,11 @@ TEST_F(Fensterbefehle, WeiterlaufenOhneSichtbaresSymbolMeldetSich) {
         p.mitteilungen.clear();
         schliessenAnfragen(hauptfensterProtokoll());
         p.spaeterAusfuehren();
+        if (fall.weiteresZuletzt) {
+            ASSERT_TRUE(p.mitteilungen.empty()) << "the further window still shows";
+            schliessenAnfragen(p.fensterMitTitel("WettkampfHaus – Website").back());
+            p.spaeterAusfuehren();
+        }
         ASSERT_EQ(p.mitteilungen.size(), fall.meldet ? 1u : 0u);
         if (fall.meldet) {
             EXPECT_EQ(p.mitteilungen[0].titel, "WettkampfHaus läuft weiter");
@@ -345,10 +354,26 @@ TEST_F(Fensterbefehle, WeiterlaufenOhneSichtbaresSymbolMeldetSich) {
             p.mitteilungen[0].aktion();
             EXPECT_TRUE(hauptfensterProtokoll()->sichtbar);
         }
-        if (fall.weiteresFenster) {
+        if (fall.weiteresFenster && !fall.weiteresZuletzt) {
             starter().weitereFenster.back()->fenster().schliessen();
         }
+        p.spaeterAusfuehren();
     }
+}
+
+// Quitting in the close question, and the network switch that replaces the main window, leave no notification.
+TEST_F(Fensterbefehle, WerBeendetOderDasFensterErsetztBekommtKeineMeldung) {
+    p.statusSymbole.back()->angezeigt = false;
+    starter().oeffnen();
+    starter().netzwerkUmschalten();
+    p.spaeterAusfuehren();
+    EXPECT_TRUE(p.mitteilungen.empty());
+    einstellen("schliessen", "beenden");
+    starter().oeffnen();
+    schliessenAnfragen(hauptfensterProtokoll());
+    p.spaeterAusfuehren();
+    EXPECT_EQ(p.wirdBeendetZahl, 1);
+    EXPECT_TRUE(p.mitteilungen.empty());
 }
 
 TEST_F(Fensterbefehle, BeendenOhneDownloadsFragtNicht) {

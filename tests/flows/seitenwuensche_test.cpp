@@ -104,14 +104,24 @@ TEST_F(Seitenwuensche, EineHaengendeSeiteWirdEinmalGefragtUndAufWunschNeuGeladen
     p.spaeterAusfuehren();
     EXPECT_EQ(haupt->prozessBeendetZahl, 0) << "\"Warten\" leaves the page alone";
 
+    // The user acts on the page that still does not answer: soon after "Warten" nothing is asked, after a further
+    // while it is asked again.
+    p.uhr += std::chrono::seconds(9);
     haupt->delegate->webProzessReagiertNicht();
-    ASSERT_EQ(p.alarme.size(), vorher + 2) << "asked again the next time";
+    EXPECT_EQ(p.alarme.size(), vorher + 1) << "asked again right after \"Warten\"";
+    p.uhr += std::chrono::seconds(1);
+    haupt->delegate->webProzessReagiertNicht();
+    ASSERT_EQ(p.alarme.size(), vorher + 2) << "not asked again after a further while";
     ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, knopf(1)));
     p.spaeterAusfuehren();
     EXPECT_EQ(haupt->prozessBeendetZahl, 1);
     const int geladen = haupt->neuLadenZahl;
     haupt->delegate->webProzessBeendet();
     EXPECT_EQ(haupt->neuLadenZahl, geladen + 1) << "the end the user asked for reloads at once";
+
+    // After the reload, a page that hangs again is asked about at once.
+    haupt->delegate->webProzessReagiertNicht();
+    EXPECT_EQ(p.alarme.size(), vorher + 3);
 }
 
 // A web process that ends by itself (a crash, or the session's end reaching WebKit's processes before the shell)
@@ -125,6 +135,19 @@ TEST_F(Seitenwuensche, EinSelbstBeendeterWebprozessWirdNachEinerPauseNeuGeladen)
     EXPECT_EQ(haupt->neuLadenZahl, geladen + 1);
     p.taktAusloesen();
     EXPECT_EQ(haupt->neuLadenZahl, geladen + 1) << "once";
+}
+
+// A page that answered again (a load finished) and hangs anew within the while is asked about at once.
+TEST_F(Seitenwuensche, EineWiederHaengendeSeiteWirdSofortGefragt) {
+    p.blaetterHalten = true;
+    const std::size_t vorher = p.alarme.size();
+    haupt->delegate->webProzessReagiertNicht();
+    ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, knopf(0)));
+    p.spaeterAusfuehren();
+    haupt->delegate->navigationBeendet("Turniere");
+    p.uhr += std::chrono::seconds(1);
+    haupt->delegate->webProzessReagiertNicht();
+    EXPECT_EQ(p.alarme.size(), vorher + 2);
 }
 
 }  // namespace

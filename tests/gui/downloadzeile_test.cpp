@@ -23,7 +23,7 @@ std::vector<GtkWidget*> kinder(GtkWidget* behaelter) {
     return liste;
 }
 
-// The texts of the rows, and their buttons.
+// The texts of the rows that show on the screen, and their buttons.
 struct Zeile {
     std::string text;
     GtkWidget* knopf = nullptr;
@@ -40,7 +40,7 @@ std::vector<Zeile> zeilen(plattform::gtk::GtkFenster& fenster) {
                 z.knopf = teil;
             }
         }
-        if (gtk_widget_get_visible(zeile)) {
+        if (aufDemBildschirm(zeile) && (z.knopf == nullptr || aufDemBildschirm(z.knopf))) {
             liste.push_back(z);
         }
     }

@@ -1,5 +1,8 @@
 // The find bar over a window's page and the question before a page with unsaved input is left or its window
 // closed, in real windows: what the bar shows, where its match is, what the question says and when it comes.
+#include <algorithm>
+#include <sstream>
+
 #include "gui/gui_umgebung.h"
 #include "helfer/programm.h"
 
@@ -65,6 +68,14 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     plattform().gtk().zeileAusloesen(plattform::StandardAktion::Suchen);
     GtkWidget* feld = gtk_window_get_focus(g.fenster());
     ASSERT_TRUE(GTK_IS_SEARCH_ENTRY(feld));
+    // The field and the close button, as a screen reader names them and their tool tips say.
+    GtkWidget* zu = widgetFinden(gtk_widget_get_parent(feld), GTK_TYPE_BUTTON);
+    ASSERT_NE(zu, nullptr);
+    for (const auto& [teil, name] : {std::pair{feld, "Suchen"}, std::pair{zu, "Suchleiste schließen"}}) {
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(teil)), name);
+        plattform::gtk::Text tipp(gtk_widget_get_tooltip_text(teil));
+        EXPECT_STREQ(tipp.get(), name);
+    }
 
     gtk_entry_set_text(GTK_ENTRY(feld), "apfel");
     ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "3 Treffer"; })) << g.trefferanzeige();
@@ -114,6 +125,66 @@ TEST_F(Suchleistentest, ZeigtDieTrefferUndGehtVorUndZurueck) {
     plattform().gtk().zeileAusloesen(plattform::StandardAktion::Suchen);
     ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "1 Treffer"; })) << g.trefferanzeige();
     bildschirmfoto(g.fenster(), "suchleiste");
+}
+
+// Whether a pixel is of a clear colour, not grey: what a highlighted match looks like, as against the faint grey of
+// a selection that the page shows while it has no focus.
+bool farbig(const guchar* p) {
+    const int hoechster = std::max({p[0], p[1], p[2]});
+    const int kleinster = std::min({p[0], p[1], p[2]});
+    return hoechster - kleinster >= 80;
+}
+
+// The current match stands out clearly while the user types in the find bar's field, which has the focus: on the
+// screen, the match's own pixels are of the highlight's colour.
+TEST_F(Suchleistentest, DerTrefferLeuchtetWaehrendDasFeldDenFokusHat) {
+    Browserfenster& f = oeffnen("/fixtures/suche.html");
+    plattform::gtk::GtkFenster& g = gtkFenster(f.fenster());
+    plattform().gtk().zeileAusloesen(plattform::StandardAktion::Suchen);
+    GtkWidget* feld = gtk_window_get_focus(g.fenster());
+    ASSERT_TRUE(GTK_IS_SEARCH_ENTRY(feld));
+    gtk_entry_set_text(GTK_ENTRY(feld), "Kirsche");
+    ASSERT_TRUE(pumpenBis([&] { return g.trefferanzeige() == "1 Treffer"; })) << g.trefferanzeige();
+    ASSERT_EQ(gtk_window_get_focus(g.fenster()), feld);
+    // Where the match is on the page, in the window's pixels.
+    const auto rechteck = skriptErgebnis(f.fenster(),
+                                         "(() => { const r = getSelection().getRangeAt(0).getBoundingClientRect();"
+                                         " return [r.left, r.top, r.width, r.height].map(Math.round).join(' '); })()");
+    ASSERT_TRUE(rechteck);
+    std::istringstream zahlen(*rechteck);
+    int x = 0;
+    int y = 0;
+    int breite = 0;
+    int hoehe = 0;
+    zahlen >> x >> y >> breite >> hoehe;
+    ASSERT_GT(breite, 0);
+    int ox = 0;
+    int oy = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(g.webansicht()), GTK_WIDGET(g.fenster()), x, y, &ox, &oy));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(g.fenster()));
+    double anteil = 0;
+    const bool leuchtet = pumpenBis(
+        [&] {
+            GdkPixbuf* bild = gdk_pixbuf_get_from_window(gdk, ox, oy, breite, hoehe);
+            if (bild == nullptr) {
+                return false;
+            }
+            const guchar* p = gdk_pixbuf_read_pixels(bild);
+            const int n = gdk_pixbuf_get_n_channels(bild);
+            const int zeile = gdk_pixbuf_get_rowstride(bild);
+            int bunt = 0;
+            for (int j = 0; j < hoehe; ++j) {
+                for (int i = 0; i < breite; ++i) {
+                    bunt += farbig(p + j * zeile + i * n) ? 1 : 0;
+                }
+            }
+            g_object_unref(bild);
+            anteil = static_cast<double>(bunt) / (breite * hoehe);
+            return anteil >= 0.5;
+        },
+        std::chrono::seconds(10));
+    bildschirmfoto(g.fenster(), "suchtreffer");
+    EXPECT_TRUE(leuchtet) << "farbig: " << anteil;
 }
 
 // Types "x" into the field of the page verlassen.html, which then asks before it is left. A key from the X server:

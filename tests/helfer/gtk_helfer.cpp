@@ -219,6 +219,23 @@ GtkWidget* widgetFinden(GtkWidget* wurzel, GType typ) {
     return gefunden;
 }
 
+bool aufDemBildschirm(GtkWidget* widget) {
+    GtkWidget* oben = gtk_widget_get_toplevel(widget);
+    if (!gtk_widget_get_mapped(widget) || !GTK_IS_WINDOW(oben) || !gtk_widget_get_mapped(oben)) {
+        return false;
+    }
+    GtkAllocation eigene{};
+    GtkAllocation fenster{};
+    gtk_widget_get_allocation(widget, &eigene);
+    gtk_widget_get_allocation(oben, &fenster);
+    int x = 0;
+    int y = 0;
+    if (eigene.width <= 1 || eigene.height <= 1 || !gtk_widget_translate_coordinates(widget, oben, 0, 0, &x, &y)) {
+        return false;
+    }
+    return x >= 0 && y >= 0 && x + eigene.width <= fenster.width && y + eigene.height <= fenster.height;
+}
+
 std::vector<std::string> beschriftungen(GtkWindow* fenster) {
     std::vector<std::string> texte;
     sammeln(GTK_WIDGET(fenster), [&](GtkWidget* w) {

@@ -101,6 +101,9 @@ GtkButton* knopfFinden(const std::string& beschriftung, GtkWindow** dialog = nul
 GtkWindow* dialogMitText(const std::string& text);
 // The first widget of a type below a widget, internal children included.
 GtkWidget* widgetFinden(GtkWidget* wurzel, GType typ);
+// Whether a person sees the widget: it is mapped (it and every parent shown, its window on the screen) and it
+// takes room that lies wholly inside its window's allocation. gtk_widget_get_visible says neither.
+bool aufDemBildschirm(GtkWidget* widget);
 
 // Presses a button as soon as a dialog shows it, also from inside the loop of an application-modal alert, which
 // a test cannot reach otherwise. Counts the presses.

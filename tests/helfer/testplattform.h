@@ -112,6 +112,9 @@ public:
     // answers "cancelled".
     std::deque<plattform::Dateiwahl> dateiwahlen;
 
+    // The clock that jetzt answers; it moves only when a test moves it.
+    std::chrono::steady_clock::time_point uhr{std::chrono::hours(1)};
+
     // What worte() answers.
     plattform::Worte woerter = macWorte();
     // Images that bildSuchen finds, by name.
@@ -179,6 +182,7 @@ public:
     void beenden(int status = 0) override;
     void aktivieren() override { ++aktivierungen; }
     void spaeter(std::function<void()> aufgabe) override { aufgaben_.push_back(std::move(aufgabe)); }
+    std::chrono::steady_clock::time_point jetzt() const override { return uhr; }
     std::unique_ptr<plattform::Beobachtung> lesbarBeobachten(int fd, std::function<void()> aufgabe) override;
     std::unique_ptr<plattform::Beobachtung> wiederholen(std::chrono::milliseconds takt,
                                                         std::function<void()> aufgabe) override;

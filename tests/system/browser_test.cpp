@@ -202,6 +202,27 @@ addEventListener('beforeunload', (e) => {
     EXPECT_EQ(dateiLesen(daten + "/programm/admin/ladungen").value_or(""), "3");
 }
 
+// A page's confirm() with a short question: its sheet is wide enough for its title bar to show the title whole
+// beside the window manager's buttons ("WettkampfHaus", not "Wettka… fHaus").
+TEST_F(Browsertest, EinKurzesBlattZeigtSeinenTitelGanz) {
+    seite(R"(<!doctype html><meta charset="utf-8"><title>Frage</title>
+<script>addEventListener('keydown', (e) => { if (e.key === 'k') { confirm('Ok?'); } });</script>)");
+    ASSERT_NO_FATAL_FAILURE(starten("Frage"));
+    ASSERT_TRUE(tasten("k"));
+    const auto blatt = fensterAbwarten(programm->pid(), alarmtitel, grenze);
+    ASSERT_TRUE(blatt) << programm->ausgabe();
+    const auto e = befehl({"xwininfo", "-id", *blatt});
+    ASSERT_TRUE(erfolgreich(e));
+    const auto stelle = e->ausgabe.find("Width:");
+    ASSERT_NE(stelle, std::string::npos);
+    const long breite = std::stol(e->ausgabe.substr(stelle + 6));
+    fensterFoto("root", "blatt-bestaetigung");
+    // Openbox's title bar takes about 100 pixels for its buttons and the icon; the bold title some 110 more.
+    EXPECT_GE(breite, 320) << "zu schmal für seinen Titel";
+    ASSERT_TRUE(tastenDruecken(*blatt, "Escape"));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+}
+
 TEST_F(Browsertest, DieSucheFindetAufDerSeite) {
     // The page tells what is selected, which is where the find bar's match is.
     seite(R"(<?php $g = $_GET['g'] ?? ''; ?>

@@ -639,20 +639,31 @@ std::optional<pid_t> eifrigsterWebprozess(const Programm& programm) {
 TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
     verwaltungsseite(haengeseite);
     ASSERT_NO_FATAL_FAILURE(starten("Hängt"));
-    std::optional<std::string> blatt;
-    ASSERT_TRUE(warten(
-        [&] {
-            // WebKit notices a hung web process when it does not answer an event, as when the user types.
-            tastenDruecken(*hauptfenster, "shift");
-            const auto alarme = fensterMitTitel(programm->pid(), alarmtitel);
-            if (!alarme.empty()) {
-                blatt = alarme.front();
-            }
-            return blatt.has_value() || !programm->laeuft();
-        },
-        grenze, 50ms))
-        << "kein Blatt\n"
-        << programm->ausgabe();
+    // The user types into the page until its question comes.
+    auto frageAbwarten = [&](const std::vector<std::string>& ausser) {
+        std::optional<std::string> blatt;
+        warten(
+            [&] {
+                // WebKit notices a hung web process when it does not answer an event, as when the user types.
+                tastenDruecken(*hauptfenster, "shift");
+                for (const std::string& alarm : fensterMitTitel(programm->pid(), alarmtitel)) {
+                    if (std::find(ausser.begin(), ausser.end(), alarm) == ausser.end()) {
+                        blatt = alarm;
+                    }
+                }
+                return blatt.has_value() || !programm->laeuft();
+            },
+            grenze, 50ms);
+        return blatt;
+    };
+    const std::optional<std::string> erstes = frageAbwarten({});
+    ASSERT_TRUE(erstes) << "kein Blatt\n" << programm->ausgabe();
+    // "Warten", its default button with the focus; the page still does not answer, and after a while the user's
+    // keys bring the question again.
+    ASSERT_TRUE(tastenDruecken(*erstes, "space"));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    const std::optional<std::string> blatt = frageAbwarten({*erstes});
+    ASSERT_TRUE(blatt) << "nach „Warten“ nicht wieder gefragt\n" << programm->ausgabe();
     const std::optional<pid_t> haengender = eifrigsterWebprozess(*programm);
     ASSERT_TRUE(haengender);
     const std::set<pid_t> vorher = webprozesse(*programm);

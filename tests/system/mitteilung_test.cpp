@@ -1,11 +1,13 @@
-// The program on a desktop where no panel shows its status item, after its main window closed to run on: nothing
-// of it is on the screen, so it says in a desktop notification that it runs on, and the notification's button
-// brings the main window back. The desktop's notification service is a stand-in on the session's bus.
+// The program on a desktop where no panel shows its status item, after its last window closed while it runs on:
+// nothing of it is on the screen, so it says in a desktop notification that it runs on, and the notification's
+// button brings the main window back. The last window to close is the main window, or the projector's window after
+// it. The desktop's notification service is a stand-in on the session's bus.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string verwaltung = "Verwaltung – WettkampfHaus";
+const std::string beamer = "Turniere – WettkampfHaus";
 constexpr auto grenze = 60s;
 
 constexpr const char* mitteilungenXml =
@@ -45,7 +48,15 @@ struct Gezeigt {
     std::vector<std::string> aktionen;  // key, label, key, label, …
 };
 
-TEST(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZurueck) {
+// Which window closes last.
+struct Zuletzt {
+    const char* name;
+    bool zweitesFenster;
+};
+
+class Mitteilung : public ::testing::TestWithParam<Zuletzt> {};
+
+TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZurueck) {
     // No watcher: no panel shows status items.
     Sitzung sitzung(false);
     ASSERT_EQ(sitzung.fehler(), "");
@@ -91,8 +102,24 @@ TEST(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZurue
     const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
+    std::optional<std::string> zweites;
+    if (GetParam().zweitesFenster) {
+        // The second window, from the menu bar; its notice comes as a sheet.
+        ASSERT_TRUE(sitzung.menueleisteKlicken("de.wettkampfhaus.WettkampfHaus", "Fenster",
+                                               "Zweites Fenster (Beamer/Fernseher)"));
+        zweites = fensterAbwarten(programm.pid(), beamer, grenze);
+        ASSERT_TRUE(zweites) << programm.ausgabe();
+        const auto notiz = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);
+        ASSERT_TRUE(notiz) << programm.ausgabe();
+        ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
+        ASSERT_TRUE(fensterZuAbwarten(programm.pid(), "WettkampfHaus"));
+    }
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
     ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung));
+    if (zweites) {
+        ASSERT_TRUE(tastenDruecken(*zweites, "ctrl+w"));
+        ASSERT_TRUE(fensterZuAbwarten(programm.pid(), beamer));
+    }
     ASSERT_TRUE(dienst.aufrufAbwarten("Notify", 0, grenze)) << programm.ausgabe();
     std::string schluessel;
     {
@@ -114,10 +141,21 @@ TEST(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZurue
     EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
     EXPECT_TRUE(programm.laeuft());
 
+    // The one notification, when the last window went, and none before.
+    std::size_t gemeldet = 0;
+    for (const auto& aufruf : dienst.aufrufe()) {
+        gemeldet += aufruf.methode == "Notify" ? 1 : 0;
+    }
+    EXPECT_EQ(gemeldet, 1u);
+
     programm.signal(SIGTERM);
     EXPECT_TRUE(programm.endeAbwarten(30s));
     EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Zuletzt, Mitteilung,
+                         ::testing::Values(Zuletzt{"Hauptfenster", false}, Zuletzt{"ZweitesFenster", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

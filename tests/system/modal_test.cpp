@@ -201,6 +201,145 @@ TEST_F(Systemtest, EinWeitererStartWaehrendDesStartfehlersOeffnetKeinFenster) {
                                                                            << programm->ausgabe();
 }
 
+// ---- Above a window in full screen -------------------------------------------------------------------------------
+
+// The windows of the display from the bottom to the top, as the window manager stacks them, as xdotool names them.
+std::vector<std::string> stapel() {
+    std::vector<std::string> fenster;
+    const auto e = befehl({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto liste = e ? e->ausgabe.find('#') : std::string::npos;
+    if (liste == std::string::npos) {
+        return fenster;
+    }
+    std::istringstream teile(e->ausgabe.substr(liste + 1));
+    for (std::string teil; std::getline(teile, teil, ',');) {
+        const auto anfang = teil.find("0x");
+        if (anfang != std::string::npos) {
+            fenster.push_back(std::to_string(std::stoul(teil.substr(anfang), nullptr, 16)));
+        }
+    }
+    return fenster;
+}
+
+// Whether the window asks the window manager for buttons to minimise or maximise it, or for those functions, in its
+// Motif hints (flags, functions, decorations, …), which window managers read for a window's frame: a dialog has
+// none of them. Openbox keeps offering a dialog's minimise and full screen in its menu whatever the hints say.
+bool wieEinFenster(const std::string& fenster) {
+    const auto e = befehl({"xprop", "-id", fenster, "_MOTIF_WM_HINTS"});
+    const auto gleich = e ? e->ausgabe.find('=') : std::string::npos;
+    if (gleich == std::string::npos) {
+        return true;
+    }
+    std::vector<unsigned long> werte;
+    std::istringstream teile(e->ausgabe.substr(gleich + 1));
+    for (std::string teil; std::getline(teile, teil, ',');) {
+        werte.push_back(std::stoul(teil, nullptr, 16));
+    }
+    constexpr unsigned long funktionen = 0x1;
+    constexpr unsigned long dekoration = 0x2;
+    constexpr unsigned long alles = 0x1;
+    constexpr unsigned long minimieren = 0x8;   // MWM_FUNC_MINIMIZE
+    constexpr unsigned long maximieren = 0x10;  // MWM_FUNC_MAXIMIZE
+    constexpr unsigned long knopfMinimieren = 0x20;
+    constexpr unsigned long knopfMaximieren = 0x40;
+    if (werte.size() < 3 || (werte[0] & (funktionen | dekoration)) != (funktionen | dekoration)) {
+        return true;
+    }
+    return (werte[1] & (alles | minimieren | maximieren)) != 0 ||
+           (werte[2] & (alles | knopfMinimieren | knopfMaximieren)) != 0;
+}
+
+std::string aktivesFenster() {
+    const auto e = befehl({"xdotool", "getactivewindow"});
+    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0 ? e->ausgabe.substr(0, e->ausgabe.find('\n'))
+                                                                    : std::string{};
+}
+
+// Whether `oben` stands above `unten` in the display's stacking order.
+bool darueber(const std::string& oben, const std::string& unten) {
+    const std::vector<std::string> s = stapel();
+    const auto o = std::find(s.begin(), s.end(), oben);
+    const auto u = std::find(s.begin(), s.end(), unten);
+    return o != s.end() && u != s.end() && o > u;
+}
+
+// The main window's page starts a download that waits half-way on the key "d". The single-threaded server serves
+// nothing else until it ends.
+const char* const downloadseite =
+    "<!doctype html><meta charset=utf-8><title>Verwaltung – WettkampfHaus</title>"
+    "<script>addEventListener('keydown', (e) => { if (e.key === 'd') { location.href = '/langsam.php'; } });"
+    "</script><p>Download";
+
+// An application-modal alert and the key on the main window that brings it.
+struct Vollbildalarm {
+    const char* name;
+    const char* taste;
+    bool download;  // the main window's page runs a download, so that quitting asks
+};
+
+class AlarmUeberVollbild : public Systemtest, public ::testing::WithParamInterface<Vollbildalarm> {};
+
+// The projector's window is in full screen on the only screen; the alert that the main window brings stands above
+// it, with the keyboard's focus, so that the user sees what every key goes to.
+TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
+    if (GetParam().download) {
+        seitenAnlegen(downloadseite, "langsam.php");
+    }
+    ASSERT_NO_FATAL_FAILURE(starten());
+    ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
+    const auto zweites = fensterAbwarten(programm->pid(), beamer, grenze);
+    ASSERT_TRUE(zweites) << programm->ausgabe();
+    const auto notiz = neuerAlarm();
+    ASSERT_TRUE(notiz) << programm->ausgabe();
+    EXPECT_FALSE(wieEinFenster(*notiz)) << "die Notiz als Blatt";
+    ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    ASSERT_TRUE(tastenDruecken(*zweites, "F11"));
+    ASSERT_TRUE(warten(
+        [&] {
+            const auto e = befehl({"xprop", "-id", *zweites, "_NET_WM_STATE"});
+            return e && e->ausgabe.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+        },
+        grenze, 50ms));
+    ASSERT_TRUE(warten([&] { return darueber(*zweites, *hauptfenster); }, grenze, 50ms))
+        << "Stapel " << ::testing::PrintToString(stapel()) << ", Vollbild " << *zweites << ", Hauptfenster "
+        << *hauptfenster;
+
+    if (GetParam().download) {
+        ASSERT_TRUE(tastenDruecken(*hauptfenster, "d"));
+        ASSERT_TRUE(warten(
+            [&] {
+                std::error_code fehler;
+                // The first half, as the server sends it before it waits.
+                return std::filesystem::file_size(home.pfad() + "/Downloads/langsam.bin.wkdownload", fehler) ==
+                       14 * 512;
+            },
+            grenze, 50ms));
+    }
+    ASSERT_TRUE(tastenDruecken(*hauptfenster, GetParam().taste));
+    const auto alarm = neuerAlarm();
+    ASSERT_TRUE(alarm) << programm->ausgabe();
+    EXPECT_TRUE(warten([&] { return darueber(*alarm, *zweites) && aktivesFenster() == *alarm; }, grenze, 50ms))
+        << "Stapel " << ::testing::PrintToString(stapel()) << ", Vollbild " << *zweites << ", Alarm " << *alarm
+        << ", aktiv " << aktivesFenster();
+    EXPECT_FALSE(wieEinFenster(*alarm));
+    fensterFoto("root", std::string("alarm-ueber-vollbild-") + GetParam().name);
+
+    // Escape keeps the window and the program.
+    ASSERT_TRUE(tastenDruecken(*alarm, "Escape"));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    EXPECT_TRUE(programm->laeuft()) << programm->ausgabe();
+    if (GetParam().download) {
+        dateiSchreiben(daten + "/daten/weiter", "");
+    }
+    beenden();
+}
+
+INSTANTIATE_TEST_SUITE_P(Alarme, AlarmUeberVollbild,
+                         ::testing::Values(Vollbildalarm{"Schliessfrage", "ctrl+w", false},
+                                           Vollbildalarm{"DownloadsLaufenNoch", "ctrl+q", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- A window with a sheet -----------------------------------------------------------------------------------------
 
 TEST_F(Systemtest, DieSchliessfrageSperrtAuchEinFensterMitBlatt) {

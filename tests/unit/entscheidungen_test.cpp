@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/seitendialoge.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -196,6 +198,29 @@ TEST(GueltigeUrl, NurZeichenDieEineUrlSoTragenDarf) {
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(gueltigeUrl(f.text), f.gueltig) << f.text;
+    }
+}
+
+TEST(ReagiertNicht, NachDemWartenErstNachEinerWeileWiederGefragt) {
+    using namespace std::chrono_literals;
+    const std::chrono::steady_clock::time_point t{1h};
+    struct Fall {
+        const char* name;
+        bool offen;
+        std::optional<std::chrono::steady_clock::time_point> gewartet;
+        bool fragen;
+    };
+    const std::vector<Fall> faelle = {
+        {"zum ersten Mal", false, std::nullopt, true},
+        {"die Frage steht noch", true, std::nullopt, false},
+        {"eben gewartet", false, t, false},
+        {"vor 9 s gewartet", false, t - 9s, false},
+        {"vor 10 s gewartet", false, t - 10s, true},
+        {"vor einer Stunde gewartet", false, t - 1h, true},
+        {"die Frage steht noch, lange nach dem Warten", true, t - 1h, false},
+    };
+    for (const Fall& fall : faelle) {
+        EXPECT_EQ(reagiertNichtFragen(fall.offen, fall.gewartet, t), fall.fragen) << fall.name;
     }
 }
 
