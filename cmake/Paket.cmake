@@ -95,8 +95,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The files in /etc are the administrator's to change: dpkg keeps the changes on an upgrade (dh_installdeb marks
 # them so in the distribution's build).
-file(WRITE ${CMAKE_BINARY_DIR}/paket/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d/wettkampfhaus\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/paket/conffiles)
+file(WRITE ${WH_PAKET_DIR}/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d/wettkampfhaus\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${WH_PAKET_DIR}/conffiles ${WH_PAKET_DIR}/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PaketNotizen.cmake)
 # CPack counts the targets of symbolic links into Installed-Size, the whole PHP interpreter among them; the script
