@@ -22,28 +22,10 @@ install(FILES ${WH_SYMBOLE}/scalable/apps/${WH_ID}.svg DESTINATION ${CMAKE_INSTA
 install(FILES ${WH_SYMBOLE}/symbolic/apps/${WH_STATUSSYMBOL}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
 
-# The release: the changelog's first entry must be the project version, and its date is the release's date in the
-# manual page and the AppStream data, which take the version from here too.
-file(STRINGS debian/changelog WH_AUSGABE_KOPF LIMIT_COUNT 1 REGEX "^wettkampfhaus \\(")
-file(STRINGS debian/changelog WH_AUSGABE_FUSS LIMIT_COUNT 1 REGEX "^ -- ")
-if(NOT WH_AUSGABE_KOPF MATCHES "^wettkampfhaus \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "debian/changelog must begin with an entry for version ${PROJECT_VERSION}")
-endif()
-if(NOT WH_AUSGABE_FUSS MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
-  message(FATAL_ERROR "debian/changelog: no date in its first entry")
-endif()
-set(WH_MONATE Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-set(WH_MONATSNAMEN Januar Februar März April Mai Juni Juli August September Oktober November Dezember)
-set(tag ${CMAKE_MATCH_1})
-set(jahr ${CMAKE_MATCH_3})
-list(FIND WH_MONATE ${CMAKE_MATCH_2} monat)
-list(GET WH_MONATSNAMEN ${monat} monatsname)
-math(EXPR monat "${monat} + 1")
-math(EXPR tag "${tag}")
-string(REGEX REPLACE "^(.)$" "0\\1" monat "${monat}")
-string(REGEX REPLACE "^(.)$" "0\\1" tag "${tag}")
-set(WH_AUSGABE_DATUM "${jahr}-${monat}-${tag}")
-set(WH_AUSGABE_MONAT "${monatsname} ${jahr}")
+# The release: debian/changelog's first entry is the project version's, and gives the date.
+set(WH_CHANGELOG ${CMAKE_SOURCE_DIR}/debian/changelog)
+set(WH_VERSION ${PROJECT_VERSION})
+include(${CMAKE_SOURCE_DIR}/cmake/Ausgabe.cmake)
 
 # The manual page and the package's documents. Debian wants them compressed with gzip -9n: no name, no time.
 set(WH_DOKU ${CMAKE_BINARY_DIR}/doku)
