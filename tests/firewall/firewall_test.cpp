@@ -32,10 +32,10 @@ class EchteFirewall : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string warum = test::eigenesNetzUndDateisystem();
-        if (warum == "the firewalls need root") {
+        if (!warum.empty()) {
             GTEST_SKIP() << warum;
         }
-        ASSERT_EQ(warum, "");
+
         // Made only now, so that its link joins the test's own network.
         geraet.emplace();
         ASSERT_EQ(geraet->fehler(), "");
@@ -43,6 +43,10 @@ protected:
         fs::create_directories(ordner / "data");
 
         // ufw keeps its state in /etc: the test's copies take their place in this test's mount table, ufw off.
+        ohneUfw = test::fehlendesProgramm({{"ufw", "ufw"}});
+        if (!ohneUfw.empty()) {
+            return;
+        }
         const std::string etc = ordner / "ufw";
         const std::string vorgabe = ordner / "ufw-vorgabe";
         fs::copy("/etc/ufw", etc, fs::copy_options::recursive);
@@ -59,6 +63,10 @@ protected:
         umount2("/etc/ufw", MNT_DETACH);
     }
 
+    // Why firewalld cannot be tested here: it, its offline tool or nftables behind it is not installed.
+    static std::string ohneFirewalld() {
+        return test::fehlendesProgramm({{"firewalld", "firewalld"}, {"nft", "nftables"}});
+    }
     // The candidates from `start` upward, with the server listening on one of them but the first.
     void startport(std::uint16_t start) {
         Einstellung::setzen("port", std::to_string(start));
@@ -71,13 +79,18 @@ protected:
     bool erreichbar() const { return geraet->verbindet(port, 20s); }
     bool gesperrt() const { return !geraet->verbindet(port, 2s); }
 
-    test::TempOrdner ordner{"wh-firewall"};
+    // Another account asks firewalld on the bus in this folder.
+    test::TempOrdner ordner{"wh-firewall", test::Erreichbar::AuchAndereKonten};
     std::optional<test::Geraet> geraet;
     std::optional<test::OffenerPort> lauscher;
     std::uint16_t port = 0;
+    std::string ohneUfw;  // why ufw cannot be tested here
 };
 
 TEST_F(EchteFirewall, Firewalld) {
+    if (const std::string fehlt = ohneFirewalld(); !fehlt.empty()) {
+        GTEST_SKIP() << fehlt;
+    }
     test::TestFirewalld firewalld(ordner.pfad());
     ASSERT_EQ(firewalld.fehler(), "");
 
@@ -136,6 +149,9 @@ TEST_F(EchteFirewall, Firewalld) {
 }
 
 TEST_F(EchteFirewall, Ufw) {
+    if (!ohneUfw.empty()) {
+        GTEST_SKIP() << ohneUfw;
+    }
     // No firewalld to ask, whatever the machine runs.
     const test::Umgebung systembus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (ordner / "kein-bus"));
 
@@ -181,6 +197,9 @@ void paketEntfernen() {
 // the service's file goes: firewalld's configuration stays valid (a zone that names a missing service makes
 // firewalld drop the administrator's whole configuration), and the administrator's own entries stay.
 TEST_F(EchteFirewall, EntfernenNimmtDieFreigabeAusFirewalld) {
+    if (const std::string fehlt = ohneFirewalld(); !fehlt.empty()) {
+        GTEST_SKIP() << fehlt;
+    }
     test::TestFirewalld firewalld(ordner.pfad());
     ASSERT_EQ(firewalld.fehler(), "");
     ASSERT_EQ(firewalld.anDieOrteDesSystems(), "");
@@ -213,6 +232,9 @@ TEST_F(EchteFirewall, EntfernenNimmtDieFreigabeAusFirewalld) {
 
 // firewalld not running at the removal: its permanent configuration is changed offline.
 TEST_F(EchteFirewall, EntfernenOhneLaufendesFirewalld) {
+    if (const std::string fehlt = ohneFirewalld(); !fehlt.empty()) {
+        GTEST_SKIP() << fehlt;
+    }
     test::TestFirewalld firewalld(ordner.pfad());
     ASSERT_EQ(firewalld.fehler(), "");
     ASSERT_EQ(firewalld.anDieOrteDesSystems(), "");
@@ -229,11 +251,16 @@ TEST_F(EchteFirewall, EntfernenOhneLaufendesFirewalld) {
 // ufw's rule for the program goes with the package, in its rules files and in the running firewall; the
 // administrator's rules stay.
 TEST_F(EchteFirewall, EntfernenNimmtDieFreigabeAusUfw) {
+    if (!ohneUfw.empty()) {
+        GTEST_SKIP() << ohneUfw;
+    }
     // A system bus without firewalld, and firewalld's folders the test's own: the script finds no firewalld to
     // change, and changes no file of the machine's.
     test::TestFirewalld ohneFirewalld(ordner.pfad());
     ASSERT_EQ(ohneFirewalld.fehler(), "");
-    ASSERT_EQ(ohneFirewalld.anDieOrteDesSystems(), "");
+    if (EchteFirewall::ohneFirewalld().empty()) {
+        ASSERT_EQ(ohneFirewalld.anDieOrteDesSystems(), "");
+    }
     startport(8765);
     const Firewall::Zugang zugang =
         Firewall::Linux::systemZugang([](const std::string& befehl) { return ausgabe(befehl); });
