@@ -51,6 +51,17 @@ install(FILES resources/firewall/wettkampfhaus.ufw DESTINATION ${CMAKE_INSTALL_F
 install(FILES ${WH_DOKU}/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${WH_DOKU}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# A Debian package installs under /usr, its configuration files under /etc, and the files name each other by the
+# paths of this configuration (the manual page, the session bus's service file, the configuration files' list).
+# Another prefix (CMake's default /usr/local) makes no package: configure says so, and cpack stops with the reason.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(WH_KEIN_PAKET "The Debian package needs CMAKE_INSTALL_PREFIX=/usr; this configuration installs under \
+${CMAKE_INSTALL_PREFIX}. Configure with -DCMAKE_INSTALL_PREFIX=/usr (the preset release does) to build it with cpack.")
+  message(STATUS "${WH_KEIN_PAKET}")
+  file(WRITE ${CMAKE_BINARY_DIR}/CPackConfig.cmake "message(FATAL_ERROR [[${WH_KEIN_PAKET}]])\n")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wettkampfhaus)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
