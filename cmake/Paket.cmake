@@ -27,13 +27,22 @@ set(WH_CHANGELOG ${CMAKE_SOURCE_DIR}/debian/changelog)
 set(WH_VERSION ${PROJECT_VERSION})
 include(${CMAKE_SOURCE_DIR}/cmake/Ausgabe.cmake)
 
-# The manual page and the package's documents. Debian wants them compressed with gzip -9n: no name, no time.
+# The manual pages (English in man1, German in de/man1) and the package's documents. Debian wants them compressed
+# with gzip -9n: no name, no time.
 set(WH_DOKU ${CMAKE_BINARY_DIR}/doku)
-configure_file(resources/paket/wettkampfhaus.1.in ${WH_DOKU}/quelle/wettkampfhaus.1 @ONLY)
+file(MAKE_DIRECTORY ${WH_DOKU}/de)
+configure_file(resources/paket/en/wettkampfhaus.1.in ${WH_DOKU}/quelle/wettkampfhaus.1 @ONLY)
+configure_file(resources/paket/wettkampfhaus.1.in ${WH_DOKU}/quelle/de/wettkampfhaus.1 @ONLY)
 configure_file(debian/changelog ${WH_DOKU}/quelle/changelog COPYONLY)
-configure_file(resources/${WH_ID}.metainfo.xml.in ${WH_DOKU}/${WH_ID}.metainfo.xml @ONLY)
+# The AppStream data keep every release with its own text, the newest first: that one must be this release.
+file(STRINGS resources/${WH_ID}.metainfo.xml WH_NEUESTE LIMIT_COUNT 1 REGEX "<release ")
+if(NOT WH_NEUESTE MATCHES "<release version=\"${PROJECT_VERSION}\" date=\"${WH_AUSGABE_DATUM}\">")
+  message(FATAL_ERROR "resources/${WH_ID}.metainfo.xml must begin its releases with version ${PROJECT_VERSION} of "
+                      "${WH_AUSGABE_DATUM}, with its own description, before the earlier ones")
+endif()
+configure_file(resources/${WH_ID}.metainfo.xml ${WH_DOKU}/${WH_ID}.metainfo.xml COPYONLY)
 install(FILES ${WH_DOKU}/${WH_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(datei changelog wettkampfhaus.1)
+foreach(datei changelog wettkampfhaus.1 de/wettkampfhaus.1)
   add_custom_command(
     OUTPUT ${WH_DOKU}/${datei}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${WH_DOKU}/quelle/${datei} ${WH_DOKU}/${datei}
@@ -41,7 +50,8 @@ foreach(datei changelog wettkampfhaus.1)
     DEPENDS ${WH_DOKU}/quelle/${datei}
     VERBATIM)
 endforeach()
-add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz)
+add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz
+                                      ${WH_DOKU}/de/wettkampfhaus.1.gz)
 # firewalld's service for the release, the 40 ports from the default start port.
 install(FILES resources/firewall/wettkampfhaus.xml DESTINATION lib/firewalld/services)
 # ufw's application profile, which the release names; ufw reads profiles only from /etc/ufw/applications.d, and the
@@ -49,6 +59,7 @@ install(FILES resources/firewall/wettkampfhaus.xml DESTINATION lib/firewalld/ser
 install(FILES resources/firewall/wettkampfhaus.ufw DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d
         RENAME wettkampfhaus)
 install(FILES ${WH_DOKU}/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${WH_DOKU}/de/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${WH_DOKU}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # A Debian package installs under /usr, its configuration files under /etc, and the files name each other by the
@@ -83,6 +94,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # GdkPixbuf loads the SVG icons through librsvg's loader, which the library itself only recommends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "php-cli, php-sqlite3, ca-certificates, librsvg2-common")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# Sharing on the network releases the ports in firewalld or in ufw, ufw's through pkexec.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firewalld | ufw, pkexec")
 # Stripped, with the debug information in a package of its own (wettkampfhaus-dbgsym, by build id), as Debian's
 # dh_strip makes it: CPack splits the unstripped files, after the script has dropped the compiler's notes.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
