@@ -22,36 +22,27 @@ install(FILES ${WH_SYMBOLE}/scalable/apps/${WH_ID}.svg DESTINATION ${CMAKE_INSTA
 install(FILES ${WH_SYMBOLE}/symbolic/apps/${WH_STATUSSYMBOL}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
 
-# The release: the changelog's first entry must be the project version, and its date is the release's date in the
-# manual page and the AppStream data, which take the version from here too.
-file(STRINGS debian/changelog WH_AUSGABE_KOPF LIMIT_COUNT 1 REGEX "^wettkampfhaus \\(")
-file(STRINGS debian/changelog WH_AUSGABE_FUSS LIMIT_COUNT 1 REGEX "^ -- ")
-if(NOT WH_AUSGABE_KOPF MATCHES "^wettkampfhaus \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "debian/changelog must begin with an entry for version ${PROJECT_VERSION}")
-endif()
-if(NOT WH_AUSGABE_FUSS MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
-  message(FATAL_ERROR "debian/changelog: no date in its first entry")
-endif()
-set(WH_MONATE Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-set(WH_MONATSNAMEN Januar Februar März April Mai Juni Juli August September Oktober November Dezember)
-set(tag ${CMAKE_MATCH_1})
-set(jahr ${CMAKE_MATCH_3})
-list(FIND WH_MONATE ${CMAKE_MATCH_2} monat)
-list(GET WH_MONATSNAMEN ${monat} monatsname)
-math(EXPR monat "${monat} + 1")
-math(EXPR tag "${tag}")
-string(REGEX REPLACE "^(.)$" "0\\1" monat "${monat}")
-string(REGEX REPLACE "^(.)$" "0\\1" tag "${tag}")
-set(WH_AUSGABE_DATUM "${jahr}-${monat}-${tag}")
-set(WH_AUSGABE_MONAT "${monatsname} ${jahr}")
+# The release: debian/changelog's first entry is the project version's, and gives the date.
+set(WH_CHANGELOG ${CMAKE_SOURCE_DIR}/debian/changelog)
+set(WH_VERSION ${PROJECT_VERSION})
+include(${CMAKE_SOURCE_DIR}/cmake/Ausgabe.cmake)
 
-# The manual page and the package's documents. Debian wants them compressed with gzip -9n: no name, no time.
+# The manual pages (English in man1, German in de/man1) and the package's documents. Debian wants them compressed
+# with gzip -9n: no name, no time.
 set(WH_DOKU ${CMAKE_BINARY_DIR}/doku)
-configure_file(resources/paket/wettkampfhaus.1.in ${WH_DOKU}/quelle/wettkampfhaus.1 @ONLY)
+file(MAKE_DIRECTORY ${WH_DOKU}/de)
+configure_file(resources/paket/en/wettkampfhaus.1.in ${WH_DOKU}/quelle/wettkampfhaus.1 @ONLY)
+configure_file(resources/paket/wettkampfhaus.1.in ${WH_DOKU}/quelle/de/wettkampfhaus.1 @ONLY)
 configure_file(debian/changelog ${WH_DOKU}/quelle/changelog COPYONLY)
-configure_file(resources/${WH_ID}.metainfo.xml.in ${WH_DOKU}/${WH_ID}.metainfo.xml @ONLY)
+# The AppStream data keep every release with its own text, the newest first: that one must be this release.
+file(STRINGS resources/${WH_ID}.metainfo.xml WH_NEUESTE LIMIT_COUNT 1 REGEX "<release ")
+if(NOT WH_NEUESTE MATCHES "<release version=\"${PROJECT_VERSION}\" date=\"${WH_AUSGABE_DATUM}\">")
+  message(FATAL_ERROR "resources/${WH_ID}.metainfo.xml must begin its releases with version ${PROJECT_VERSION} of "
+                      "${WH_AUSGABE_DATUM}, with its own description, before the earlier ones")
+endif()
+configure_file(resources/${WH_ID}.metainfo.xml ${WH_DOKU}/${WH_ID}.metainfo.xml COPYONLY)
 install(FILES ${WH_DOKU}/${WH_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(datei changelog wettkampfhaus.1)
+foreach(datei changelog wettkampfhaus.1 de/wettkampfhaus.1)
   add_custom_command(
     OUTPUT ${WH_DOKU}/${datei}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${WH_DOKU}/quelle/${datei} ${WH_DOKU}/${datei}
@@ -59,7 +50,8 @@ foreach(datei changelog wettkampfhaus.1)
     DEPENDS ${WH_DOKU}/quelle/${datei}
     VERBATIM)
 endforeach()
-add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz)
+add_custom_target(wh_doku ALL DEPENDS ${WH_DOKU}/changelog.gz ${WH_DOKU}/wettkampfhaus.1.gz
+                                      ${WH_DOKU}/de/wettkampfhaus.1.gz)
 # firewalld's service for the release, the 40 ports from the default start port.
 install(FILES resources/firewall/wettkampfhaus.xml DESTINATION lib/firewalld/services)
 # ufw's application profile, which the release names; ufw reads profiles only from /etc/ufw/applications.d, and the
@@ -67,8 +59,20 @@ install(FILES resources/firewall/wettkampfhaus.xml DESTINATION lib/firewalld/ser
 install(FILES resources/firewall/wettkampfhaus.ufw DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d
         RENAME wettkampfhaus)
 install(FILES ${WH_DOKU}/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${WH_DOKU}/de/wettkampfhaus.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${WH_DOKU}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# A Debian package installs under /usr, its configuration files under /etc, and the files name each other by the
+# paths of this configuration (the manual page, the session bus's service file, the configuration files' list).
+# Another prefix (CMake's default /usr/local) makes no package: configure says so, and cpack stops with the reason.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(WH_KEIN_PAKET "The Debian package needs CMAKE_INSTALL_PREFIX=/usr; this configuration installs under \
+${CMAKE_INSTALL_PREFIX}. Configure with -DCMAKE_INSTALL_PREFIX=/usr (the preset release does) to build it with cpack.")
+  message(STATUS "${WH_KEIN_PAKET}")
+  file(WRITE ${CMAKE_BINARY_DIR}/CPackConfig.cmake "message(FATAL_ERROR [[${WH_KEIN_PAKET}]])\n")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wettkampfhaus)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -90,13 +94,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # GdkPixbuf loads the SVG icons through librsvg's loader, which the library itself only recommends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "php-cli, php-sqlite3, ca-certificates, bubblewrap, librsvg2-common")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# Sharing on the network releases the ports in firewalld or in ufw, ufw's through pkexec.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firewalld | ufw, pkexec")
 # Stripped, with the debug information in a package of its own (wettkampfhaus-dbgsym, by build id), as Debian's
 # dh_strip makes it: CPack splits the unstripped files, after the script has dropped the compiler's notes.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The files in /etc are the administrator's to change: dpkg keeps the changes on an upgrade (dh_installdeb marks
 # them so in the distribution's build).
-file(WRITE ${CMAKE_BINARY_DIR}/paket/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d/wettkampfhaus\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/paket/conffiles)
+file(WRITE ${WH_PAKET_DIR}/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d/wettkampfhaus\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${WH_PAKET_DIR}/conffiles ${WH_PAKET_DIR}/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PaketNotizen.cmake)
 # CPack counts the targets of symbolic links into Installed-Size, the whole PHP interpreter among them; the script

@@ -24,3 +24,14 @@ install(CODE "
   wh_verweis(${WH_PHP} \"\${ziel}/php\")
   wh_verweis(${WH_CACERT} \"\${ziel}/cacert.pem\")
 ")
+
+# The package's firewall files and the script that runs before its removal, where the packages and the tests take
+# them from. CPack's package runs the same script as the package from debian/, without debhelper's part.
+set(WH_PAKET_DIR ${CMAKE_BINARY_DIR}/paket)
+foreach(datei wettkampfhaus.xml wettkampfhaus.ufw)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/firewall/${datei} ${WH_PAKET_DIR}/firewall/${datei} COPYONLY)
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/wettkampfhaus.prerm)
+file(READ ${CMAKE_SOURCE_DIR}/debian/wettkampfhaus.prerm WH_PRERM)
+string(REPLACE "#DEBHELPER#\n\n" "" WH_PRERM "${WH_PRERM}")
+file(CONFIGURE OUTPUT ${WH_PAKET_DIR}/prerm CONTENT "${WH_PRERM}")

@@ -32,10 +32,10 @@ class EchteFirewall : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string warum = test::eigenesNetzUndDateisystem();
-        if (warum == "the firewalls need root") {
+        if (!warum.empty()) {
             GTEST_SKIP() << warum;
         }
-        ASSERT_EQ(warum, "");
+
         // Made only now, so that its link joins the test's own network.
         geraet.emplace();
         ASSERT_EQ(geraet->fehler(), "");
@@ -43,12 +43,16 @@ protected:
         fs::create_directories(ordner / "data");
 
         // ufw keeps its state in /etc: the test's copies take their place in this test's mount table, ufw off.
+        ohneUfw = test::fehlendesProgramm({{"ufw", "ufw"}});
+        if (!ohneUfw.empty()) {
+            return;
+        }
         const std::string etc = ordner / "ufw";
         const std::string vorgabe = ordner / "ufw-vorgabe";
         fs::copy("/etc/ufw", etc, fs::copy_options::recursive);
         fs::copy_file("/etc/default/ufw", vorgabe);
-        fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.ufw",
-                      etc + "/applications.d/wettkampfhaus", fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(WH_TEST_PAKET) + "/firewall/wettkampfhaus.ufw", etc + "/applications.d/wettkampfhaus",
+                      fs::copy_options::overwrite_existing);
         ASSERT_EQ(mount(etc.c_str(), "/etc/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
         ASSERT_EQ(mount(vorgabe.c_str(), "/etc/default/ufw", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
         ASSERT_EQ(test::befehl("ufw --force disable >/dev/null"), 0);
@@ -59,6 +63,10 @@ protected:
         umount2("/etc/ufw", MNT_DETACH);
     }
 
+    // Why firewalld cannot be tested here: it, its offline tool or nftables behind it is not installed.
+    static std::string ohneFirewalld() {
+        return test::fehlendesProgramm({{"firewalld", "firewalld"}, {"nft", "nftables"}});
+    }
     // The candidates from `start` upward, with the server listening on one of them but the first.
     void startport(std::uint16_t start) {
         Einstellung::setzen("port", std::to_string(start));
@@ -71,13 +79,18 @@ protected:
     bool erreichbar() const { return geraet->verbindet(port, 20s); }
     bool gesperrt() const { return !geraet->verbindet(port, 2s); }
 
-    test::TempOrdner ordner{"wh-firewall"};
+    // Another account asks firewalld on the bus in this folder.
+    test::TempOrdner ordner{"wh-firewall", test::Erreichbar::AuchAndereKonten};
     std::optional<test::Geraet> geraet;
     std::optional<test::OffenerPort> lauscher;
     std::uint16_t port = 0;
+    std::string ohneUfw;  // why ufw cannot be tested here
 };
 
 TEST_F(EchteFirewall, Firewalld) {
+    if (const std::string fehlt = ohneFirewalld(); !fehlt.empty()) {
+        GTEST_SKIP() << fehlt;
+    }
     test::TestFirewalld firewalld(ordner.pfad());
     ASSERT_EQ(firewalld.fehler(), "");
 
@@ -144,6 +157,9 @@ TEST_F(EchteFirewall, Firewalld) {
 }
 
 TEST_F(EchteFirewall, Ufw) {
+    if (!ohneUfw.empty()) {
+        GTEST_SKIP() << ohneUfw;
+    }
     // No firewalld to ask, whatever the machine runs.
     const test::Umgebung systembus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (ordner / "kein-bus"));
 
@@ -178,6 +194,96 @@ TEST_F(EchteFirewall, Ufw) {
     EXPECT_TRUE(Firewall::freigeben(zugang));
     EXPECT_TRUE(erreichbar());
     EXPECT_NE(ausgabe("ufw status").find("9100:9139/tcp"), std::string::npos);
+}
+
+// The package's removal as dpkg runs it: the script before the removal, then the files go (firewalld's service among
+// them; ufw's profile, a configuration file, at the purge).
+void paketEntfernen() {
+    EXPECT_EQ(test::befehl("sh " WH_TEST_PAKET "/prerm remove"), 0);
+    fs::remove("/usr/lib/firewalld/services/wettkampfhaus.xml");
+}
+
+// The release that the program made goes with the package, at once and from the permanent configuration, before
+// the service's file goes: firewalld's configuration stays valid (a zone that names a missing service makes
+// firewalld drop the administrator's whole configuration), and the administrator's own entries stay.
+TEST_F(EchteFirewall, EntfernenNimmtDieFreigabeAusFirewalld) {
+    if (const std::string fehlt = ohneFirewalld(); !fehlt.empty()) {
+        GTEST_SKIP() << fehlt;
+    }
+    test::TestFirewalld firewalld(ordner.pfad());
+    ASSERT_EQ(firewalld.fehler(), "");
+    ASSERT_EQ(firewalld.anDieOrteDesSystems(), "");
+    ASSERT_TRUE(firewalld.starten()) << firewalld.fehler();
+    startport(8765);
+    const Firewall::Zugang zugang = Firewall::Linux::systemZugang();
+    ASSERT_TRUE(Firewall::freigeben(zugang));
+    ASSERT_TRUE(erreichbar());
+    // From an earlier evening the LAN was in the zone home; and the administrator's own port there.
+    ASSERT_EQ(test::befehl("firewall-cmd --permanent --zone=home --add-service=wettkampfhaus >/dev/null"), 0);
+    for (const char* art : {"", "--permanent "}) {
+        ASSERT_EQ(test::befehl(std::string("firewall-cmd ") + art + "--zone=home --add-port=2222/tcp >/dev/null"), 0);
+    }
+
+    paketEntfernen();
+    EXPECT_TRUE(gesperrt()) << "the release ends with the package";
+    EXPECT_EQ(test::befehl("firewall-offline-cmd --check-config >/dev/null 2>&1"), 0)
+        << ausgabe("firewall-offline-cmd --check-config 2>&1");
+    EXPECT_EQ(ausgabe("grep -rl --include=*.xml wettkampfhaus /etc/firewalld"), "");
+    EXPECT_EQ(test::befehl("firewall-cmd --zone=home --query-port=2222/tcp >/dev/null"), 0);
+
+    // firewalld's next start takes the administrator's configuration, not its stock one.
+    firewalld.beenden();
+    ASSERT_TRUE(firewalld.starten()) << firewalld.fehler();
+    EXPECT_EQ(test::dateiLesen(ordner / "firewalld.log").value_or("").find("Falling back"), std::string::npos)
+        << test::dateiLesen(ordner / "firewalld.log").value_or("");
+    EXPECT_EQ(test::befehl("firewall-cmd --zone=home --query-port=2222/tcp >/dev/null"), 0);
+    EXPECT_NE(test::befehl("firewall-cmd --zone=public --query-service=wettkampfhaus >/dev/null 2>&1"), 0);
+}
+
+// firewalld not running at the removal: its permanent configuration is changed offline.
+TEST_F(EchteFirewall, EntfernenOhneLaufendesFirewalld) {
+    if (const std::string fehlt = ohneFirewalld(); !fehlt.empty()) {
+        GTEST_SKIP() << fehlt;
+    }
+    test::TestFirewalld firewalld(ordner.pfad());
+    ASSERT_EQ(firewalld.fehler(), "");
+    ASSERT_EQ(firewalld.anDieOrteDesSystems(), "");
+    ASSERT_EQ(test::befehl("firewall-offline-cmd --zone=public --add-service=wettkampfhaus >/dev/null 2>&1"), 0);
+    ASSERT_EQ(test::befehl("firewall-offline-cmd --zone=public --add-port=2222/tcp >/dev/null 2>&1"), 0);
+
+    paketEntfernen();
+    EXPECT_EQ(test::befehl("firewall-offline-cmd --check-config >/dev/null 2>&1"), 0)
+        << ausgabe("firewall-offline-cmd --check-config 2>&1");
+    EXPECT_EQ(ausgabe("grep -rl --include=*.xml wettkampfhaus /etc/firewalld"), "");
+    EXPECT_EQ(test::befehl("firewall-offline-cmd --zone=public --query-port=2222/tcp >/dev/null 2>&1"), 0);
+}
+
+// ufw's rule for the program goes with the package, in its rules files and in the running firewall; the
+// administrator's rules stay.
+TEST_F(EchteFirewall, EntfernenNimmtDieFreigabeAusUfw) {
+    if (!ohneUfw.empty()) {
+        GTEST_SKIP() << ohneUfw;
+    }
+    // A system bus without firewalld, and firewalld's folders the test's own: the script finds no firewalld to
+    // change, and changes no file of the machine's.
+    test::TestFirewalld ohneFirewalld(ordner.pfad());
+    ASSERT_EQ(ohneFirewalld.fehler(), "");
+    if (EchteFirewall::ohneFirewalld().empty()) {
+        ASSERT_EQ(ohneFirewalld.anDieOrteDesSystems(), "");
+    }
+    startport(8765);
+    const Firewall::Zugang zugang =
+        Firewall::Linux::systemZugang([](const std::string& befehl) { return ausgabe(befehl); });
+    ASSERT_EQ(test::befehl("ufw --force enable >/dev/null && ufw allow 2222/tcp >/dev/null"), 0);
+    ASSERT_TRUE(Firewall::freigeben(zugang));
+    ASSERT_TRUE(erreichbar());
+
+    paketEntfernen();
+    EXPECT_TRUE(gesperrt()) << "the release ends with the package";
+    const std::string stand = ausgabe("ufw status");
+    EXPECT_EQ(stand.find("WettkampfHaus"), std::string::npos) << stand;
+    EXPECT_NE(stand.find("2222/tcp"), std::string::npos) << stand;
+    EXPECT_EQ(ausgabe("grep -l WettkampfHaus /etc/ufw/user.rules /etc/ufw/user6.rules"), "");
 }
 
 }  // namespace

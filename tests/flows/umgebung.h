@@ -94,7 +94,8 @@ protected:
     TestPlattform p;
 
 private:
-    TempOrdner ordner_{"wh-flow"};
+    // Some cases run parts as another account, which must reach the folder.
+    TempOrdner ordner_{"wh-flow", Erreichbar::AuchAndereKonten};
     std::uint16_t startport_ = 0;
     struct Firewallstand {
         bool an = false;

@@ -130,7 +130,7 @@ protected:
         EXPECT_EQ(dateiLesen(portDatei()), portVorher) << "the launch that handed over changed the port file";
     }
 
-    TempOrdner home{"wh-programm"};
+    TempOrdner home{"wh-programm", Erreichbar::AuchAndereKonten};  // another account tries its files
     const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
 };
 

@@ -1,6 +1,11 @@
 #include "helfer/firewalld.h"
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "helfer/lan.h"
@@ -58,18 +63,44 @@ TestFirewalld::TestFirewalld(const std::string& ordner) : ordner_(ordner) {
 
 TestFirewalld::~TestFirewalld() {
     beenden();
+    // The machine's folders again, for a further test in this process.
+    if (anDenOrten_) {
+        ::umount2("/etc/firewalld", MNT_DETACH);
+        ::umount2("/usr/lib/firewalld", MNT_DETACH);
+    }
+}
+
+// The defaults as the packages install them: firewalld's, with the shell's service beside them as the build put it.
+void TestFirewalld::vorgabenAnlegen() {
+    const std::string vorgaben = ordner_ + "/firewalld-vorgaben";
+    if (!fs::exists(vorgaben)) {
+        fs::copy("/usr/lib/firewalld", vorgaben, fs::copy_options::recursive);
+        fs::copy_file(std::string(WH_TEST_PAKET) + "/firewall/wettkampfhaus.xml",
+                      vorgaben + "/services/wettkampfhaus.xml");
+        fs::create_directories(ordner_ + "/firewalld-system");
+    }
+}
+
+std::string TestFirewalld::anDieOrteDesSystems() {
+    vorgabenAnlegen();
+    const std::string vorgaben = ordner_ + "/firewalld-vorgaben";
+    const std::string system = ordner_ + "/firewalld-system";
+    std::error_code fehler;
+    fs::copy_file("/etc/firewalld/firewalld.conf", system + "/firewalld.conf", fs::copy_options::skip_existing, fehler);
+    for (const auto& [quelle, ziel] :
+         {std::pair{vorgaben, "/usr/lib/firewalld"}, std::pair{system, "/etc/firewalld"}}) {
+        if (::mount(quelle.c_str(), ziel, nullptr, MS_BIND, nullptr) != 0) {
+            return std::string("mount --bind ") + quelle + " " + ziel + ": " + std::strerror(errno);
+        }
+        anDenOrten_ = true;
+    }
+    return {};
 }
 
 bool TestFirewalld::starten() {
-    // The defaults as the packages install them: firewalld's, with the shell's service beside them.
+    vorgabenAnlegen();
     const std::string vorgaben = ordner_ + "/firewalld-vorgaben";
     const std::string system = ordner_ + "/firewalld-system";
-    if (!fs::exists(vorgaben)) {
-        fs::copy("/usr/lib/firewalld", vorgaben, fs::copy_options::recursive);
-        fs::copy_file(std::string(WH_TEST_QUELLE) + "/resources/firewall/wettkampfhaus.xml",
-                      vorgaben + "/services/wettkampfhaus.xml");
-        fs::create_directories(system);
-    }
     const std::string protokoll = ordner_ + "/firewalld.log";
     firewalld_ =
         test::starten("/usr/sbin/firewalld", {"--nofork", "--nopid", "--system-config", system, "--default-config",

@@ -26,16 +26,23 @@ public:
     const std::string& busAdresse() const { return adresse_; }
     // Starts firewalld and waits until it reports that it runs; false, with fehler(), when it did not.
     bool starten();
+    // Puts the test's configuration where firewalld's own tools and the package's scripts look for it, in the
+    // test's mount table: the defaults over /usr/lib/firewalld, the administrator's over /etc/firewalld (with the
+    // machine's firewalld.conf). Empty when done; else what failed.
+    std::string anDieOrteDesSystems();
     // Ends firewalld, waiting for its end.
     void beenden();
 
 private:
+    void vorgabenAnlegen();
+
     std::string ordner_;
     std::string adresse_;
     std::string fehler_;
     std::optional<Prozess> bus_;
     std::optional<Prozess> firewalld_;
     std::unique_ptr<Umgebung> busVariable_;
+    bool anDenOrten_ = false;
 };
 
 }  // namespace wh::test

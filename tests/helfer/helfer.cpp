@@ -42,8 +42,31 @@ std::string ohneZugriffstaste(const std::string& beschriftung) {
     return text;
 }
 
-TempOrdner::TempOrdner(const std::string& praefix) {
-    std::string muster = (fs::temp_directory_path() / (praefix + "-XXXXXX")).string();
+namespace {
+
+// Whether another account may pass through every folder down to `ordner`.
+bool fuerAndereErreichbar(const fs::path& ordner) {
+    std::error_code fehler;
+    for (fs::path p = fs::weakly_canonical(ordner, fehler); !fehler; p = p.parent_path()) {
+        const fs::perms rechte = fs::status(p, fehler).permissions();
+        if (fehler || (rechte & fs::perms::others_exec) == fs::perms::none) {
+            return false;
+        }
+        if (p == p.root_path()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TempOrdner::TempOrdner(const std::string& praefix, Erreichbar erreichbar) {
+    fs::path ort = fs::temp_directory_path();
+    if (erreichbar == Erreichbar::AuchAndereKonten && !fuerAndereErreichbar(ort)) {
+        ort = "/tmp";
+    }
+    std::string muster = (ort / (praefix + "-XXXXXX")).string();
     if (::mkdtemp(muster.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }

@@ -12,10 +12,15 @@
 
 namespace wh::test {
 
-// A fresh folder below the system's temporary folder, removed with everything in it at the end of the scope.
+// Who may reach a temporary folder's place (its own mode is 0700 either way).
+enum class Erreichbar { NurDerTest, AuchAndereKonten };
+
+// A fresh folder below the system's temporary folder, removed with everything in it at the end of the scope. For
+// a test with another account (konto.h) it lies where that account can reach it: below TMPDIR when every folder
+// above lets others through, else below /tmp (a builder's TMPDIR may be a folder of its own alone).
 class TempOrdner {
 public:
-    explicit TempOrdner(const std::string& praefix = "wh-test");
+    explicit TempOrdner(const std::string& praefix = "wh-test", Erreichbar erreichbar = Erreichbar::NurDerTest);
     TempOrdner(const TempOrdner&) = delete;
     TempOrdner& operator=(const TempOrdner&) = delete;
     ~TempOrdner();

@@ -7,18 +7,24 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 namespace wh::test {
 
 std::string eigenesNetzUndDateisystem() {
     if (geteuid() != 0) {
         return "the firewalls need root";
+    }
+    if (std::string fehlt = fehlendesProgramm({{"ip", "iproute2"}}); !fehlt.empty()) {
+        return fehlt;
     }
     if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
         return std::string("unshare(CLONE_NEWNET | CLONE_NEWNS): ") + std::strerror(errno);
@@ -28,6 +34,49 @@ std::string eigenesNetzUndDateisystem() {
     }
     if (befehl("ip link set lo up") != 0) {
         return "ip link set lo up failed";
+    }
+    return {};
+}
+
+std::string eigenesTmp() {
+    // The folders below the machine's /tmp that the test still needs, each by its first name below /tmp.
+    std::set<std::string> behalten;
+    const char* tmpdir = std::getenv("TMPDIR");
+    for (const std::string& pfad : {std::string(WH_TEST_QUELLE), std::string(WH_TEST_BIN) + "/..",
+                                    std::string(WH_TEST_RESSOURCEN), std::string(tmpdir != nullptr ? tmpdir : "")}) {
+        std::error_code fehler;
+        const std::filesystem::path echt = std::filesystem::weakly_canonical(pfad, fehler);
+        auto teil = echt.begin();
+        if (fehler || pfad.empty() || teil == echt.end() || ++teil == echt.end() || *teil != "tmp" ||
+            ++teil == echt.end()) {
+            continue;
+        }
+        behalten.insert(teil->string());
+    }
+    const Deskriptor altesTmp(open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!altesTmp) {
+        return std::string("open /tmp: ") + std::strerror(errno);
+    }
+    if (mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+        return std::string("mount tmpfs /tmp: ") + std::strerror(errno);
+    }
+    for (const std::string& name : behalten) {
+        const std::string ziel = "/tmp/" + name;
+        const std::string quelle = "/proc/self/fd/" + std::to_string(altesTmp.fd()) + "/" + name;
+        if (::mkdir(ziel.c_str(), 0700) != 0 ||
+            mount(quelle.c_str(), ziel.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            return "mount --bind " + name + " into the new /tmp: " + std::strerror(errno);
+        }
+    }
+    return {};
+}
+
+std::string fehlendesProgramm(std::initializer_list<std::pair<const char*, const char*>> programme) {
+    for (const auto& [programm, paket] : programme) {
+        // Administrator's programs live in sbin, which a builder's PATH may leave out.
+        if (befehl(std::string("PATH=\"$PATH:/usr/sbin:/sbin\" command -v ") + programm + " >/dev/null 2>&1") != 0) {
+            return std::string(programm) + " is not installed (package " + paket + ")";
+        }
     }
     return {};
 }

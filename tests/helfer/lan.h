@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "helfer/netz.h"
 #include "storage/deskriptor.h"
@@ -19,8 +21,18 @@ inline constexpr const char* maschinenAdresse = "192.0.2.1";
 inline constexpr const char* lanSchnittstelle = "wh0";
 
 // Moves the calling process into a network and a mount namespace of its own, the mounts no longer shared with the
-// machine's, and brings up loopback. Empty when done; else why not.
+// machine's, and brings up loopback. Empty when done; else why it cannot be done here (not root, no iproute2, no
+// namespaces or no private mounts, as in a builder's chroot), which the firewall tests take as their reason to skip.
 std::string eigenesNetzUndDateisystem();
+
+// A /tmp of the test's own (an empty tmpfs) in its mount table, after eigenesNetzUndDateisystem(): what the test
+// reaches below the machine's /tmp stays where it is, bound into the new one (the checkout, the build, TMPDIR,
+// when they lie there). Empty when done; else what failed.
+std::string eigenesTmp();
+
+// Why a firewall test cannot run on this machine: the first of `programme` that is not installed, with its package
+// (none of them is a build dependency); empty when all are there.
+std::string fehlendesProgramm(std::initializer_list<std::pair<const char*, const char*>> programme);
 
 // The device: a child process that only holds its network, with lanAdresse on its end of the veth pair.
 class Geraet {

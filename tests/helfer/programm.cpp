@@ -320,6 +320,11 @@ std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bo
     std::size_t anfang = 0;
     for (std::size_t ende; (ende = gefunden->ausgabe.find('\n', anfang)) != std::string::npos; anfang = ende + 1) {
         std::string id = gefunden->ausgabe.substr(anfang, ende - anfang);
+        // xdotool walks the window tree one level at a time: a window that the window manager reparents into its
+        // frame during the walk is met below the root and again below the frame, and listed twice.
+        if (std::find(fenster.begin(), fenster.end(), id) != fenster.end()) {
+            continue;
+        }
         const auto name = befehl({"xdotool", "getwindowname", id});
         if (name && name->ausgabe == titel + "\n") {
             fenster.push_back(id);

@@ -35,13 +35,16 @@ class FirewallSystemtest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string warum = eigenesNetzUndDateisystem();
-        if (warum == "the firewalls need root") {
+        if (!warum.empty()) {
             GTEST_SKIP() << warum;
         }
-        ASSERT_EQ(warum, "");
+        if (const std::string fehlt = fehlendesProgramm({{"firewalld", "firewalld"}, {"nft", "nftables"}});
+            !fehlt.empty()) {
+            GTEST_SKIP() << fehlt;
+        }
         // A /tmp of its own: the session's X server then picks its display and sockets apart from the sessions of
         // tests that run beside it in the machine's network.
-        ASSERT_EQ(mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777"), 0) << std::strerror(errno);
+        ASSERT_EQ(eigenesTmp(), "");
         ordner.emplace("wh-firewall-system");
         home.emplace("wh-system");
         daten = home->pfad() + "/.local/share/WettkampfHaus";

@@ -617,7 +617,6 @@ TEST_F(Ressourcen, ProgrammWirdWieVomEingebautenServerSelbstBedient) {
     const std::vector<Fall> sonst = {
         {"/leer/", 404, "Nicht gefunden – WettkampfHaus"},  // a folder without index page: no folder above counts
         {"/leer/tiefer/nichts", 404, "Nicht gefunden – WettkampfHaus"},
-        {"/v1.2/seite.html", 404, "Nicht gefunden – WettkampfHaus"},  // with a dot in it the server takes no index
         {"/admin/", 200, "Verwaltung – WettkampfHaus"},
         {"/turniere.php", 200, "Turniere – WettkampfHaus"},
         {"/turniere.php?x=1#y", 200, "Turniere – WettkampfHaus"},
@@ -628,6 +627,21 @@ TEST_F(Ressourcen, ProgrammWirdWieVomEingebautenServerSelbstBedient) {
         const Antwort antwort = holen(fall.ziel);
         EXPECT_EQ(antwort.status, fall.status) << fall.ziel;
         EXPECT_EQ(antwort.titel(), fall.titel) << fall.ziel;
+    }
+
+    // A missing file below a folder with a dot in its name: PHP 8.2's server takes no index page of a folder above
+    // for it (404, Debian 12), PHP 8.4's takes v1.2/index.php as for any other path (Debian 13). The router follows
+    // the server of its release either way: the stand-in's 404 page, or the server's own answer.
+    const Antwort punktNackt = anfragen(blank, Anfrage("/v1.2/seite.html"));
+    const Antwort punktUeberRouter = holen("/v1.2/seite.html");
+    if (punktNackt.status == 404) {
+        EXPECT_EQ(punktUeberRouter.status, 404);
+        EXPECT_EQ(punktUeberRouter.titel(), "Nicht gefunden – WettkampfHaus");
+    } else {
+        EXPECT_EQ(punktNackt.status, 200);
+        EXPECT_EQ(punktUeberRouter.status, 200);
+        EXPECT_EQ(punktUeberRouter.koerper, punktNackt.koerper);
+        EXPECT_TRUE(punktNackt.koerper.starts_with("v1.2|/v1.2/index.php|")) << punktNackt.koerper;
     }
 
     // A front controller at the top of programm answers every path, and the stand-in none.
