@@ -187,6 +187,7 @@ void Hakenzeile::zustandSetzen(bool an) {
     zustandZeigen();
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): three passes of one search, read as one.
 std::vector<std::optional<std::size_t>> zugriffstasten(const std::vector<std::string>& titel) {
     std::vector<std::optional<std::size_t>> stellen;
     std::string vergeben;

@@ -43,8 +43,8 @@ bool GtkArbeitsplatz::urlOeffnen(const std::string& url) {
 
 void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
     Text uri(g_filename_to_uri(pfad.c_str(), nullptr, nullptr));
-    Text ordner(g_path_get_dirname(pfad.c_str()));
-    Text ordnerUri(g_filename_to_uri(ordner.get(), nullptr, nullptr));
+    Text verzeichnis(g_path_get_dirname(pfad.c_str()));
+    Text ordnerUri(g_filename_to_uri(verzeichnis.get(), nullptr, nullptr));
     if (!uri || !ordnerUri) {
         return;
     }

@@ -365,68 +365,72 @@ INSTANTIATE_TEST_SUITE_P(
     Geraete, Ausfallreihe,
     ::testing::Values(
         Angriff{"AbsturzInDerBereitschaft",
-                [](Ausfallreihe& t) {
-                    t.starten();
-                    Dauerfeuer geraet(t.starter().server.port);
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
+                    Dauerfeuer geraet(reihe.starter().server.port);
                     for (int i = 0; i < 12; ++i) {
-                        t.takt(1s);
+                        reihe.takt(1s);
                     }
                     geraet.stoppen();
-                    t.pruefe(geraet.treffer() >= 3, "the device hit the restarts: " + std::to_string(geraet.treffer()));
+                    reihe.pruefe(geraet.treffer() >= 3,
+                                 "the device hit the restarts: " + std::to_string(geraet.treffer()));
                 }},
         Angriff{"VierAbstuerzeDreiSekundenAuseinander",
-                [](Ausfallreihe& t) {
-                    t.starten();
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
                     for (int i = 0; i < 4; ++i) {
-                        t.absturz(3s);
+                        reihe.absturz(3s);
                     }
                 }},
         Angriff{"ZehnAbstuerzeEineSekundeAuseinander",
-                [](Ausfallreihe& t) {
-                    t.starten();
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
                     for (int i = 0; i < 10; ++i) {
-                        t.absturz(1s);
+                        reihe.absturz(1s);
                     }
                 }},
         Angriff{"AbstuerzeBeimErstenStart",
-                [](Ausfallreihe& t) {
-                    Dauerfeuer geraet(t.startport());
+                [](Ausfallreihe& reihe) {
+                    Dauerfeuer geraet(reihe.startport());
                     // The device is there before the first start takes the port.
-                    t.starten();
-                    t.pruefe(t.hauptfensterProtokoll() != nullptr, "the program started: " + t.starterLog());
+                    reihe.starten();
+                    reihe.pruefe(reihe.hauptfensterProtokoll() != nullptr,
+                                 "the program started: " + reihe.starterLog());
                     for (int i = 0; i < 8; ++i) {
-                        t.takt(1s);
+                        reihe.takt(1s);
                     }
                     geraet.stoppen();
-                    t.pruefe(geraet.treffer() >= 2, "the device hit the starts");
+                    reihe.pruefe(geraet.treffer() >= 2, "the device hit the starts");
                 }},
-        Angriff{
-            "HaengerUndDanachEinAbsturz",
-            [](Ausfallreihe& t) {
-                t.starten();
-                // Two floods, each refilled after the restart, then a crash: each is restarted, and a hang
-                // is noticed within antwortGrenze of the flood's start.
-                for (int flut = 0; flut < 2; ++flut) {
-                    t.takt(3s);
-                    const Zeitpunkt beginn = t.jetzt;
-                    const std::size_t vorher = t.zaehleNoch("PHP nimmt keine Verbindungen mehr an");
-                    std::vector<Deskriptor> gehalten = halbOffen(t.starter().server.port);
-                    t.pruefe(gehalten.size() == 1100, "the flood holds its connections");
-                    t.pruefe(warten([&] { return t.starter().server.erschoepft(); }, 30s), "the flood fills");
-                    while (t.zaehleNoch("PHP nimmt keine Verbindungen mehr an") == vorher && t.jetzt - beginn < 30s) {
-                        t.takt(3s);
+        Angriff{"HaengerUndDanachEinAbsturz",
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
+                    // Two floods, each refilled after the restart, then a crash: each is restarted, and a hang
+                    // is noticed within antwortGrenze of the flood's start.
+                    for (int flut = 0; flut < 2; ++flut) {
+                        reihe.takt(3s);
+                        const Zeitpunkt beginn = reihe.jetzt;
+                        const std::size_t vorher = reihe.zaehleNoch("PHP nimmt keine Verbindungen mehr an");
+                        std::vector<Deskriptor> gehalten = halbOffen(reihe.starter().server.port);
+                        reihe.pruefe(gehalten.size() == 1100, "the flood holds its connections");
+                        reihe.pruefe(warten([&] { return reihe.starter().server.erschoepft(); }, 30s),
+                                     "the flood fills");
+                        while (reihe.zaehleNoch("PHP nimmt keine Verbindungen mehr an") == vorher &&
+                               reihe.jetzt - beginn < 30s) {
+                            reihe.takt(3s);
+                        }
+                        reihe.pruefe(
+                            reihe.jetzt - beginn <= antwortGrenze,
+                            "noticed after " +
+                                std::to_string(
+                                    std::chrono::duration_cast<std::chrono::seconds>(reihe.jetzt - beginn).count()) +
+                                " s");
+                        reihe.takt(0ms);
                     }
-                    t.pruefe(
-                        t.jetzt - beginn <= antwortGrenze,
-                        "noticed after " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t.jetzt - beginn).count()) +
-                            " s");
-                    t.takt(0ms);
-                }
-                t.absturz(3s);
-            },
-            /*haengend=*/true}),
-    [](const ::testing::TestParamInfo<Angriff>& info) { return std::string(info.param.name); });
+                    reihe.absturz(3s);
+                },
+                /*haengend=*/true}),
+    [](const ::testing::TestParamInfo<Angriff>& fall) { return std::string(fall.param.name); });
 
 TEST_F(Aufsicht, EinGetoeteterInterpreterWirdMitSeinemSignalProtokolliertUndNeuGestartet) {
     starten();

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Faelle, StartFehlschlag,
                                            Startfehler{
                                                "KeinInterpreter", true,
                                                "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // With a home that others may enter (a new account's default on Debian), another account reads nothing of a data
 // folder that an older start left open to it; the files in it keep the modes their makers gave them.
