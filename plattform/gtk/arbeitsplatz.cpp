@@ -67,9 +67,9 @@ void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
             Text ordner(static_cast<gchar*>(daten));
             geschuetzt("ShowItems", [&] {
                 Fehler fehler;
-                GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
-                if (antwort != nullptr) {
-                    g_variant_unref(antwort);
+                const Variante antwort(
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger()));
+                if (antwort) {
                     return;
                 }
                 if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
