@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glibbesitz/besitz.h"
@@ -147,6 +148,25 @@ std::optional<std::vector<std::string>> lanZonen(GDBusConnection* verbindung) {
     return zonenFuer(zonenDerSchnittstellen, *standard);
 }
 
+// A connection and the zones that the LAN's connections come in by, as a question and a release both begin;
+// nothing when either is not to be had.
+struct Lanzugang {
+    Verbindung verbindung;
+    std::vector<std::string> zonenImLan;
+};
+
+std::optional<Lanzugang> lanVerbinden() {
+    Verbindung verbindung = verbinden();
+    if (!verbindung) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::string>> betroffen = lanZonen(verbindung.get());
+    if (!betroffen) {
+        return std::nullopt;
+    }
+    return Lanzugang{std::move(verbindung), std::move(*betroffen)};
+}
+
 // One change, which may wait for the authentication dialog: no time limit. firewalld reports an entry that is
 // there already as an error ALREADY_ENABLED, which is what the change wanted.
 bool aendern(GDBusConnection* verbindung, const char* objekt, const char* schnittstelle, const char* methode,
@@ -201,16 +221,13 @@ Firewalld firewalldDa() {
 }
 
 bool firewalldErlaubt(const Bereich& bereich) {
-    const Verbindung verbindung = verbinden();
-    if (!verbindung) {
+    const std::optional<Lanzugang> zugang = lanVerbinden();
+    if (!zugang) {
         return false;
     }
-    const auto betroffen = lanZonen(verbindung.get());
-    if (!betroffen) {
-        return false;
-    }
-    for (const std::string& zonenName : *betroffen) {
-        const Wert werte = einstellungen(verbindung.get(), zonen, "getZoneSettings2", zonenName);
+    GDBusConnection* verbindung = zugang->verbindung.get();
+    for (const std::string& zonenName : zugang->zonenImLan) {
+        const Wert werte = einstellungen(verbindung, zonen, "getZoneSettings2", zonenName);
         if (!werte) {
             return false;
         }
@@ -221,7 +238,7 @@ bool firewalldErlaubt(const Bereich& bereich) {
         zone.ports = portListe(werte.get());
         std::map<std::string, std::vector<Bereich>> dienstPorts;
         for (const std::string& dienst : zone.dienste) {
-            dienstPorts[dienst] = dienstBereiche(verbindung.get(), dienst).value_or(std::vector<Bereich>{});
+            dienstPorts[dienst] = dienstBereiche(verbindung, dienst).value_or(std::vector<Bereich>{});
         }
         if (!zoneLaesstZu(zone, dienstPorts, bereich)) {
             return false;
@@ -239,18 +256,14 @@ std::optional<std::vector<Bereich>> firewalldDienst() {
 }
 
 bool firewalldFreigeben(const Bereich& bereich) {
-    const Verbindung verbindung = verbinden();
-    if (!verbindung) {
+    const std::optional<Lanzugang> zugang = lanVerbinden();
+    if (!zugang) {
         return false;
     }
-    const auto betroffen = lanZonen(verbindung.get());
-    if (!betroffen) {
-        return false;
-    }
-    const Schritt schritt = firewalldSchritt(dienstBereiche(verbindung.get(), dienstName), bereich);
-    return std::all_of(betroffen->begin(), betroffen->end(), [&](const std::string& zone) {
-        return zoneFreigeben(verbindung.get(), zone, schritt, bereich);
-    });
+    GDBusConnection* verbindung = zugang->verbindung.get();
+    const Schritt schritt = firewalldSchritt(dienstBereiche(verbindung, dienstName), bereich);
+    return std::all_of(zugang->zonenImLan.begin(), zugang->zonenImLan.end(),
+                       [&](const std::string& zone) { return zoneFreigeben(verbindung, zone, schritt, bereich); });
 }
 
 }  // namespace wh::Firewall::Linux

@@ -21,6 +21,7 @@
 #include "app/aufsicht.h"
 
 #include "flows/umgebung.h"
+#include "helfer/http.h"
 #include "helfer/netz.h"
 #include "server/eigentum.h"
 #include "server/server.h"
@@ -35,15 +36,8 @@ constexpr const char* ausfallTitel = "WettkampfHaus läuft nicht mehr";
 
 // The request that ends PHP 8.2's built-in server: a body of 100 GB announced, one byte of it sent.
 bool toedlicheAnfrage(const char* von, std::uint16_t port) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    ::inet_pton(AF_INET, von, &adresse.sin_addr);
-    if (::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
-        return false;
-    }
-    adresse.sin_port = htons(port);
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
+    const Deskriptor sock = verbinden(port, ipv4(von), ipv4(von));
+    if (!sock) {
         return false;
     }
     const std::string anfrage = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000000\r\n\r\nx";
@@ -86,16 +80,11 @@ std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
 
 // Whether a GET of `pfad` on loopback, as the laptop's own windows send it, answers 200.
 bool antwortetOk(std::uint16_t port, const std::string& pfad) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const Deskriptor sock = verbinden(port);
     timeval frist{5, 0};
     ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
     const std::string anfrage = "GET " + pfad + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
+    if (!sock || !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
         return false;
     }
     char puffer[16] = {};
@@ -262,15 +251,9 @@ private:
 std::vector<Deskriptor> halbOffen(std::uint16_t port) {
     std::vector<Deskriptor> gehalten;
     for (int i = 0; i < 1100; ++i) {
-        Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in adresse{};
-        adresse.sin_family = AF_INET;
-        ::inet_pton(AF_INET, lanAdresse, &adresse.sin_addr);
+        Deskriptor sock = verbinden(port, ipv4(lanAdresse), ipv4(lanAdresse));
         const std::string anfang = "GET / HTTP/1.1\r\n";
-        const bool gebunden = ::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
-        adresse.sin_port = htons(port);
-        if (!gebunden || ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-            !allesSchreiben(sock.fd(), anfang.data(), anfang.size())) {
+        if (!sock || !allesSchreiben(sock.fd(), anfang.data(), anfang.size())) {
             break;
         }
         gehalten.push_back(std::move(sock));
@@ -571,12 +554,8 @@ TEST_F(Aufsicht, HalbOffeneVerbindungenFuehrenZumNeustart) {
     {
         std::vector<Deskriptor> gehalten;
         for (int i = 0; i < 1100; ++i) {
-            Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            sockaddr_in adresse{};
-            adresse.sin_family = AF_INET;
-            adresse.sin_port = htons(port);
-            adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ASSERT_EQ(::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0);
+            Deskriptor sock = verbinden(port);
+            ASSERT_TRUE(sock);
             const std::string anfang = "GET / HTTP/1.1\r\n";
             ASSERT_TRUE(allesSchreiben(sock.fd(), anfang.data(), anfang.size()));
             gehalten.push_back(std::move(sock));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "helfer/helfer.h"
+#include "helfer/http.h"
 #include "helfer/programm.h"
 #include "helfer/sitzung.h"
 #include "storage/deskriptor.h"
@@ -32,15 +33,10 @@ constexpr auto grenze = 60s;
 
 // Sends `anfrage` to the port on loopback and answers what came back until the server closed the connection.
 std::string fragen(std::uint16_t port, const std::string& anfrage) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const Deskriptor sock = verbinden(port);
     timeval frist{10, 0};
     ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
+    if (!sock || !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
         return {};
     }
     std::string antwort;
