@@ -11,6 +11,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungsdienst.h"
 
@@ -19,9 +20,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-constexpr auto grenze = 60s;
 
 constexpr const char* mitteilungenXml =
     "<node><interface name='org.freedesktop.Notifications'>"
@@ -88,12 +86,12 @@ TEST(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZurue
     std::filesystem::create_directories(daten);
     dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\nschliessen=leiste\n");
     Programm programm(home.pfad());
-    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, wartegrenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
     ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung));
-    ASSERT_TRUE(dienst.aufrufAbwarten("Notify", 0, grenze)) << programm.ausgabe();
+    ASSERT_TRUE(dienst.aufrufAbwarten("Notify", 0, wartegrenze)) << programm.ausgabe();
     std::string schluessel;
     {
         std::lock_guard<std::mutex> halten(gezeigt.sperre);
@@ -111,7 +109,7 @@ TEST(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZurue
 
     // The user presses the button.
     dienst.signal("org.freedesktop.Notifications", "ActionInvoked", g_variant_new("(us)", nummer, schluessel.c_str()));
-    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, wartegrenze)) << programm.ausgabe();
     EXPECT_TRUE(programm.laeuft());
 
     programm.signal(SIGTERM);
