@@ -111,13 +111,15 @@ std::string downloadZielWaehlen(const std::string& ordner, const std::string& vo
         }
         ende = zusatz + ende;
         // The base loses what the name has too much, from its end and never inside a character: a UTF-8
-        // continuation byte (10xxxxxx) is not cut off from the byte that starts its character.
+        // continuation byte (10xxxxxx) is not cut off from the byte that starts its character. Bytes before the
+        // cut that start no character at all are no UTF-8; they are cut at the limit, so that a name remains.
         if (anfang.size() + ende.size() > namensgrenze) {
-            std::size_t laenge = namensgrenze > ende.size() ? namensgrenze - ende.size() : 0;
+            const std::size_t grenze = namensgrenze > ende.size() ? namensgrenze - ende.size() : 0;
+            std::size_t laenge = grenze;
             while (laenge > 0 && (static_cast<unsigned char>(anfang[laenge]) & 0xC0) == 0x80) {
                 --laenge;
             }
-            anfang.resize(laenge);
+            anfang.resize(laenge > 0 ? laenge : grenze);
         }
         return ordner + "/" + anfang + ende;
     };

@@ -24,10 +24,6 @@ namespace wh {
 namespace {
 
 constexpr std::string_view lauschZustand = "0A";
-// Descriptors a process keeps for itself (its standard streams, logs, the database): with no more than these free it
-// can no longer accept.
-constexpr std::size_t reserve = 16;
-
 template <typename Zahl>
 bool zahlLesen(std::string_view text, Zahl& wert, int basis = 10) {
     const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert, basis);
@@ -216,6 +212,13 @@ Lauscher lauscherAuf(std::uint16_t port, const std::vector<pid_t>& eigene) {
     return Lauscher::Fremder;
 }
 
+bool erschoepft(std::size_t offen, std::size_t grenze) {
+    // Descriptors a process keeps for itself (its standard streams, logs, the database): with no more than these
+    // free it can no longer accept.
+    constexpr std::size_t reserve = 16;
+    return offen + reserve >= grenze;
+}
+
 bool deskriptorenErschoepft(const std::vector<pid_t>& prozesse) {
     for (pid_t pid : prozesse) {
         const std::optional<std::size_t> grenze =
@@ -225,7 +228,7 @@ bool deskriptorenErschoepft(const std::vector<pid_t>& prozesse) {
         }
         std::size_t offen = 0;
         deskriptorenDurchgehen(pid, [&](std::string_view) { ++offen; });
-        if (offen + reserve >= *grenze) {
+        if (erschoepft(offen, *grenze)) {
             return true;
         }
     }

@@ -31,6 +31,10 @@ enum class Lauscher { Niemand, Eigener, Fremder };
 // process (of this account or another one), or nobody.
 Lauscher lauscherAuf(std::uint16_t port, const std::vector<pid_t>& eigene);
 
+// Whether a process with `offen` descriptors open has used up its soft limit `grenze`: all but a few of them are
+// open, and it can no longer accept.
+bool erschoepft(std::size_t offen, std::size_t grenze);
+
 // Whether one of the processes has used up its descriptors (all but a few of its soft limit are open): such a
 // server accepts no connection any more, however long it waits.
 bool deskriptorenErschoepft(const std::vector<pid_t>& prozesse);

@@ -280,9 +280,9 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     }
 
     int fehler = 0;
-    std::optional<Prozess> gestartet = Prozess::anlaufen(parameter, fehler);
+    std::optional<Prozess> angelaufen = Prozess::anlaufen(parameter, fehler);
     ausgabeSchreiben.schliessen();
-    if (!gestartet) {
+    if (!angelaufen) {
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
     // Readers see the whole number or the file before; no flush to the disk on the start's path, where it waits on
@@ -295,14 +295,17 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     if (waehrenddessen) {
         waehrenddessen();
     }
-    fehler = gestartet->bestaetigen();
+    fehler = angelaufen->bestaetigen();
     if (fehler != 0) {
         ::unlink(Pfade::portDatei().c_str());
         throw ServerFehler("POSIX", fehler, std::strerror(fehler));
     }
-    prozess = std::make_unique<Prozess>(std::move(*gestartet));
+    prozess = std::make_unique<Prozess>(std::move(*angelaufen));
     ++lauf_;
+    return bereitAbwarten();
+}
 
+bool Server::bereitAbwarten() {
     // Ready is only a socket of the interpreter's own processes: whatever else accepts on the port is not this
     // server, and no window or token may go to it.
     const auto frist = std::chrono::steady_clock::now() + bereitGrenze_;

@@ -23,8 +23,8 @@ namespace wh {
 // The one kind of error the shell throws: a failed server start. what() is the text for the user.
 class ServerFehler : public std::runtime_error {
 public:
-    ServerFehler(std::string domaene, int code, const std::string& text)
-        : std::runtime_error(text), domaene(std::move(domaene)), code(code) {}
+    ServerFehler(std::string bereich, int nummer, const std::string& text)
+        : std::runtime_error(text), domaene(std::move(bereich)), code(nummer) {}
 
     std::string domaene;  // "WH" for the server's own errors, "POSIX" when the system refused the launch
     // 1 no free port, 2 interpreter missing, 3 ended at once, 4 no answer, 5 data folder in use, 6 guard missing,
@@ -106,6 +106,9 @@ private:
     // One launch and its readiness wait on the chosen port: true when the interpreter listens, false when it
     // ended while another listener holds the port.
     bool einmalStarten(const std::function<void()>& waehrenddessen);
+    // Waits until the started interpreter listens on the port: true then, false when it ended while another
+    // process held the port; throws when it ended otherwise or did not listen in time.
+    bool bereitAbwarten();
 
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;

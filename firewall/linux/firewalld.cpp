@@ -11,7 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "glibbesitz/besitz.h"
 
 namespace wh::Firewall::Linux {
 
@@ -24,38 +27,22 @@ constexpr const char* konfigPfad = "/org/fedoraproject/FirewallD1/config";
 constexpr const char* konfig = "org.fedoraproject.FirewallD1.config";
 constexpr const char* konfigZone = "org.fedoraproject.FirewallD1.config.zone";
 
-struct ObjektFreigabe {
-    void operator()(gpointer objekt) const { g_object_unref(objekt); }
-};
-struct WertFreigabe {
-    void operator()(GVariant* wert) const { g_variant_unref(wert); }
-};
-using Verbindung = std::unique_ptr<GDBusConnection, ObjektFreigabe>;
-using Wert = std::unique_ptr<GVariant, WertFreigabe>;
-
-// A GError that its owner frees.
-struct Fehler {
-    Fehler() = default;
-    Fehler(const Fehler&) = delete;
-    Fehler& operator=(const Fehler&) = delete;
-    ~Fehler() { g_clear_error(&fehler); }
-    GError* fehler = nullptr;
-};
+using glib::Fehler;
+using Verbindung = glib::Objekt<GDBusConnection>;
+using Wert = glib::Variante;
 
 // A connection of its own for each question: the shared system bus connection would end the process when the bus
 // goes away, and every answer is asked afresh anyway.
 Verbindung verbinden() {
-    gchar* adresse = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
-    if (adresse == nullptr) {
+    const glib::Text adresse(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
+    if (!adresse) {
         return nullptr;
     }
-    GDBusConnection* verbindung = g_dbus_connection_new_for_address_sync(
-        adresse,
+    return Verbindung(g_dbus_connection_new_for_address_sync(
+        adresse.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_free(adresse);
-    return Verbindung(verbindung);
+        nullptr, nullptr, nullptr));
 }
 
 // One question; nothing on any error.
@@ -83,11 +70,11 @@ std::vector<std::string> texte(GVariant* einstellungen, const char* schluessel) 
     const Wert wert(g_variant_lookup_value(einstellungen, schluessel, G_VARIANT_TYPE("as")));
     if (wert) {
         gsize anzahl = 0;
-        const gchar** eintraege = g_variant_get_strv(wert.get(), &anzahl);
+        // The array is the caller's, its strings stay the value's.
+        const glib::Block<const gchar*> eintraege(g_variant_get_strv(wert.get(), &anzahl));
         for (gsize i = 0; i < anzahl; ++i) {
-            liste.emplace_back(eintraege[i]);
+            liste.emplace_back(eintraege.get()[i]);
         }
-        g_free(eintraege);
     }
     return liste;
 }
@@ -161,6 +148,25 @@ std::optional<std::vector<std::string>> lanZonen(GDBusConnection* verbindung) {
     return zonenFuer(zonenDerSchnittstellen, *standard);
 }
 
+// A connection and the zones that the LAN's connections come in by, as a question and a release both begin;
+// nothing when either is not to be had.
+struct Lanzugang {
+    Verbindung verbindung;
+    std::vector<std::string> zonenImLan;
+};
+
+std::optional<Lanzugang> lanVerbinden() {
+    Verbindung verbindung = verbinden();
+    if (!verbindung) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::string>> betroffen = lanZonen(verbindung.get());
+    if (!betroffen) {
+        return std::nullopt;
+    }
+    return Lanzugang{std::move(verbindung), std::move(*betroffen)};
+}
+
 // One change, which may wait for the authentication dialog: no time limit. firewalld reports an entry that is
 // there already as an error ALREADY_ENABLED, which is what the change wanted.
 bool aendern(GDBusConnection* verbindung, const char* objekt, const char* schnittstelle, const char* methode,
@@ -170,9 +176,8 @@ bool aendern(GDBusConnection* verbindung, const char* objekt, const char* schnit
         g_dbus_connection_call_sync(verbindung, name, objekt, schnittstelle, methode, argumente, nullptr,
                                     static_cast<GDBusCallFlags>(G_DBUS_CALL_FLAGS_NO_AUTO_START |
                                                                 G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION),
-                                    INT_MAX, nullptr, &fehler.fehler));
-    return antwort || (fehler.fehler != nullptr &&
-                       std::string(fehler.fehler->message).find("ALREADY_ENABLED") != std::string::npos);
+                                    INT_MAX, nullptr, fehler.zeiger()));
+    return antwort || (fehler && std::string(fehler.text()).find("ALREADY_ENABLED") != std::string::npos);
 }
 
 // The runtime configuration first: its authorisation (FirewallD1.all) implies the permanent one's
@@ -216,16 +221,13 @@ Firewalld firewalldDa() {
 }
 
 bool firewalldErlaubt(const Bereich& bereich) {
-    const Verbindung verbindung = verbinden();
-    if (!verbindung) {
+    const std::optional<Lanzugang> zugang = lanVerbinden();
+    if (!zugang) {
         return false;
     }
-    const auto betroffen = lanZonen(verbindung.get());
-    if (!betroffen) {
-        return false;
-    }
-    for (const std::string& zonenName : *betroffen) {
-        const Wert werte = einstellungen(verbindung.get(), zonen, "getZoneSettings2", zonenName);
+    GDBusConnection* verbindung = zugang->verbindung.get();
+    for (const std::string& zonenName : zugang->zonenImLan) {
+        const Wert werte = einstellungen(verbindung, zonen, "getZoneSettings2", zonenName);
         if (!werte) {
             return false;
         }
@@ -236,7 +238,7 @@ bool firewalldErlaubt(const Bereich& bereich) {
         zone.ports = portListe(werte.get());
         std::map<std::string, std::vector<Bereich>> dienstPorts;
         for (const std::string& dienst : zone.dienste) {
-            dienstPorts[dienst] = dienstBereiche(verbindung.get(), dienst).value_or(std::vector<Bereich>{});
+            dienstPorts[dienst] = dienstBereiche(verbindung, dienst).value_or(std::vector<Bereich>{});
         }
         if (!zoneLaesstZu(zone, dienstPorts, bereich)) {
             return false;
@@ -254,18 +256,14 @@ std::optional<std::vector<Bereich>> firewalldDienst() {
 }
 
 bool firewalldFreigeben(const Bereich& bereich) {
-    const Verbindung verbindung = verbinden();
-    if (!verbindung) {
+    const std::optional<Lanzugang> zugang = lanVerbinden();
+    if (!zugang) {
         return false;
     }
-    const auto betroffen = lanZonen(verbindung.get());
-    if (!betroffen) {
-        return false;
-    }
-    const Schritt schritt = firewalldSchritt(dienstBereiche(verbindung.get(), dienstName), bereich);
-    return std::all_of(betroffen->begin(), betroffen->end(), [&](const std::string& zone) {
-        return zoneFreigeben(verbindung.get(), zone, schritt, bereich);
-    });
+    GDBusConnection* verbindung = zugang->verbindung.get();
+    const Schritt schritt = firewalldSchritt(dienstBereiche(verbindung, dienstName), bereich);
+    return std::all_of(zugang->zonenImLan.begin(), zugang->zonenImLan.end(),
+                       [&](const std::string& zone) { return zoneFreigeben(verbindung, zone, schritt, bereich); });
 }
 
 }  // namespace wh::Firewall::Linux

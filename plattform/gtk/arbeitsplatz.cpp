@@ -43,8 +43,8 @@ bool GtkArbeitsplatz::urlOeffnen(const std::string& url) {
 
 void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
     Text uri(g_filename_to_uri(pfad.c_str(), nullptr, nullptr));
-    Text ordner(g_path_get_dirname(pfad.c_str()));
-    Text ordnerUri(g_filename_to_uri(ordner.get(), nullptr, nullptr));
+    Text verzeichnis(g_path_get_dirname(pfad.c_str()));
+    Text ordnerUri(g_filename_to_uri(verzeichnis.get(), nullptr, nullptr));
     if (!uri || !ordnerUri) {
         return;
     }
@@ -67,9 +67,9 @@ void GtkArbeitsplatz::dateiZeigen(const std::string& pfad) {
             Text ordner(static_cast<gchar*>(daten));
             geschuetzt("ShowItems", [&] {
                 Fehler fehler;
-                GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
-                if (antwort != nullptr) {
-                    g_variant_unref(antwort);
+                const Variante antwort(
+                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger()));
+                if (antwort) {
                     return;
                 }
                 if (g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {

@@ -50,11 +50,12 @@ gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpoi
     return geschuetzt("decide-destination", TRUE, [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         bool entschieden = geschuetzt("downloadZiel", false, [&] {
-            std::string ziel = eintrag->fenster->delegate_.downloadZiel(eintrag->kennung, vorschlag ? vorschlag : "");
+            std::string gewaehlt =
+                eintrag->fenster->delegate_.downloadZiel(eintrag->kennung, vorschlag ? vorschlag : "");
             // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
             webkit_download_set_allow_overwrite(d, FALSE);
-            webkit_download_set_destination(d, ziel.c_str());
-            eintrag->ziel = ziel;
+            webkit_download_set_destination(d, gewaehlt.c_str());
+            eintrag->ziel = gewaehlt;
             return true;
         });
         if (!entschieden) {

@@ -1,72 +1,22 @@
-// Owners for the C resources of GLib and GTK, and the guard that keeps exceptions out of GLib callbacks.
+// The owners of GLib's resources under the backend's names, and the guard that keeps exceptions out of GLib
+// callbacks.
 #pragma once
 
 #include <glib-object.h>
 
 #include <exception>
-#include <memory>
 #include <type_traits>
+
+#include "glibbesitz/besitz.h"
 
 namespace wh::plattform::gtk {
 
-struct ObjektFreigabe {
-    void operator()(gpointer objekt) const {
-        if (objekt != nullptr) {
-            g_object_unref(objekt);
-        }
-    }
-};
-
-// One reference to a GObject, given back when the owner ends.
-template <typename T>
-using Objekt = std::unique_ptr<T, ObjektFreigabe>;
-
-// Takes over a reference that the caller already holds (the result of a *_new function of a non-widget).
-template <typename T>
-Objekt<T> uebernehmen(T* objekt) {
-    return Objekt<T>(objekt);
-}
-
-// Takes a reference of its own; a floating reference (a fresh widget) is sunk into it.
-template <typename T>
-Objekt<T> halten(T* objekt) {
-    return Objekt<T>(static_cast<T*>(g_object_ref_sink(objekt)));
-}
-
-// GVariants are no GObjects: they have an owner of their own.
-struct VarianteFreigabe {
-    void operator()(GVariant* wert) const { g_variant_unref(wert); }
-};
-using Variante = std::unique_ptr<GVariant, VarianteFreigabe>;
-
-struct TextFreigabe {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using Text = std::unique_ptr<gchar, TextFreigabe>;
-
-struct FehlerFreigabe {
-    void operator()(GError* fehler) const {
-        if (fehler != nullptr) {
-            g_error_free(fehler);
-        }
-    }
-};
-
-// A GError that the owner frees. Pass `zeiger()` where GLib wants a GError**.
-class Fehler {
-public:
-    Fehler() = default;
-    Fehler(const Fehler&) = delete;
-    Fehler& operator=(const Fehler&) = delete;
-    GError** zeiger() { return &fehler_; }
-    explicit operator bool() const { return fehler_ != nullptr; }
-    const char* text() const { return fehler_ != nullptr ? fehler_->message : ""; }
-    const GError* get() const { return fehler_; }
-    ~Fehler() { FehlerFreigabe{}(fehler_); }
-
-private:
-    GError* fehler_ = nullptr;
-};
+using glib::Fehler;
+using glib::halten;
+using glib::Objekt;
+using glib::Text;
+using glib::uebernehmen;
+using glib::Variante;
 
 void ausnahmeMelden(const char* wo) noexcept;
 

@@ -109,10 +109,9 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
     menueleistenHoehe_.reset();
     GtkApplication* app = anwendung_.get();
     menueleiste_ = uebernehmen(g_menu_new());
-    GSimpleAction* gemeinsam = g_simple_action_new(menueaktion, G_VARIANT_TYPE_UINT64);
-    g_signal_connect(gemeinsam, "activate", G_CALLBACK(beiMenueaktion), this);
-    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(gemeinsam));
-    g_object_unref(gemeinsam);
+    const Objekt<GSimpleAction> gemeinsam = uebernehmen(g_simple_action_new(menueaktion, G_VARIANT_TYPE_UINT64));
+    g_signal_connect(gemeinsam.get(), "activate", G_CALLBACK(beiMenueaktion), this);
+    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(gemeinsam.get()));
     aktionsnamen_.emplace_back(menueaktion);
     const std::string gemeinsamVoll = std::string("app.") + menueaktion;
     // The application menu has no title of its own; the menu bar shows the application's name there.
@@ -131,23 +130,19 @@ void GtkPlattform::hauptmenueSetzen(std::vector<Menue> menues) {
             std::string voll;
             if (punkt.zustand) {
                 std::string name = hakenaktionPraefix + std::to_string(zeile);
-                GSimpleAction* aktion =
-                    g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(*punkt.zustand));
-                g_object_set_data(G_OBJECT(aktion), zeileSchluessel, GSIZE_TO_POINTER(zeile));
-                g_signal_connect(aktion, "activate", G_CALLBACK(beiMenueaktion), this);
-                g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(aktion));
-                g_object_unref(aktion);
+                const Objekt<GSimpleAction> aktion = uebernehmen(
+                    g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(*punkt.zustand)));
+                g_object_set_data(G_OBJECT(aktion.get()), zeileSchluessel, GSIZE_TO_POINTER(zeile));
+                g_signal_connect(aktion.get(), "activate", G_CALLBACK(beiMenueaktion), this);
+                g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(aktion.get()));
                 aktionsnamen_.push_back(name);
                 voll = "app." + name;
                 g_menu_item_set_action_and_target_value(eintrag.get(), voll.c_str(), nullptr);
             } else {
                 // The accelerators go with the detailed name, "app.menue(uint64 4)" for the row 4.
-                GVariant* ziel = g_variant_ref_sink(g_variant_new_uint64(zeile));
-                gchar* detailliert = g_action_print_detailed_name(gemeinsamVoll.c_str(), ziel);
-                voll = detailliert;
-                g_free(detailliert);
-                g_menu_item_set_action_and_target_value(eintrag.get(), gemeinsamVoll.c_str(), ziel);
-                g_variant_unref(ziel);
+                const Variante ziel(g_variant_ref_sink(g_variant_new_uint64(zeile)));
+                voll = Text(g_action_print_detailed_name(gemeinsamVoll.c_str(), ziel.get())).get();
+                g_menu_item_set_action_and_target_value(eintrag.get(), gemeinsamVoll.c_str(), ziel.get());
             }
             aktionsziele_.push_back(voll);
             menueaktionen_.push_back(punkt.aktion);
@@ -256,10 +251,9 @@ void GtkPlattform::beiFensterwahl(GSimpleAction*, GVariant* parameter, gpointer 
 }
 
 void GtkPlattform::fensterwahlEinrichten() {
-    GSimpleAction* wahl = g_simple_action_new(fensterwahlAktion, G_VARIANT_TYPE_UINT64);
-    g_signal_connect(wahl, "activate", G_CALLBACK(beiFensterwahl), this);
-    g_action_map_add_action(G_ACTION_MAP(anwendung_.get()), G_ACTION(wahl));
-    g_object_unref(wahl);
+    const Objekt<GSimpleAction> wahl = uebernehmen(g_simple_action_new(fensterwahlAktion, G_VARIANT_TYPE_UINT64));
+    g_signal_connect(wahl.get(), "activate", G_CALLBACK(beiFensterwahl), this);
+    g_action_map_add_action(G_ACTION_MAP(anwendung_.get()), G_ACTION(wahl.get()));
 }
 
 }  // namespace wh::plattform::gtk

@@ -121,9 +121,9 @@ void GtkPlattform::ueberZeigen() {
         gtk_about_dialog_set_program_name(ueber, optionen_.identitaet.name.c_str());
         gtk_about_dialog_set_version(ueber, appVersion);
         if (const std::string symbol = symbolpfad(); !symbol.empty()) {
-            if (GdkPixbuf* bild = gdk_pixbuf_new_from_file_at_size(symbol.c_str(), 128, 128, nullptr)) {
-                gtk_about_dialog_set_logo(ueber, bild);
-                g_object_unref(bild);
+            if (const Objekt<GdkPixbuf> bild =
+                    uebernehmen(gdk_pixbuf_new_from_file_at_size(symbol.c_str(), 128, 128, nullptr))) {
+                gtk_about_dialog_set_logo(ueber, bild.get());
             }
         }
         g_signal_connect(ueber_, "response", G_CALLBACK(gtk_widget_hide), nullptr);

@@ -237,17 +237,16 @@ void GtkStatusSymbol::hostErfragen() {
 void GtkStatusSymbol::beiHostantwort(GObject* quelle, GAsyncResult* ergebnis, gpointer selbst) noexcept {
     geschuetzt("host answer", [&] {
         Fehler fehler;
-        GVariant* antwort = g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger());
-        if (antwort == nullptr && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        const Variante antwort(g_dbus_connection_call_finish(G_DBUS_CONNECTION(quelle), ergebnis, fehler.zeiger()));
+        if (!antwort && g_error_matches(fehler.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             return;  // the item is gone
         }
         bool host = false;
-        if (antwort != nullptr) {
-            GVariant* wert = nullptr;
-            g_variant_get(antwort, "(v)", &wert);
-            host = g_variant_is_of_type(wert, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert);
-            g_variant_unref(wert);
-            g_variant_unref(antwort);
+        if (antwort) {
+            GVariant* innen = nullptr;
+            g_variant_get(antwort.get(), "(v)", &innen);
+            const Variante wert(innen);
+            host = g_variant_is_of_type(wert.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(wert.get());
         }
         auto* symbol = static_cast<GtkStatusSymbol*>(selbst);
         symbol->host_ = host;

@@ -21,6 +21,7 @@
 #include "app/aufsicht.h"
 
 #include "flows/umgebung.h"
+#include "helfer/http.h"
 #include "helfer/netz.h"
 #include "server/eigentum.h"
 #include "server/server.h"
@@ -35,15 +36,8 @@ constexpr const char* ausfallTitel = "WettkampfHaus läuft nicht mehr";
 
 // The request that ends PHP 8.2's built-in server: a body of 100 GB announced, one byte of it sent.
 bool toedlicheAnfrage(const char* von, std::uint16_t port) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    ::inet_pton(AF_INET, von, &adresse.sin_addr);
-    if (::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
-        return false;
-    }
-    adresse.sin_port = htons(port);
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
+    const Deskriptor sock = verbinden(port, ipv4(von), ipv4(von));
+    if (!sock) {
         return false;
     }
     const std::string anfrage = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000000\r\n\r\nx";
@@ -86,16 +80,11 @@ std::string imEigenenNetz(const std::function<std::string()>& pruefung) {
 
 // Whether a GET of `pfad` on loopback, as the laptop's own windows send it, answers 200.
 bool antwortetOk(std::uint16_t port, const std::string& pfad) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const Deskriptor sock = verbinden(port);
     timeval frist{5, 0};
     ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
     const std::string anfrage = "GET " + pfad + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
+    if (!sock || !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
         return false;
     }
     char puffer[16] = {};
@@ -262,15 +251,9 @@ private:
 std::vector<Deskriptor> halbOffen(std::uint16_t port) {
     std::vector<Deskriptor> gehalten;
     for (int i = 0; i < 1100; ++i) {
-        Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in adresse{};
-        adresse.sin_family = AF_INET;
-        ::inet_pton(AF_INET, lanAdresse, &adresse.sin_addr);
+        Deskriptor sock = verbinden(port, ipv4(lanAdresse), ipv4(lanAdresse));
         const std::string anfang = "GET / HTTP/1.1\r\n";
-        const bool gebunden = ::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
-        adresse.sin_port = htons(port);
-        if (!gebunden || ::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-            !allesSchreiben(sock.fd(), anfang.data(), anfang.size())) {
+        if (!sock || !allesSchreiben(sock.fd(), anfang.data(), anfang.size())) {
             break;
         }
         gehalten.push_back(std::move(sock));
@@ -365,68 +348,72 @@ INSTANTIATE_TEST_SUITE_P(
     Geraete, Ausfallreihe,
     ::testing::Values(
         Angriff{"AbsturzInDerBereitschaft",
-                [](Ausfallreihe& t) {
-                    t.starten();
-                    Dauerfeuer geraet(t.starter().server.port);
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
+                    Dauerfeuer geraet(reihe.starter().server.port);
                     for (int i = 0; i < 12; ++i) {
-                        t.takt(1s);
+                        reihe.takt(1s);
                     }
                     geraet.stoppen();
-                    t.pruefe(geraet.treffer() >= 3, "the device hit the restarts: " + std::to_string(geraet.treffer()));
+                    reihe.pruefe(geraet.treffer() >= 3,
+                                 "the device hit the restarts: " + std::to_string(geraet.treffer()));
                 }},
         Angriff{"VierAbstuerzeDreiSekundenAuseinander",
-                [](Ausfallreihe& t) {
-                    t.starten();
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
                     for (int i = 0; i < 4; ++i) {
-                        t.absturz(3s);
+                        reihe.absturz(3s);
                     }
                 }},
         Angriff{"ZehnAbstuerzeEineSekundeAuseinander",
-                [](Ausfallreihe& t) {
-                    t.starten();
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
                     for (int i = 0; i < 10; ++i) {
-                        t.absturz(1s);
+                        reihe.absturz(1s);
                     }
                 }},
         Angriff{"AbstuerzeBeimErstenStart",
-                [](Ausfallreihe& t) {
-                    Dauerfeuer geraet(t.startport());
+                [](Ausfallreihe& reihe) {
+                    Dauerfeuer geraet(reihe.startport());
                     // The device is there before the first start takes the port.
-                    t.starten();
-                    t.pruefe(t.hauptfensterProtokoll() != nullptr, "the program started: " + t.starterLog());
+                    reihe.starten();
+                    reihe.pruefe(reihe.hauptfensterProtokoll() != nullptr,
+                                 "the program started: " + reihe.starterLog());
                     for (int i = 0; i < 8; ++i) {
-                        t.takt(1s);
+                        reihe.takt(1s);
                     }
                     geraet.stoppen();
-                    t.pruefe(geraet.treffer() >= 2, "the device hit the starts");
+                    reihe.pruefe(geraet.treffer() >= 2, "the device hit the starts");
                 }},
-        Angriff{
-            "HaengerUndDanachEinAbsturz",
-            [](Ausfallreihe& t) {
-                t.starten();
-                // Two floods, each refilled after the restart, then a crash: each is restarted, and a hang
-                // is noticed within antwortGrenze of the flood's start.
-                for (int flut = 0; flut < 2; ++flut) {
-                    t.takt(3s);
-                    const Zeitpunkt beginn = t.jetzt;
-                    const std::size_t vorher = t.zaehleNoch("PHP nimmt keine Verbindungen mehr an");
-                    std::vector<Deskriptor> gehalten = halbOffen(t.starter().server.port);
-                    t.pruefe(gehalten.size() == 1100, "the flood holds its connections");
-                    t.pruefe(warten([&] { return t.starter().server.erschoepft(); }, 30s), "the flood fills");
-                    while (t.zaehleNoch("PHP nimmt keine Verbindungen mehr an") == vorher && t.jetzt - beginn < 30s) {
-                        t.takt(3s);
+        Angriff{"HaengerUndDanachEinAbsturz",
+                [](Ausfallreihe& reihe) {
+                    reihe.starten();
+                    // Two floods, each refilled after the restart, then a crash: each is restarted, and a hang
+                    // is noticed within antwortGrenze of the flood's start.
+                    for (int flut = 0; flut < 2; ++flut) {
+                        reihe.takt(3s);
+                        const Zeitpunkt beginn = reihe.jetzt;
+                        const std::size_t vorher = reihe.zaehleNoch("PHP nimmt keine Verbindungen mehr an");
+                        std::vector<Deskriptor> gehalten = halbOffen(reihe.starter().server.port);
+                        reihe.pruefe(gehalten.size() == 1100, "the flood holds its connections");
+                        reihe.pruefe(warten([&] { return reihe.starter().server.erschoepft(); }, 30s),
+                                     "the flood fills");
+                        while (reihe.zaehleNoch("PHP nimmt keine Verbindungen mehr an") == vorher &&
+                               reihe.jetzt - beginn < 30s) {
+                            reihe.takt(3s);
+                        }
+                        reihe.pruefe(
+                            reihe.jetzt - beginn <= antwortGrenze,
+                            "noticed after " +
+                                std::to_string(
+                                    std::chrono::duration_cast<std::chrono::seconds>(reihe.jetzt - beginn).count()) +
+                                " s");
+                        reihe.takt(0ms);
                     }
-                    t.pruefe(
-                        t.jetzt - beginn <= antwortGrenze,
-                        "noticed after " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t.jetzt - beginn).count()) +
-                            " s");
-                    t.takt(0ms);
-                }
-                t.absturz(3s);
-            },
-            /*haengend=*/true}),
-    [](const ::testing::TestParamInfo<Angriff>& info) { return std::string(info.param.name); });
+                    reihe.absturz(3s);
+                },
+                /*haengend=*/true}),
+    [](const ::testing::TestParamInfo<Angriff>& fall) { return std::string(fall.param.name); });
 
 TEST_F(Aufsicht, EinGetoeteterInterpreterWirdMitSeinemSignalProtokolliertUndNeuGestartet) {
     starten();
@@ -567,12 +554,8 @@ TEST_F(Aufsicht, HalbOffeneVerbindungenFuehrenZumNeustart) {
     {
         std::vector<Deskriptor> gehalten;
         for (int i = 0; i < 1100; ++i) {
-            Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            sockaddr_in adresse{};
-            adresse.sin_family = AF_INET;
-            adresse.sin_port = htons(port);
-            adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ASSERT_EQ(::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0);
+            Deskriptor sock = verbinden(port);
+            ASSERT_TRUE(sock);
             const std::string anfang = "GET / HTTP/1.1\r\n";
             ASSERT_TRUE(allesSchreiben(sock.fd(), anfang.data(), anfang.size()));
             gehalten.push_back(std::move(sock));

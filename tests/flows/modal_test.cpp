@@ -102,7 +102,7 @@ TEST_P(ImModalenAlarm, LaeuftKeinBefehl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, ImModalenAlarm, ::testing::ValuesIn(modalfaelle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // A page's dialogs answer from the event loop: never inside the call that asked, exactly once.
 TEST_F(Flow, SeitendialogeAntwortenSpaeterUndEinmal) {

@@ -131,7 +131,7 @@ TEST_P(Einschalten, StartetNeuUndNenntDieAdresse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, Einschalten, ::testing::ValuesIn(einschaltfaelle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 class Netzwerk : public Flow {};
 
@@ -291,7 +291,7 @@ TEST_P(Firewalldialog, FragtUndMeldet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, Firewalldialog, ::testing::ValuesIn(firewallfaelle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 struct Menuefall {
     const char* name;
@@ -332,7 +332,7 @@ TEST_P(Firewallmenue, StartetNurFreigegebenNeu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, Firewallmenue, ::testing::ValuesIn(menuefaelle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 TEST_F(Netzwerk, FirewallmenueSchweigtZuEinemFehlgeschlagenenNeustart) {
     einstellen("netzwerk", "1");

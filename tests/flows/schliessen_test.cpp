@@ -88,7 +88,7 @@ TEST_P(Schliessregel, Entscheidungstabelle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, Schliessregel, ::testing::ValuesIn(schliessfaelle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 class Schliessen : public Flow {};
 

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Faelle, StartFehlschlag,
                                            Startfehler{
                                                "KeinInterpreter", true,
                                                "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // With a home that others may enter (a new account's default on Debian), another account reads nothing of a data
 // folder that an older start left open to it; the files in it keep the modes their makers gave them.
@@ -251,6 +251,10 @@ TEST_F(Start, EinUnbeschreibbarerOrdnerWirdGenanntUndDerStartEndetMitFehler) {
 // which the interpreter inherits): the program starts and serves its window, and says which files it could not
 // write and why.
 TEST_F(Start, EinVollerDatentraegerWirdGesagtUndDasFensterKommtTrotzdem) {
+    // PHP 8.4 logs a deprecated setting of the php.ini at its start. Under the limit that first write into its log
+    // would end it by SIGXFSZ, which a full disk does not do (it answers ENOSPC); its log is the null device here.
+    Pfade::anlegen();
+    std::filesystem::create_symlink("/dev/null", daten() + "/logs/php.log");
     rlimit alt{};
     ::getrlimit(RLIMIT_FSIZE, &alt);
     rlimit keine = alt;

@@ -4,14 +4,19 @@
 // navigation or making no window, and without handing over nothing is cancelled and a window is always made.
 // Whether the URL was handed to the system depends on the URL alone, never on the download flag, and the two
 // decisions agree on foreign web addresses. URLs built to name a local host never leave the shell, URLs built to
-// name a foreign web host always do, whatever follows them.
+// name a foreign web host always do, whatever follows them. A URL text typed or pasted is read within its own
+// length: a valid one has only ASCII characters of a URL and a percent sign only before two hex digits, stays valid
+// with a complete escape after it and becomes invalid with a cut one.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "browser/entscheidungen.h"
 #include "fuzz/pruefen.h"
@@ -33,6 +38,34 @@ std::string klein(std::string text) {
     return text;
 }
 
+// The text in a buffer of its exact length, so that the sanitizer stops any read beyond its end.
+bool gueltigeUrlGenau(const std::string& text) {
+    const std::unique_ptr<char[]> genau = std::make_unique<char[]>(text.size());
+    std::memcpy(genau.get(), text.data(), text.size());
+    return wh::gueltigeUrl(std::string_view(genau.get(), text.size()));
+}
+
+void pruefeGueltigeUrl(const std::string& text) {
+    const bool gueltig = gueltigeUrlGenau(text);
+    if (!gueltig) {
+        pruefen(!gueltigeUrlGenau(text + "%41"), "nothing after it makes an invalid text valid", text);
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto z = static_cast<unsigned char>(text[i]);
+        pruefen(z > ' ' && z < 0x7f && z != '"' && z != '<' && z != '>' && z != '\\',
+                "a valid URL has only visible ASCII characters of a URL", text);
+        if (z == '%') {
+            pruefen(i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                        std::isxdigit(static_cast<unsigned char>(text[i + 2])),
+                    "a percent sign in a valid URL is followed by two hex digits", text);
+        }
+    }
+    pruefen(gueltigeUrlGenau(text + "%41"), "a complete escape keeps a valid URL valid", text);
+    pruefen(!gueltigeUrlGenau(text + "%4"), "an escape cut short by the end is invalid", text);
+    pruefen(!gueltigeUrlGenau(text + "%"), "a percent sign at the end is invalid", text);
+}
+
 void pruefeUrl(const std::optional<std::string>& url) {
     const auto ohne = wh::navigationEntscheiden(url, false);
     const auto mit = wh::navigationEntscheiden(url, true);
@@ -52,6 +85,7 @@ void pruefeUrl(const std::optional<std::string>& url) {
     pruefen(popup.fensterMachen != popup.anSystem, "a pop-up makes a window or goes to the system", text);
 
     if (url) {
+        pruefeGueltigeUrl(*url);
         const wh::UrlTeile teile = wh::urlZerlegen(*url);
         pruefen(url->compare(0, teile.schema.size(), teile.schema) == 0 &&
                     (teile.schema.empty() || (*url)[teile.schema.size()] == ':'),

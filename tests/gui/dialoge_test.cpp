@@ -170,7 +170,7 @@ TEST_F(Dialogtest, EinModalerAlarmMeldetKnopfAnkreuzfeldUndText) {
     alarm.unterdrueckung = "Nicht mehr fragen";
     alarm.textfeld = plattform::Textfeld{"vorher"};
     // The alert runs its own loop; the answer comes from a timer inside it.
-    bool gesehen = false;
+    bool geprueft = false;
     guint quelle = g_timeout_add(
         20,
         [](gpointer g) -> gboolean {
@@ -186,10 +186,10 @@ TEST_F(Dialogtest, EinModalerAlarmMeldetKnopfAnkreuzfeldUndText) {
             gtk_button_clicked(knopfFinden("In der Leiste"));
             return G_SOURCE_CONTINUE;
         },
-        &gesehen);
+        &geprueft);
     plattform::AlarmAntwort antwort = plattform().alarmModal(alarm);
     g_source_remove(quelle);
-    EXPECT_TRUE(gesehen);
+    EXPECT_TRUE(geprueft);
     EXPECT_EQ(antwort.knopf, plattform::ersterKnopf + 1);
     EXPECT_TRUE(antwort.unterdrueckt);
     EXPECT_EQ(antwort.text, "nachher");

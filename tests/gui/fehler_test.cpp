@@ -141,7 +141,7 @@ TEST_P(Programmende, KeinPhpBleibtUndDerNaechsteStartGelingt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, Programmende, ::testing::ValuesIn(faelle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 }  // namespace
 }  // namespace wh::test

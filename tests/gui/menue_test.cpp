@@ -179,15 +179,15 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     ASSERT_TRUE(pumpenBis([&] { return !a.fenster().sichtbar(); }));
     EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());
     ASSERT_TRUE(pumpenBis([&] {
-        std::vector<std::string> texte = beschriftungenIn(fenstermenue);
-        return std::count(texte.begin(), texte.end(), "Verwaltung – WettkampfHaus") == 0;
+        std::vector<std::string> zeilen = beschriftungenIn(fenstermenue);
+        return std::count(zeilen.begin(), zeilen.end(), "Verwaltung – WettkampfHaus") == 0;
     }));
     // The row shows F11 as its key, as the window's menu bar draws it.
     GtkWidget* leistenWidget = menueleisteIn(GTK_WIDGET(gtkFenster(b.fenster()).fenster()));
     ASSERT_NE(leistenWidget, nullptr);
     GtkWidget* darstellung = gtk_menu_item_get_submenu(GTK_MENU_ITEM(eintraege(leistenWidget).at(2)));
     ASSERT_NE(darstellung, nullptr);
-    bool gesehen = false;
+    bool vollbildGefunden = false;
     for (GtkWidget* eintrag : eintraege(darstellung)) {
         GtkWidget* beschriftung = gtk_bin_get_child(GTK_BIN(eintrag));
         if (GTK_IS_ACCEL_LABEL(beschriftung) &&
@@ -197,10 +197,10 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
             gtk_accel_label_get_accel(GTK_ACCEL_LABEL(beschriftung), &taste, &mods);
             EXPECT_EQ(taste, GDK_KEY_F11);
             EXPECT_EQ(mods, 0);
-            gesehen = true;
+            vollbildGefunden = true;
         }
     }
-    EXPECT_TRUE(gesehen);
+    EXPECT_TRUE(vollbildGefunden);
     bildschirmfoto(gtkFenster(b.fenster()).fenster(), "hauptmenue");
 }
 

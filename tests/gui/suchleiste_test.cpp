@@ -39,14 +39,14 @@ void taste(GtkWidget* ziel, guint taste, GdkModifierType mods = {}) {
 
 // Counts the find controller's answers to its steps, found or not, while it lives.
 struct Antworten {
-    explicit Antworten(WebKitFindController* suche)
-        : suche(suche),
-          gefunden(g_signal_connect(suche, "found-text", G_CALLBACK(+[](WebKitFindController*, guint, gpointer a) {
+    explicit Antworten(WebKitFindController* steuerung)
+        : suche(steuerung),
+          gefunden(g_signal_connect(steuerung, "found-text", G_CALLBACK(+[](WebKitFindController*, guint, gpointer a) {
                                         ++static_cast<Antworten*>(a)->anzahl;
                                     }),
                                     this)),
           nicht(g_signal_connect(
-              suche, "failed-to-find-text",
+              steuerung, "failed-to-find-text",
               G_CALLBACK(+[](WebKitFindController*, gpointer a) { ++static_cast<Antworten*>(a)->anzahl; }), this)) {}
     ~Antworten() {
         g_signal_handler_disconnect(suche, gefunden);

@@ -267,13 +267,13 @@ struct Statusbeobachter::Zustand {
         }
         g_dbus_connection_emit_signal(bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
                                       "StatusNotifierHostRegistered", nullptr, nullptr);
-        GVariantBuilder geaendert;
-        g_variant_builder_init(&geaendert, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&geaendert, "{sv}", "IsStatusNotifierHostRegistered", g_variant_new_boolean(TRUE));
+        GVariantBuilder eigenschaften;
+        g_variant_builder_init(&eigenschaften, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&eigenschaften, "{sv}", "IsStatusNotifierHostRegistered", g_variant_new_boolean(TRUE));
         const char* keine[] = {nullptr};
         g_dbus_connection_emit_signal(
             bus, nullptr, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "PropertiesChanged",
-            g_variant_new("(sa{sv}^as)", "org.kde.StatusNotifierWatcher", &geaendert, keine), nullptr);
+            g_variant_new("(sa{sv}^as)", "org.kde.StatusNotifierWatcher", &eigenschaften, keine), nullptr);
     }
 
     // On the watcher's thread, with its connection open.

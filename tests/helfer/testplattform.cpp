@@ -217,9 +217,9 @@ void TestPlattform::statusKlickSpaeter(std::string titel, std::function<void(boo
     });
 }
 
-void TestPlattform::schliessenKlicken(plattform::Fenster& fenster) {
-    if (protokoll(&fenster) != nullptr) {
-        static_cast<TestFenster&>(fenster).schliessenAnfragen();
+void TestPlattform::schliessenKlicken(plattform::Fenster& ziel) {
+    if (protokoll(&ziel) != nullptr) {
+        static_cast<TestFenster&>(ziel).schliessenAnfragen();
     }
 }
 
@@ -381,9 +381,9 @@ plattform::AlarmAntwort TestPlattform::modalZeigen(const plattform::Alarm& alarm
     return antwort;
 }
 
-void TestPlattform::blattZeigen(plattform::Fenster& fenster, const plattform::Alarm& alarm,
+void TestPlattform::blattZeigen(plattform::Fenster& ziel, const plattform::Alarm& alarm,
                                 std::function<void(plattform::AlarmAntwort)> fertig) {
-    alarme.push_back({alarm, protokoll(&fenster), std::nullopt, std::move(fertig)});
+    alarme.push_back({alarm, protokoll(&ziel), std::nullopt, std::move(fertig)});
     const std::size_t index = alarme.size() - 1;
     if (beimAlarm) {
         beimAlarm(alarme[index]);

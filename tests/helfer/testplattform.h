@@ -145,7 +145,7 @@ public:
     // Clicks a row of the main menu, found by menu title and row title.
     bool menueKlick(const std::string& menue, const std::string& titel);
     // Closes a window of this platform as the user does with its close button: its delegate is asked first.
-    void schliessenKlicken(plattform::Fenster& fenster);
+    void schliessenKlicken(plattform::Fenster& ziel);
     // The status-menu row with this title, or nullptr.
     TestHakenzeile* statusPunkt(const std::string& titel);
 
@@ -204,8 +204,8 @@ public:
     void beendenAnfragen();
 
     // Called by the test windows.
-    void nachVorneGebracht(plattform::Fenster& fenster) { fensterVorne(fenster); }
-    void freigegeben(plattform::Fenster& fenster) { fensterAbgemeldet(fenster); }
+    void nachVorneGebracht(plattform::Fenster& ziel) { fensterVorne(ziel); }
+    void freigegeben(plattform::Fenster& ziel) { fensterAbgemeldet(ziel); }
 
 private:
     // Records the action; the quit row is run as the platform runs it (beendenAnfragen).

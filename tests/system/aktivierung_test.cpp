@@ -10,6 +10,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 
 namespace wh::test {
@@ -17,14 +18,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string anwendung = "de.wettkampfhaus.WettkampfHaus";
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-constexpr auto grenze = 60s;
-
-bool gelungen(const std::optional<Befehlsergebnis>& e) {
-    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
-}
 
 class Aktivierung : public ::testing::Test {
 protected:
@@ -71,8 +64,8 @@ protected:
 
 TEST_F(Aktivierung, DerBusStartetDasProgrammUndEinWeitererStartErreichtEs) {
     ASSERT_TRUE(starten()) << "gapplication launch ohne laufendes Programm";
-    ASSERT_TRUE(warten([&] { return (pid = besitzer()) > 0; }, grenze));
-    auto fenster = fensterAbwarten(pid, verwaltung, grenze);
+    ASSERT_TRUE(warten([&] { return (pid = besitzer()) > 0; }, wartegrenze));
+    auto fenster = fensterAbwarten(pid, verwaltung, wartegrenze);
     ASSERT_TRUE(fenster);
 
     // Closed, it keeps running (the setting says so); the next activation brings the main window back, from
@@ -80,7 +73,7 @@ TEST_F(Aktivierung, DerBusStartetDasProgrammUndEinWeitererStartErreichtEs) {
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
     ASSERT_TRUE(fensterZuAbwarten(pid, verwaltung));
     ASSERT_TRUE(starten());
-    EXPECT_TRUE(fensterAbwarten(pid, verwaltung, grenze));
+    EXPECT_TRUE(fensterAbwarten(pid, verwaltung, wartegrenze));
     EXPECT_EQ(besitzer(), pid);
     EXPECT_EQ(fensterMitTitel(pid, verwaltung).size(), 1u);
 }

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "helfer/helfer.h"
+#include "helfer/http.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "storage/deskriptor.h"
 
@@ -27,20 +29,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-constexpr auto grenze = 60s;
-
 // Sends `anfrage` to the port on loopback and answers what came back until the server closed the connection.
 std::string fragen(std::uint16_t port, const std::string& anfrage) {
-    Deskriptor sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const Deskriptor sock = verbinden(port);
     timeval frist{10, 0};
     ::setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
-    if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 ||
-        !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
+    if (!sock || !allesSchreiben(sock.fd(), anfrage.data(), anfrage.size())) {
         return {};
     }
     std::string antwort;
@@ -68,21 +62,21 @@ TEST(Aufsicht, DasProgrammStartetSeinenServerNeuWennEineAnfrageIhnBeendet) {
     std::filesystem::create_directories(daten);
     dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
     Programm programm(home.pfad());
-    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, wartegrenze)) << programm.ausgabe();
     const auto port = static_cast<std::uint16_t>(std::stoi(dateiLesen(daten + "/port.txt").value_or("0")));
     const std::string log = daten + "/logs/starter.log";
 
     fragen(port, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000000\r\n\r\nx");
-    ASSERT_TRUE(
-        warten([&] { return zaehlen(dateiLesen(log).value_or(""), "Starte PHP auf 127.0.0.1:") == 2; }, grenze, 50ms))
+    ASSERT_TRUE(warten([&] { return zaehlen(dateiLesen(log).value_or(""), "Starte PHP auf 127.0.0.1:") == 2; },
+                       wartegrenze, 50ms))
         << dateiLesen(log).value_or("") << programm.ausgabe();
     EXPECT_EQ(zaehlen(dateiLesen(log).value_or(""), "PHP hat sich beendet (Code 1)"), 1u)
         << dateiLesen(log).value_or("");
-    ASSERT_TRUE(warten([&] { return dateiLesen(daten + "/port.txt").has_value(); }, grenze, 50ms));
+    ASSERT_TRUE(warten([&] { return dateiLesen(daten + "/port.txt").has_value(); }, wartegrenze, 50ms));
     const auto neu = static_cast<std::uint16_t>(std::stoi(dateiLesen(daten + "/port.txt").value_or("0")));
     EXPECT_TRUE(warten(
         [&] { return fragen(neu, "GET /admin/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").starts_with("HTTP/1.0 200"); },
-        grenze, 100ms));
+        wartegrenze, 100ms));
     EXPECT_TRUE(programm.laeuft());
     EXPECT_EQ(fensterMitTitel(programm.pid(), verwaltung).size(), 1u);
 
@@ -202,13 +196,13 @@ TEST(Aufsicht, EinAnderesKontoAufDemPortBekommtWederFensterNochToken) {
         dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(start) + "\n");
         FremdesKonto fremd(start, 3);
         Programm programm(home.pfad());
-        ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+        ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, wartegrenze)) << programm.ausgabe();
         const std::string eigener = dateiLesen(daten + "/port.txt").value_or("");
         // The reset window and its token go to the program's own server, whose reset page answers.
-        const auto status = sitzung.beobachter().eintragAbwarten(grenze);
+        const auto status = sitzung.beobachter().eintragAbwarten(wartegrenze);
         ASSERT_TRUE(status) << programm.ausgabe();
         ASSERT_TRUE(sitzung.statusmenueKlicken(*status, "Passwort zurücksetzen …"));
-        EXPECT_TRUE(fensterAbwarten(programm.pid(), "Passwort zurücksetzen – WettkampfHaus", grenze))
+        EXPECT_TRUE(fensterAbwarten(programm.pid(), "Passwort zurücksetzen – WettkampfHaus", wartegrenze))
             << programm.ausgabe();
         const auto [genommen, verbindungen] = fremd.ergebnis();
         EXPECT_EQ(verbindungen, 0) << "nothing of the program reached the other account";

@@ -10,6 +10,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 
 namespace wh::test {
@@ -17,15 +18,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string anwendung = "de.wettkampfhaus.WettkampfHaus";
-// Alerts and sheets carry the application's name as their title.
-const std::string alarmtitel = "WettkampfHaus";
-constexpr auto grenze = 60s;
-
-bool erfolgreich(const std::optional<Befehlsergebnis>& e) {
-    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
-}
 
 class Browsertest : public ::testing::Test {
 protected:
@@ -49,12 +41,14 @@ protected:
     void starten(const std::string& titel) {
         dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
         programm = std::make_unique<Programm>(home.pfad());
-        fenster = fensterAbwarten(programm->pid(), titel, grenze);
+        fenster = fensterAbwarten(programm->pid(), titel, wartegrenze);
         ASSERT_TRUE(fenster) << programm->ausgabe();
     }
 
     // Waits until the main window carries this title.
-    bool titelAbwarten(const std::string& titel) { return fensterAbwarten(programm->pid(), titel, grenze) == fenster; }
+    bool titelAbwarten(const std::string& titel) {
+        return fensterAbwarten(programm->pid(), titel, wartegrenze) == fenster;
+    }
 
     bool tasten(const std::string& welche) { return tastenDruecken(*fenster, welche); }
 
@@ -69,7 +63,7 @@ protected:
         if (!gehalten.empty()) {
             befehl.insert(befehl.end(), {"keyup", gehalten});
         }
-        return erfolgreich(wh::test::befehl(befehl));
+        return gelungen(wh::test::befehl(befehl));
     }
 
     Sitzung sitzung;
@@ -185,19 +179,19 @@ addEventListener('beforeunload', (e) => {
         ASSERT_TRUE(tasten(t));
     }
     ASSERT_TRUE(tasten("F5"));
-    auto frage = fensterAbwarten(programm->pid(), alarmtitel, grenze);
+    auto frage = fensterAbwarten(programm->pid(), alarmtitel, wartegrenze);
     ASSERT_TRUE(frage) << "keine Frage vor dem Verlassen\n" << programm->ausgabe();
     // Escape stays.
     ASSERT_TRUE(tastenDruecken(*frage, "Escape"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
 
     ASSERT_TRUE(tasten("ctrl+r"));
-    frage = fensterAbwarten(programm->pid(), alarmtitel, grenze);
+    frage = fensterAbwarten(programm->pid(), alarmtitel, wartegrenze);
     ASSERT_TRUE(frage) << programm->ausgabe();
     // "Verlassen" is the default button.
     ASSERT_TRUE(tastenDruecken(*frage, "Return"));
     ASSERT_TRUE(titelAbwarten("Formular 3")) << programm->ausgabe();
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     // Had the first question let the page go, this were the fourth load.
     EXPECT_EQ(dateiLesen(daten + "/programm/admin/ladungen").value_or(""), "3");
 }
@@ -209,10 +203,10 @@ TEST_F(Browsertest, EinKurzesBlattZeigtSeinenTitelGanz) {
 <script>addEventListener('keydown', (e) => { if (e.key === 'k') { confirm('Ok?'); } });</script>)");
     ASSERT_NO_FATAL_FAILURE(starten("Frage"));
     ASSERT_TRUE(tasten("k"));
-    const auto blatt = fensterAbwarten(programm->pid(), alarmtitel, grenze);
+    const auto blatt = fensterAbwarten(programm->pid(), alarmtitel, wartegrenze);
     ASSERT_TRUE(blatt) << programm->ausgabe();
-    const auto e = befehl({"xwininfo", "-id", *blatt});
-    ASSERT_TRUE(erfolgreich(e));
+    const auto e = wh::test::befehl({"xwininfo", "-id", *blatt});
+    ASSERT_TRUE(gelungen(e));
     const auto stelle = e->ausgabe.find("Width:");
     ASSERT_NE(stelle, std::string::npos);
     const long breite = std::stol(e->ausgabe.substr(stelle + 6));
@@ -220,7 +214,7 @@ TEST_F(Browsertest, EinKurzesBlattZeigtSeinenTitelGanz) {
     // Openbox's title bar takes about 100 pixels for its buttons and the icon; the bold title some 110 more.
     EXPECT_GE(breite, 320) << "zu schmal für seinen Titel";
     ASSERT_TRUE(tastenDruecken(*blatt, "Escape"));
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
 }
 
 TEST_F(Browsertest, DieSucheFindetAufDerSeite) {
@@ -249,16 +243,16 @@ TEST_F(Browsertest, DruckenZeigtDenDruckdialogAlsBlatt) {
 )");
     ASSERT_NO_FATAL_FAILURE(starten("Druckseite"));
     ASSERT_TRUE(tasten("ctrl+p"));
-    auto dialog = fensterAbwarten(programm->pid(), "Drucken", grenze);
+    auto dialog = fensterAbwarten(programm->pid(), "Drucken", wartegrenze);
     ASSERT_TRUE(dialog) << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*dialog, "Escape"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), "Drucken", grenze));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), "Drucken", wartegrenze));
 
     ASSERT_TRUE(sitzung.menueleisteKlicken(anwendung, "Fenster", "Drucken …"));
-    dialog = fensterAbwarten(programm->pid(), "Drucken", grenze);
+    dialog = fensterAbwarten(programm->pid(), "Drucken", wartegrenze);
     ASSERT_TRUE(dialog) << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*dialog, "Escape"));
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Drucken", grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Drucken", wartegrenze));
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Wege, BeendenImDownload,
                          ::testing::Values(Beenden{"Taste", Beenden::Taste},
                                            Beenden{"Statusmenue", Beenden::Statusmenue},
                                            Beenden{"Schliessfrage", Beenden::Schliessfrage}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // The session's end asks nobody, and leaves no half file either.
 TEST_F(Downloadende, EinSignalBeendetOhneFrageUndOhneHalbeDatei) {
@@ -194,7 +194,7 @@ TEST_P(Sitzungsende, BeendetAlleProzesseOhneAbsturzUndOhneHalbeDatei) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reihenfolgen, Sitzungsende, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "ProgrammZuletzt" : "Zugleich"); });
+                         [](const auto& fall) { return std::string(fall.param ? "ProgrammZuletzt" : "Zugleich"); });
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungsdienst.h"
 #include "helfer/sitzungstest.h"
@@ -22,9 +23,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-constexpr auto grenze = 60s;
 
 // The page reports what prefers-color-scheme says, at its load and at each change.
 const char* const startseite =
@@ -66,7 +64,7 @@ protected:
 
     void starten(const std::vector<std::pair<std::string, std::string>>& umgebung = {}) {
         programm = std::make_unique<Programm>(home.pfad(), umgebung);
-        fenster = fensterAbwarten(programm->pid(), verwaltung, grenze);
+        fenster = fensterAbwarten(programm->pid(), verwaltung, wartegrenze);
         ASSERT_TRUE(fenster) << programm->ausgabe();
     }
 
@@ -84,9 +82,9 @@ protected:
 
     // The page's last report is `wert`, and the menu bar at the window's top is dark or light with it.
     void zeigt(const std::string& wert) {
-        EXPECT_TRUE(warten([&] { return !berichte().empty() && berichte().back() == wert; }, grenze, 50ms))
+        EXPECT_TRUE(warten([&] { return !berichte().empty() && berichte().back() == wert; }, wartegrenze, 50ms))
             << ::testing::PrintToString(berichte()) << programm->ausgabe();
-        EXPECT_TRUE(warten([&] { return menueleisteDunkel() == (wert == "dunkel"); }, grenze, 100ms));
+        EXPECT_TRUE(warten([&] { return menueleisteDunkel() == (wert == "dunkel"); }, wartegrenze, 100ms));
     }
 
     // The brightness of a pixel of the menu bar, beside its last title.

@@ -319,7 +319,7 @@ TEST_P(Bildschirmgroesse, FensterUndBlaetterLiegenMittigAufDemBildschirm) {
 INSTANTIATE_TEST_SUITE_P(Groessen, Bildschirmgroesse,
                          ::testing::Values(Bildschirm{"Schullaptop", "1024x700x24", nullptr},
                                            Bildschirm{"Skala2", "1600x1200x24", "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // ---- A further launch ----------------------------------------------------------------------------------------------
 
@@ -357,7 +357,7 @@ TEST_P(Wiederaufruf, BringtDasFensterNachVorne) {
 INSTANTIATE_TEST_SUITE_P(Verstecke, Wiederaufruf,
                          ::testing::Values(Versteck{"ImDock", "ctrl+m"}, Versteck{"Ausgeblendet", "ctrl+h"},
                                            Versteck{"Verdeckt", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // ---- Windows that pages open and close ---------------------------------------------------------------------------
 

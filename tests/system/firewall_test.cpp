@@ -19,6 +19,7 @@
 #include "helfer/http.h"
 #include "helfer/lan.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 
 namespace wh::test {
@@ -26,10 +27,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-const std::string alarmtitel = "WettkampfHaus";
-constexpr auto grenze = 60s;
 
 class FirewallSystemtest : public ::testing::Test {
 protected:
@@ -80,7 +77,7 @@ protected:
                 }
                 return port != 0 || !programm->laeuft();
             },
-            grenze, 50ms);
+            wartegrenze, 50ms);
         return port;
     }
 
@@ -101,7 +98,7 @@ protected:
 
     // Waits for an alert window that is not among `bekannte`.
     std::optional<std::string> neuerAlarm(const std::vector<std::string>& bekannte) {
-        return neuesFensterAbwarten(*programm, alarmtitel, bekannte, grenze);
+        return neuesFensterAbwarten(*programm, alarmtitel, bekannte, wartegrenze);
     }
 
     std::optional<TempOrdner> ordner;
@@ -117,8 +114,8 @@ TEST_F(FirewallSystemtest, DasTabletKommtErstNachDerFreigabeDurch) {
     dateiSchreiben(daten + "/einstellungen.ini", "port=8765\n");
     programm = std::make_unique<Programm>(home->pfad(), std::vector<std::pair<std::string, std::string>>{
                                                             {"DBUS_SYSTEM_BUS_ADDRESS", firewalld->busAdresse()}});
-    ASSERT_TRUE(fensterAbwarten(programm->pid(), verwaltung, grenze)) << programm->ausgabe();
-    const auto status = sitzung->beobachter().eintragAbwarten(grenze);
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), verwaltung, wartegrenze)) << programm->ausgabe();
+    const auto status = sitzung->beobachter().eintragAbwarten(wartegrenze);
     ASSERT_TRUE(status) << programm->ausgabe();
 
     // Sharing on: firewalld blocks, so the program asks; "Später" (Escape) shares all the same.

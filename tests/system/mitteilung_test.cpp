@@ -13,6 +13,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungsdienst.h"
 
@@ -22,9 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
 const std::string beamer = "Turniere – WettkampfHaus";
-constexpr auto grenze = 60s;
 
 constexpr const char* mitteilungenXml =
     "<node><interface name='org.freedesktop.Notifications'>"
@@ -99,7 +98,7 @@ TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZur
     std::filesystem::create_directories(daten);
     dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\nschliessen=leiste\n");
     Programm programm(home.pfad());
-    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, wartegrenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
     std::optional<std::string> zweites;
@@ -107,9 +106,9 @@ TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZur
         // The second window, from the menu bar; its notice comes as a sheet.
         ASSERT_TRUE(sitzung.menueleisteKlicken("de.wettkampfhaus.WettkampfHaus", "Fenster",
                                                "Zweites Fenster (Beamer/Fernseher)"));
-        zweites = fensterAbwarten(programm.pid(), beamer, grenze);
+        zweites = fensterAbwarten(programm.pid(), beamer, wartegrenze);
         ASSERT_TRUE(zweites) << programm.ausgabe();
-        const auto notiz = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);
+        const auto notiz = fensterAbwarten(programm.pid(), "WettkampfHaus", wartegrenze);
         ASSERT_TRUE(notiz) << programm.ausgabe();
         ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
         ASSERT_TRUE(fensterZuAbwarten(programm.pid(), "WettkampfHaus"));
@@ -120,7 +119,7 @@ TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZur
         ASSERT_TRUE(tastenDruecken(*zweites, "ctrl+w"));
         ASSERT_TRUE(fensterZuAbwarten(programm.pid(), beamer));
     }
-    ASSERT_TRUE(dienst.aufrufAbwarten("Notify", 0, grenze)) << programm.ausgabe();
+    ASSERT_TRUE(dienst.aufrufAbwarten("Notify", 0, wartegrenze)) << programm.ausgabe();
     std::string schluessel;
     {
         std::lock_guard<std::mutex> halten(gezeigt.sperre);
@@ -138,7 +137,7 @@ TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZur
 
     // The user presses the button.
     dienst.signal("org.freedesktop.Notifications", "ActionInvoked", g_variant_new("(us)", nummer, schluessel.c_str()));
-    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, wartegrenze)) << programm.ausgabe();
     EXPECT_TRUE(programm.laeuft());
 
     // The one notification, when the last window went, and none before.
@@ -155,7 +154,7 @@ TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZur
 
 INSTANTIATE_TEST_SUITE_P(Zuletzt, Mitteilung,
                          ::testing::Values(Zuletzt{"Hauptfenster", false}, Zuletzt{"ZweitesFenster", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 }  // namespace
 

@@ -109,7 +109,7 @@ TEST_P(AlarmEnde, DieSchliessfrageEndetOhneWahlUndDasProgrammBleibtHeil) {
 
 // Escape is the dialog's own key; Alt+F4 is the window manager's close, which reaches the alert as a delete event.
 INSTANTIATE_TEST_SUITE_P(Wege, AlarmEnde, ::testing::Values("Escape", "alt+F4"),
-                         [](const auto& info) { return std::string(info.param[0] == 'E' ? "Escape" : "AltF4"); });
+                         [](const auto& fall) { return std::string(fall.param[0] == 'E' ? "Escape" : "AltF4"); });
 
 // ---- Commands while the close question waits ---------------------------------------------------------------------
 
@@ -176,7 +176,7 @@ TEST_P(BefehlImAlarm, LaeuftNichtUndDanachGenauEinmal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wege, BefehlImAlarm, ::testing::Values(Weg{"Statusmenue", true}, Weg{"Menueleiste", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 TEST_F(Systemtest, EinWeitererStartWaehrendDesStartfehlersOeffnetKeinFenster) {
     // Near the top of the port range fewer than 40 candidates exist; all of them are taken, so the start fails.
@@ -196,9 +196,9 @@ TEST_F(Systemtest, EinWeitererStartWaehrendDesStartfehlersOeffnetKeinFenster) {
     EXPECT_FALSE(warten([&] { return fensterMitTitel(programm->pid(), alarmtitel).size() > 1; }, 5s, 50ms));
 
     ASSERT_TRUE(tastenDruecken(*alarm, "Escape"));
-    const auto status = programm->endeAbwarten(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "a failed start ends with status 1\n"
-                                                                           << programm->ausgabe();
+    const auto ende = programm->endeAbwarten(30s);
+    EXPECT_TRUE(ende && WIFEXITED(*ende) && WEXITSTATUS(*ende) == 1) << "a failed start ends with status 1\n"
+                                                                     << programm->ausgabe();
 }
 
 // ---- Above a window in full screen -------------------------------------------------------------------------------
@@ -338,7 +338,7 @@ TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
 INSTANTIATE_TEST_SUITE_P(Alarme, AlarmUeberVollbild,
                          ::testing::Values(Vollbildalarm{"Schliessfrage", "ctrl+w", false},
                                            Vollbildalarm{"DownloadsLaufenNoch", "ctrl+q", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& fall) { return std::string(fall.param.name); });
 
 // ---- A window with a sheet -----------------------------------------------------------------------------------------
 

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(\('de\.wettkampfhaus\.WettkampfHaus', [1-9][0-9]*, 'Ein Fenster steht im Vollbild', 8\))", "(42,)"},
         Desktop{"Bildschirmschoner", false, "Inhibit", "UnInhibit",
                 R"(\('WettkampfHaus', 'Ein Fenster steht im Vollbild'\))", "(7,)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& fall) { return std::string(fall.param.name); });
 
 }  // namespace
 

@@ -68,6 +68,21 @@ TEST(Eigentum, WeicheGrenzeOffenerDateien) {
     EXPECT_EQ(offeneDateienGrenze(""), std::nullopt);
 }
 
+// A process keeps 16 descriptors for itself; with no more than these free it accepts nothing.
+TEST(Eigentum, ErschoepftWennNurNochDieReserveFreiIst) {
+    const struct {
+        std::size_t offen;
+        std::size_t grenze;
+        bool erschoepft;
+    } faelle[] = {
+        {0, 1024, false},   {1007, 1024, false}, {1008, 1024, true}, {1024, 1024, true},
+        {2000, 1024, true}, {0, 16, true},       {0, 17, false},     {1, 17, true},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(erschoepft(fall.offen, fall.grenze), fall.erschoepft) << fall.offen << " of " << fall.grenze;
+    }
+}
+
 TEST(Eigentum, FensterFolgenDemServerAufDenNeuenPort) {
     const struct {
         const char* url;

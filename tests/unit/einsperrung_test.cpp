@@ -334,8 +334,8 @@ TEST_P(Ausbrueche, NurMitAbgeschalteterEinsperrungMoeglich) {
         << "as another account";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faelle, Ausbrueche, ::testing::Bool(), [](const auto& info) {
-    return info.param ? std::string("Eingesperrt") : std::string("Abgeschaltet");
+INSTANTIATE_TEST_SUITE_P(Faelle, Ausbrueche, ::testing::Bool(), [](const auto& fall) {
+    return fall.param ? std::string("Eingesperrt") : std::string("Abgeschaltet");
 });
 
 // Where no view can be built, the server runs as before, and the starter log says why, once.
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "bubblewrap kann keine eigene Sicht anlegen (bwrap: No permissions to create new "
                                 "namespace, likely because the kernel does not allow non-privileged user "
                                 "namespaces.)."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& fall) { return std::string(fall.param.name); });
 
 }  // namespace
 }  // namespace wh

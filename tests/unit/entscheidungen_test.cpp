@@ -195,6 +195,10 @@ TEST(GueltigeUrl, NurZeichenDieEineUrlSoTragenDarf) {
         {"http://127.0.0.1:8765/%4", false},
         {"http://127.0.0.1:8765/%4g", false},
         {"http://127.0.0.1:8765/%zz", false},
+        // The text ends where its view ends, even where hex digits follow in memory.
+        {"http://127.0.0.1:8765/%41"sv.substr(0, 24), false},
+        {"http://127.0.0.1:8765/%41"sv.substr(0, 23), false},
+        {"http://127.0.0.1:8765/%41"sv.substr(0, 25), true},
     };
     for (const Fall& f : faelle) {
         EXPECT_EQ(gueltigeUrl(f.text), f.gueltig) << f.text;

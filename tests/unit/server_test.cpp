@@ -18,6 +18,7 @@
 #include <future>
 
 #include "helfer/helfer.h"
+#include "helfer/http.h"
 #include "helfer/netz.h"
 #include "storage/deskriptor.h"
 #include "storage/einstellung.h"
@@ -28,23 +29,18 @@ namespace {
 
 // One GET over a fresh connection to 127.0.0.1; the raw answer, empty on failure.
 std::string holen(std::uint16_t port) {
-    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const Deskriptor sock = test::verbinden(port);
     std::string antwort;
-    if (::connect(sock, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) == 0) {
+    if (sock) {
         const std::string anfrage = "GET /admin/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (::write(sock, anfrage.data(), anfrage.size()) == static_cast<ssize_t>(anfrage.size())) {
+        if (::write(sock.fd(), anfrage.data(), anfrage.size()) == static_cast<ssize_t>(anfrage.size())) {
             char puffer[4096];
             ssize_t n;
-            while ((n = ::read(sock, puffer, sizeof puffer)) > 0) {
+            while ((n = ::read(sock.fd(), puffer, sizeof puffer)) > 0) {
                 antwort.append(puffer, static_cast<std::size_t>(n));
             }
         }
     }
-    ::close(sock);
     return antwort;
 }
 
