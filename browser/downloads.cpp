@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "storage/datei.h"
 
@@ -119,7 +120,10 @@ std::string downloadZielWaehlen(const std::string& ordner, const std::string& vo
             while (laenge > 0 && (static_cast<unsigned char>(anfang[laenge]) & 0xC0) == 0x80) {
                 --laenge;
             }
-            anfang.resize(laenge > 0 ? laenge : grenze);
+            // A cut that left only "." or ".." would name the folder itself or the one above it.
+            const std::string_view behalten(anfang.data(), laenge);
+            const bool ordnername = ende.empty() && (behalten == "." || behalten == "..");
+            anfang.resize(laenge > 0 && !ordnername ? laenge : grenze);
         }
         return ordner + "/" + anfang + ende;
     };
