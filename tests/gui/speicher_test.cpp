@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "gui/gui_umgebung.h"
+#include "prozesse/einsperrung.h"
 #include "storage/pfade.h"
 
 namespace wh::test {
@@ -137,6 +138,9 @@ using Sandkasten = GuiTest;
 // The web processes run in WebKit's sandbox: a mount namespace of their own, in which the home folder's files are
 // not there.
 TEST_F(Sandkasten, DerWebprozessSiehtDasHeimNicht) {
+    if (const auto& grund = einsperrungUnmoeglich()) {
+        GTEST_SKIP() << "kein Sandkasten hier: " << *grund;
+    }
     const std::string marke = std::string(g_get_home_dir()) + "/.wh-sandkasten-" + std::to_string(getpid());
     dateiSchreiben(marke, "privat\n", 0600);
     oeffnen("/admin/");

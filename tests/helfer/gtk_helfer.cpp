@@ -12,6 +12,7 @@
 #include "app/identitaet.h"
 #include "helfer/helfer.h"
 #include "plattform/gtk/gtk_plattform.h"
+#include "prozesse/einsperrung.h"
 
 namespace wh::test {
 
@@ -100,6 +101,8 @@ AufzeichnendePlattform& guiPlattform() {
         optionen.ressourcen = WH_TEST_RESSOURCEN;
         optionen.proxy = "http://127.0.0.1:9";
         optionen.einzigeInstanz = false;
+        // As the program decides: WebKit aborts where its sandbox cannot be built (a chroot, no user namespaces).
+        optionen.sandkasten = !einsperrungUnmoeglich().has_value();
         u.plattform = std::make_unique<AufzeichnendePlattform>(plattform::gtk::erzeugen(optionen));
     }
     return *u.plattform;
