@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
@@ -61,43 +62,65 @@ std::string bildMitte(const std::string& fenster, const std::string& bild) {
     return r > 200 && g < 60 && b < 60 ? "rot" : "anders";
 }
 
-TEST(Wayland, OhneTrayStartetDasProgrammOhneKritischeMeldung) {
-    Sitzung sitzung(false);
-    ASSERT_EQ(sitzung.fehler(), "");
-    TempOrdner laufzeit{"wh-laufzeit"};
-    ::chmod(laufzeit.pfad().c_str(), 0700);
-    Umgebung laufzeitordner("XDG_RUNTIME_DIR", laufzeit.pfad());
-    const std::string protokoll = laufzeit.pfad() + "/weston.log";
-    Dienst weston({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wh-wayland", "--idle-time=0",
-                   "--width=1400", "--height=1000"},
-                  -1, protokoll);
-    ASSERT_TRUE(warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston.laeuft(); }, grenze))
-        << dateiLesen(protokoll).value_or("");
-    ASSERT_TRUE(weston.laeuft()) << dateiLesen(protokoll).value_or("");
+// A session with weston nested in its X server, on a runtime folder of its own, and the home folder of the
+// program with a data folder whose administration page is `seite`.
+class Wayland : public ::testing::Test {
+protected:
+    void westonStarten(int breite, int hoehe) {
+        ASSERT_EQ(sitzung.fehler(), "");
+        ::chmod(laufzeit.pfad().c_str(), 0700);
+        laufzeitordner.emplace("XDG_RUNTIME_DIR", laufzeit.pfad());
+        const std::string protokoll = laufzeit.pfad() + "/weston.log";
+        weston.emplace(
+            std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wh-wayland",
+                                     "--idle-time=0", "--width=" + std::to_string(breite),
+                                     "--height=" + std::to_string(hoehe)},
+            -1, protokoll);
+        ASSERT_TRUE(warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston->laeuft(); }, grenze))
+            << dateiLesen(protokoll).value_or("");
+        ASSERT_TRUE(weston->laeuft()) << dateiLesen(protokoll).value_or("");
+    }
 
+    void datenordnerMit(const std::string& seite) {
+        std::filesystem::create_directories(daten + "/programm/admin");
+        dateiSchreiben(daten + "/programm/admin/index.php", seite);
+        std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.php",
+                                   daten + "/programm/melden.php");
+        dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
+    }
+
+    Programm programmStarten() {
+        return Programm(home.pfad(), {{"WAYLAND_DISPLAY", "wh-wayland"}, {"GDK_BACKEND", "wayland"}});
+    }
+
+    // Whether the page's reports through melden.php hold `eintrag`.
+    bool gemeldet(const std::string& eintrag) const {
+        return dateiLesen(daten + "/daten/melden.log").value_or("").find(eintrag) != std::string::npos;
+    }
+
+    static void sauberBeenden(Programm& programm) {
+        programm.signal(SIGTERM);
+        const auto status = programm.endeAbwarten(30s);
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << programm.ausgabe();
+        EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+    }
+
+    Sitzung sitzung{false};
+    TempOrdner laufzeit{"wh-laufzeit"};
+    std::optional<Umgebung> laufzeitordner;
+    std::optional<Dienst> weston;
     TempOrdner home{"wh-wayland"};
     const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::filesystem::create_directories(daten + "/programm/admin");
-    dateiSchreiben(daten + "/programm/admin/index.php", startseite);
-    std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.php",
-                               daten + "/programm/melden.php");
-    dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
+};
 
-    Programm programm(home.pfad(), {{"WAYLAND_DISPLAY", "wh-wayland"}, {"GDK_BACKEND", "wayland"}});
+TEST_F(Wayland, OhneTrayStartetDasProgrammOhneKritischeMeldung) {
+    ASSERT_NO_FATAL_FAILURE(westonStarten(1400, 1000));
+    datenordnerMit(startseite);
+    Programm programm = programmStarten();
     // The main window's page has loaded: the start is over, the indicator has long found no watcher.
-    ASSERT_TRUE(warten(
-        [&] {
-            return dateiLesen(daten + "/daten/melden.log").value_or("").find("geladen") != std::string::npos ||
-                   !programm.laeuft();
-        },
-        grenze, 50ms))
-        << programm.ausgabe();
+    ASSERT_TRUE(warten([&] { return gemeldet("geladen") || !programm.laeuft(); }, grenze, 50ms)) << programm.ausgabe();
     ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
-
-    programm.signal(SIGTERM);
-    const auto status = programm.endeAbwarten(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << programm.ausgabe();
-    EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+    sauberBeenden(programm);
 }
 
 // A laptop's screen under weston with its panel: the main window's size with its frame does not fit, so it opens
@@ -108,32 +131,13 @@ const char* const groessenseite =
     "<script>const melde = () => fetch('/melden.php?was=groesse&wert=' + innerWidth + 'x' + innerHeight);"
     "addEventListener('load', melde); addEventListener('resize', melde);</script><p>Wayland";
 
-TEST(Wayland, EinZuGrossesFensterOeffnetMaximiertUnterDerLeiste) {
-    Sitzung sitzung(false);
-    ASSERT_EQ(sitzung.fehler(), "");
-    TempOrdner laufzeit{"wh-laufzeit"};
-    ::chmod(laufzeit.pfad().c_str(), 0700);
-    Umgebung laufzeitordner("XDG_RUNTIME_DIR", laufzeit.pfad());
-    const std::string protokoll = laufzeit.pfad() + "/weston.log";
+TEST_F(Wayland, EinZuGrossesFensterOeffnetMaximiertUnterDerLeiste) {
     constexpr int breite = 1366;
     constexpr int hoehe = 768;
     constexpr int leiste = 32;  // weston's panel
-    Dienst weston({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wh-wayland", "--idle-time=0",
-                   "--width=" + std::to_string(breite), "--height=" + std::to_string(hoehe)},
-                  -1, protokoll);
-    ASSERT_TRUE(warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston.laeuft(); }, grenze))
-        << dateiLesen(protokoll).value_or("");
-    ASSERT_TRUE(weston.laeuft()) << dateiLesen(protokoll).value_or("");
-
-    TempOrdner home{"wh-wayland"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::filesystem::create_directories(daten + "/programm/admin");
-    dateiSchreiben(daten + "/programm/admin/index.php", groessenseite);
-    std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.php",
-                               daten + "/programm/melden.php");
-    dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
-
-    Programm programm(home.pfad(), {{"WAYLAND_DISPLAY", "wh-wayland"}, {"GDK_BACKEND", "wayland"}});
+    ASSERT_NO_FATAL_FAILURE(westonStarten(breite, hoehe));
+    datenordnerMit(groessenseite);
+    Programm programm = programmStarten();
     // The last size the page reported; the compositor's maximised size may come after the first one.
     auto groesse = [&] {
         const std::string log = dateiLesen(daten + "/daten/melden.log").value_or("");
@@ -150,53 +154,27 @@ TEST(Wayland, EinZuGrossesFensterOeffnetMaximiertUnterDerLeiste) {
     EXPECT_GT(groesse().second, 0);
     EXPECT_LE(groesse().second, hoehe - leiste);
     ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
-
-    programm.signal(SIGTERM);
-    const auto status = programm.endeAbwarten(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << programm.ausgabe();
-    EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+    sauberBeenden(programm);
 }
 
 // The close question over the main window in full screen: it shows in the middle of the screen, where the page is
 // all red, and takes the keyboard. (Weston lowers a full-screen window when another one of the program shows; X11
 // needs the alert's transient hint for this, which Wayland does not have.)
-TEST(Wayland, DieSchliessfrageStehtUeberDemVollbild) {
-    Sitzung sitzung(false);
-    ASSERT_EQ(sitzung.fehler(), "");
-    TempOrdner laufzeit{"wh-laufzeit"};
-    ::chmod(laufzeit.pfad().c_str(), 0700);
-    Umgebung laufzeitordner("XDG_RUNTIME_DIR", laufzeit.pfad());
-    const std::string protokoll = laufzeit.pfad() + "/weston.log";
-    Dienst weston({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=wh-wayland", "--idle-time=0",
-                   "--width=1024", "--height=768"},
-                  -1, protokoll);
-    ASSERT_TRUE(warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston.laeuft(); }, grenze))
-        << dateiLesen(protokoll).value_or("");
+TEST_F(Wayland, DieSchliessfrageStehtUeberDemVollbild) {
+    ASSERT_NO_FATAL_FAILURE(westonStarten(1024, 768));
     const auto ausgabe = sichtbaresFenster("weston");
     ASSERT_TRUE(ausgabe);
-
-    TempOrdner home{"wh-wayland"};
-    const std::string daten = home.pfad() + "/.local/share/WettkampfHaus";
-    std::filesystem::create_directories(daten + "/programm/admin");
-    dateiSchreiben(daten + "/programm/admin/index.php",
-                   "<!doctype html><meta charset=utf-8><title>Rot</title><style>html{background:#f00}</style>"
-                   "<script>addEventListener('resize', () => fetch('/melden.php?was=groesse&wert=' + innerWidth + 'x' "
-                   "+ innerHeight));"
-                   "</script>");
-    std::filesystem::copy_file(std::string(WH_TEST_QUELLE) + "/tests/seiten/fixtures/melden.php",
-                               daten + "/programm/melden.php");
-    dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
-    Programm programm(home.pfad(), {{"WAYLAND_DISPLAY", "wh-wayland"}, {"GDK_BACKEND", "wayland"}});
+    datenordnerMit(
+        "<!doctype html><meta charset=utf-8><title>Rot</title><style>html{background:#f00}</style>"
+        "<script>addEventListener('resize', () => fetch('/melden.php?was=groesse&wert=' + innerWidth + 'x' "
+        "+ innerHeight));"
+        "</script>");
+    Programm programm = programmStarten();
     const std::string bild = laufzeit.pfad() + "/ausgabe.png";
     ASSERT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, grenze, 100ms))
         << programm.ausgabe();
     ASSERT_TRUE(tastenDruecken(*ausgabe, "F11"));
-    ASSERT_TRUE(warten(
-        [&] {
-            return dateiLesen(daten + "/daten/melden.log").value_or("").find("\t1024x768") != std::string::npos ||
-                   !programm.laeuft();
-        },
-        grenze, 50ms))
+    ASSERT_TRUE(warten([&] { return gemeldet("\t1024x768") || !programm.laeuft(); }, grenze, 50ms))
         << programm.ausgabe();
     ASSERT_TRUE(tastenDruecken(*ausgabe, "ctrl+w"));
     EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "anders" || !programm.laeuft(); }, grenze, 100ms))
@@ -207,10 +185,7 @@ TEST(Wayland, DieSchliessfrageStehtUeberDemVollbild) {
         << programm.ausgabe();
     ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
 
-    programm.signal(SIGTERM);
-    const auto status = programm.endeAbwarten(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << programm.ausgabe();
-    EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
+    sauberBeenden(programm);
 }
 
 }  // namespace
