@@ -165,7 +165,7 @@ void Starter::ueberwachen() {
     // A start from elsewhere (the network switch) ends the wait for a restart.
     neustart_.reset();
     lebenszeichen_.reset();
-    zuletztLebendig_ = uhr();
+    zuletztLebendig_ = plattform_.jetzt();
     ende_.reset();
     endeMelder_ = server.endeMelder();
     if (endeMelder_) {
@@ -206,7 +206,7 @@ void Starter::pruefen() {
     }
     // One question is always under way: the one asked at the beat before tells at this one whether the server
     // still read its connections then.
-    const Zeitpunkt jetzt = uhr();
+    const Zeitpunkt jetzt = plattform_.jetzt();
     if (lebenszeichen_ && lebenszeichen_->beantwortet()) {
         zuletztLebendig_ = gefragt_;
         lebenszeichen_.reset();
@@ -225,7 +225,7 @@ void Starter::pruefen() {
 void Starter::ausgefallen(bool haengend) {
     lebenszeichen_.reset();
     ende_.reset();
-    ausfaelle_ = ausfallZaehlen(ausfaelle_, uhr());
+    ausfaelle_ = ausfallZaehlen(ausfaelle_, plattform_.jetzt());
     // One end is no news for the user; an episode of them is, and so is a server that stopped answering.
     if ((haengend || ausfaelle_.anzahl >= 2) && gemeldeteFolge_ != ausfaelle_.beginn) {
         gemeldeteFolge_ = ausfaelle_.beginn;

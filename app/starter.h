@@ -98,9 +98,8 @@ public:
 
     // ---- Supervision of the server: how often it is looked at (each look asks it for a sign of life, so that a
     // server that answers nothing is noticed after antwortGrenze, within two beats of a flood's start), and the
-    // clock it goes by, which a test may set before the start.
+    // clock it goes by is the platform's.
     static constexpr std::chrono::milliseconds pruefTakt{3000};
-    std::function<Zeitpunkt()> uhr = [] { return std::chrono::steady_clock::now(); };
     // Looks at the server as the event loop calls it: restarts one that ended by itself or that accepts no more
     // connections, after the pause that its episode has reached.
     void pruefen();

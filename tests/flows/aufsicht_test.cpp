@@ -275,11 +275,8 @@ void PrintTo(const Angriff& angriff, std::ostream* aus) {
 
 class Ausfallreihe : public Aufsicht, public ::testing::WithParamInterface<Angriff> {
 public:
-    // The supervision's clock, moved by the row alone.
-    Zeitpunkt jetzt = std::chrono::steady_clock::now();
-    void uhrEinsetzen() {
-        starter().uhr = [this] { return jetzt; };
-    }
+    // The supervision's clock, the platform's, moved by the row alone.
+    Zeitpunkt& jetzt = p.uhr;
     // One beat of the event loop `schritt` after the last one: the look at the server and a restart whose pause
     // has passed, then whatever the ends of servers report.
     void takt(std::chrono::milliseconds schritt) {
@@ -303,7 +300,6 @@ TEST_P(Ausfallreihe, DerLaptopWirdWiederBedientWennDasGeraetAufhoert) {
     ::setrlimit(RLIMIT_NOFILE, &grenze);
     const std::string antwort = imEigenenNetz([&] {
         einstellen("netzwerk", "1");
-        uhrEinsetzen();
         angriff.ablauf(*this);
         // The device has stopped: within two beats the laptop's page answers again.
         bool bedient = false;
@@ -561,9 +557,10 @@ TEST_F(Aufsicht, HalbOffeneVerbindungenFuehrenZumNeustart) {
             gehalten.push_back(std::move(sock));
         }
         ASSERT_TRUE(warten([&] { return starter().server.erschoepft(); }, 30s)) << "the flood fills its table";
-        // The beats of the event loop, as fast as the test lets them come.
+        // The beats of the event loop, as fast as the test lets them come, each a beat's interval later.
         EXPECT_TRUE(warten(
             [&] {
+                p.uhr += Starter::pruefTakt;
                 p.taktAusloesen();
                 return serverStarts() == 2;
             },
