@@ -1,6 +1,5 @@
 #include "prozesse/einsperrung.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <utility>
 
 #include "prozesse/prozess.h"
-#include "prozesse/umgebung.h"
 
 namespace wh {
 
@@ -42,50 +40,21 @@ std::optional<std::string> fragen() {
     if (::access(bwrap().c_str(), X_OK) != 0) {
         return "bubblewrap (" + bwrap() + ") fehlt.";
     }
-    int enden[2];
-    if (::pipe2(enden, O_CLOEXEC) != 0) {
+    const std::optional<Befehlsausgang> ausgang =
+        befehlAusfuehren(bwrap(),
+                         {"--unshare-pid", "--unshare-ipc", "--die-with-parent", "--ro-bind", "/", "/", "--proc",
+                          "/proc", "--dev", "/dev", "--", bwrap(), "--version"},
+                         4096);
+    if (!ausgang) {
         return "bubblewrap lässt sich nicht starten.";
     }
-    Deskriptor lesen(enden[0]);
-    Deskriptor schreiben(enden[1]);
-    Prozess::Parameter parameter;
-    parameter.programm = bwrap();
-    parameter.argumente = {"--unshare-pid",
-                           "--unshare-ipc",
-                           "--die-with-parent",
-                           "--ro-bind",
-                           "/",
-                           "/",
-                           "--proc",
-                           "/proc",
-                           "--dev",
-                           "/dev",
-                           "--",
-                           bwrap(),
-                           "--version"};
-    parameter.umgebung = eigeneUmgebung();
-    parameter.ausgabe = schreiben.fd();
-    parameter.eigeneGruppe = false;
-    int fehler = 0;
-    std::optional<Prozess> lauf = Prozess::starten(parameter, fehler);
-    schreiben.schliessen();
-    if (!lauf) {
-        return "bubblewrap lässt sich nicht starten.";
-    }
-    lauf->abwarten();
-    if (lauf->status() == 0 && !lauf->durchSignal()) {
+    if (ausgang->status == 0 && !ausgang->durchSignal) {
         return std::nullopt;
     }
     // bubblewrap names what it could not do on its first line ("bwrap: No permissions to create new namespace…").
-    std::string ausgabe;
-    std::array<char, 512> puffer{};
-    ssize_t n = 0;
-    while (ausgabe.size() < 4096 && (n = ::read(lesen.fd(), puffer.data(), puffer.size())) > 0) {
-        ausgabe.append(puffer.data(), static_cast<std::size_t>(n));
-    }
-    const std::string zeile = ausgabe.substr(0, ausgabe.find('\n'));
+    const std::string zeile = ausgang->ausgabe.substr(0, ausgang->ausgabe.find('\n'));
     return "bubblewrap kann keine eigene Sicht anlegen (" +
-           (zeile.empty() ? "Code " + std::to_string(lauf->status()) : zeile) + ").";
+           (zeile.empty() ? "Code " + std::to_string(ausgang->status) : zeile) + ").";
 }
 
 // Landlock's ruleset attributes as of its ABI 6, which added the scopes; older headers lack the field.

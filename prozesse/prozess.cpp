@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "prozesse/umgebung.h"
 #include "storage/datei.h"
 #include "storage/deskriptor.h"
 
@@ -385,6 +386,35 @@ std::vector<pid_t> Prozess::prozesse() const {
         alle.insert(alle.end(), glieder.begin(), glieder.end());
     }
     return alle;
+}
+
+std::optional<Befehlsausgang> befehlAusfuehren(const std::string& programm, const std::vector<std::string>& argumente,
+                                               std::size_t hoechstens) {
+    int enden[2];
+    if (::pipe2(enden, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    Deskriptor lesen(enden[0]);
+    Deskriptor schreiben(enden[1]);
+    Prozess::Parameter parameter;
+    parameter.programm = programm;
+    parameter.argumente = argumente;
+    parameter.umgebung = eigeneUmgebung();
+    parameter.ausgabe = schreiben.fd();
+    parameter.eigeneGruppe = false;
+    int fehler = 0;
+    std::optional<Prozess> prozess = Prozess::starten(parameter, fehler);
+    // The parent's copy of the write end must go, or reading would never see the end of the output.
+    schreiben.schliessen();
+    if (!prozess) {
+        return std::nullopt;
+    }
+    Befehlsausgang ausgang;
+    ausgang.ausgabe = allesLesen(lesen.fd(), hoechstens).value_or("");
+    prozess->abwarten();
+    ausgang.status = prozess->status();
+    ausgang.durchSignal = prozess->durchSignal();
+    return ausgang;
 }
 
 }  // namespace wh

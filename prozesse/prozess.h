@@ -92,4 +92,16 @@ private:
     Deskriptor bestaetigung_;
 };
 
+// How a short command ended, and what it wrote on its standard output and error.
+struct Befehlsausgang {
+    int status = -1;  // as Prozess::status()
+    bool durchSignal = false;
+    std::string ausgabe;
+};
+
+// Runs `programm` with the shell's own environment and without a group of its own, reads at most `hoechstens`
+// bytes of its output and waits for its end; nothing when it cannot be started.
+std::optional<Befehlsausgang> befehlAusfuehren(const std::string& programm, const std::vector<std::string>& argumente,
+                                               std::size_t hoechstens);
+
 }  // namespace wh
