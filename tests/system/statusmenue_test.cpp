@@ -235,53 +235,19 @@ bool aktivieren(const std::string& aktion) {
     return antwort != nullptr;
 }
 
-// The check marks of the indicator's own menu (com.canonical.dbusmenu), by row title.
-std::map<std::string, int> indikatorHaken() {
-    std::map<std::string, int> haken;
-    GVariant* besitzer = rufen("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-                               g_variant_new("(s)", anwendung), "(s)");
-    if (besitzer == nullptr) {
-        return haken;
-    }
-    const gchar* eindeutig = nullptr;
-    g_variant_get(besitzer, "(&s)", &eindeutig);
-    const std::string pfad = "/org/ayatana/NotificationItem/de_wettkampfhaus_WettkampfHaus/Menu";
-    const char* keine[] = {nullptr};
-    GVariant* antwort = rufen(eindeutig, pfad.c_str(), "com.canonical.dbusmenu", "GetLayout",
-                              g_variant_new("(ii^as)", 0, -1, keine), "(u(ia{sv}av))");
-    g_variant_unref(besitzer);
-    if (antwort == nullptr) {
-        return haken;
-    }
-    GVariant* wurzel = g_variant_get_child_value(antwort, 1);
-    GVariant* kinder = g_variant_get_child_value(wurzel, 2);
-    for (gsize i = 0; i < g_variant_n_children(kinder); ++i) {
-        GVariant* huelle = g_variant_get_child_value(kinder, i);
-        GVariant* kind = g_variant_get_variant(huelle);
-        GVariant* felder = g_variant_get_child_value(kind, 1);
-        const gchar* titel = nullptr;
-        gint32 zustand = 0;
-        if (g_variant_lookup(felder, "label", "&s", &titel) &&
-            g_variant_lookup(felder, "toggle-state", "i", &zustand)) {
-            haken[ohneZugriffstaste(titel)] = zustand;
-        }
-        g_variant_unref(felder);
-        g_variant_unref(kind);
-        g_variant_unref(huelle);
-    }
-    g_variant_unref(kinder);
-    g_variant_unref(wurzel);
-    g_variant_unref(antwort);
-    return haken;
-}
+// One top-level row of the indicator's own menu (com.canonical.dbusmenu) as exported.
+struct Indikatorzeile {
+    std::string beschriftung;  // with its access key's mark
+    std::string typ;           // "separator", or empty for a plain row
+    std::optional<int> haken;  // the toggle state of a row that has one
+};
 
-// The labels of the indicator's own menu (com.canonical.dbusmenu) as exported, separators left out.
-std::vector<std::string> indikatorBeschriftungen() {
-    std::vector<std::string> beschriftungen;
+std::vector<Indikatorzeile> indikatorZeilen() {
+    std::vector<Indikatorzeile> zeilen;
     GVariant* besitzer = rufen("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                                g_variant_new("(s)", anwendung), "(s)");
     if (besitzer == nullptr) {
-        return beschriftungen;
+        return zeilen;
     }
     const gchar* eindeutig = nullptr;
     g_variant_get(besitzer, "(&s)", &eindeutig);
@@ -291,7 +257,7 @@ std::vector<std::string> indikatorBeschriftungen() {
               "GetLayout", g_variant_new("(ii^as)", 0, -1, keine), "(u(ia{sv}av))");
     g_variant_unref(besitzer);
     if (antwort == nullptr) {
-        return beschriftungen;
+        return zeilen;
     }
     GVariant* wurzel = g_variant_get_child_value(antwort, 1);
     GVariant* kinder = g_variant_get_child_value(wurzel, 2);
@@ -299,12 +265,20 @@ std::vector<std::string> indikatorBeschriftungen() {
         GVariant* huelle = g_variant_get_child_value(kinder, i);
         GVariant* kind = g_variant_get_variant(huelle);
         GVariant* felder = g_variant_get_child_value(kind, 1);
+        Indikatorzeile zeile;
         const gchar* text = nullptr;
         const gchar* typ = nullptr;
-        if (g_variant_lookup(felder, "label", "&s", &text) &&
-            !(g_variant_lookup(felder, "type", "&s", &typ) && std::string(typ) == "separator")) {
-            beschriftungen.emplace_back(text);
+        gint32 zustand = 0;
+        if (g_variant_lookup(felder, "label", "&s", &text)) {
+            zeile.beschriftung = text;
         }
+        if (g_variant_lookup(felder, "type", "&s", &typ)) {
+            zeile.typ = typ;
+        }
+        if (g_variant_lookup(felder, "toggle-state", "i", &zustand)) {
+            zeile.haken = zustand;
+        }
+        zeilen.push_back(std::move(zeile));
         g_variant_unref(felder);
         g_variant_unref(kind);
         g_variant_unref(huelle);
@@ -312,6 +286,28 @@ std::vector<std::string> indikatorBeschriftungen() {
     g_variant_unref(kinder);
     g_variant_unref(wurzel);
     g_variant_unref(antwort);
+    return zeilen;
+}
+
+// The check marks of the indicator's menu, by row title.
+std::map<std::string, int> indikatorHaken() {
+    std::map<std::string, int> haken;
+    for (const Indikatorzeile& zeile : indikatorZeilen()) {
+        if (zeile.haken) {
+            haken[ohneZugriffstaste(zeile.beschriftung)] = *zeile.haken;
+        }
+    }
+    return haken;
+}
+
+// The labels of the indicator's menu as exported, separators and unlabelled rows left out.
+std::vector<std::string> indikatorBeschriftungen() {
+    std::vector<std::string> beschriftungen;
+    for (const Indikatorzeile& zeile : indikatorZeilen()) {
+        if (!zeile.beschriftung.empty() && zeile.typ != "separator") {
+            beschriftungen.push_back(zeile.beschriftung);
+        }
+    }
     return beschriftungen;
 }
 
