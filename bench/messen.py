@@ -7,12 +7,15 @@ C  Debian's chromium --app, started by a script together with the same PHP serve
 E  the floor with the shell's settings: a web process of its own per window, hardware acceleration NEVER.
 
 Each round first starts every candidate a few times on its own (A B C E A B C E ...), then runs the candidates one
-after the other (A B C E ...). For each candidate and round: the time from exec
-until the page's load line for /admin/ appears in melden.log; the memory of the whole process tree as its distinct
-resident pages (bench/seiten.c, pagemap), PSS beside it; the CPU of the tree over the idle interval from schedstat;
-then 50 further windows opened and closed one by one (the first five apart as the warm-up) and 20 further windows
-left open, with readings at 1, 5, 10 and 20. Afterwards the restart program measures Server::starten() against the
-bare interpreter.
+after the other (A B C E ...). For each candidate and round: the time from exec until the page's load line for
+/admin/ appears in melden.log, both from the exec that its start has always counted from (the shell's; boden's, PHP
+already running; PHP's for chromium's script) and from the candidate's first exec (PHP's, where the candidate starts
+PHP apart); the memory of the whole process tree as its distinct resident pages (bench/seiten.c, pagemap), PSS
+beside it; the CPU of the tree over the idle interval from schedstat; then 50 further windows opened and closed one
+by one (the first five apart as the warm-up) and 20 further windows left open, with readings at 1, 5, 10 and 20; the
+time of a further window both from the start of the commanding process and from its end. Every round notes the load
+average of the machine at its start and end, and every run when its idle interval began after the page's load.
+Afterwards the restart program measures Server::starten() against the bare interpreter.
 
 It expects DISPLAY and DBUS_SESSION_BUS_ADDRESS to name a display and a session bus of its own (bench/run starts
 both) and makes itself the subreaper of every process it starts, so that the process tree of a candidate is the
@@ -240,6 +243,12 @@ def ladezeilen(log, seite):
         return 0
 
 
+def lastmittel():
+    """The machine's load average over 1, 5 and 15 minutes (/proc/loadavg)."""
+    with open("/proc/loadavg") as datei:
+        return [float(feld) for feld in datei.read().split()[:3]]
+
+
 def frei_port():
     with socket.socket() as sock:
         sock.bind(("127.0.0.1", 0))
@@ -285,6 +294,13 @@ def sauberes_env(home):
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env["HOME"] = home
     return env
+
+
+# What shapes C's baseline: no first-run dialogs, none of chromium's own background traffic (component updates,
+# sync, field trials and the like), no GPU acceleration (the floor E draws in software too), a fresh profile per run.
+# As root chromium starts only without its sandbox.
+CHROMIUM_FLAGGEN = ["--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                    "--disable-gpu"]
 
 
 # The candidates: label and, for the floor's variants, the options of boden. A and G are the shell.
@@ -344,6 +360,8 @@ class Lauf:
             else:
                 env[felder[i + 1]] = felder[i + 2]
                 i += 3
+        # PHP's exec: the first exec of B to F, after the bench's own preparation of the data folder.
+        self.t_php = time.monotonic()
         php = subprocess.Popen(argumente, env=env, cwd=f"{daten}/programm", stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
         self.haupt.append(php.pid)
@@ -353,14 +371,15 @@ class Lauf:
         return f"http://127.0.0.1:{self.port}{pfad}"
 
     def chromium_argumente(self, pfad):
-        argumente = ["chromium", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--disable-gpu", f"--user-data-dir={self.ordner}/chromium"]
+        argumente = ["chromium", *CHROMIUM_FLAGGEN, f"--user-data-dir={self.ordner}/chromium"]
         if os.geteuid() == 0:
             argumente.append("--no-sandbox")
         return argumente + [f"--app={self.url(pfad)}"]
 
     def starten(self):
-        """Starts the candidate; returns the seconds from exec until the load line of /admin/."""
+        """Starts the candidate; returns the seconds until the load line of /admin/ from the exec that "start" counts
+        from (A, G: the shell's; B, D–F, H: boden's, PHP already running; C: PHP's, as a script starts both) and from
+        the candidate's first exec (PHP's for B to H; the shell's exec for A and G, which start PHP themselves)."""
         env = sauberes_env(self.home)
         if self.name in SHELLS:
             self.log = os.path.join(self.home, ".local/share/WettkampfHaus/daten/melden.log")
@@ -369,12 +388,13 @@ class Lauf:
                 # The shell as it was before PHP got its narrow view (bubblewrap, Landlock): the setting switches it off.
                 with open(os.path.join(self.home, ".local/share/WettkampfHaus/einstellungen.ini"), "w") as datei:
                     datei.write("php_einsperren=0\n")
-            t0 = time.monotonic()
+            t0 = erster = time.monotonic()
             shell = subprocess.Popen([self.o.programm], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             self.haupt.insert(0, shell.pid)
         elif self.boden is not None:
             self.php_starten()
+            erster = self.t_php
             warten(lambda: antwortet(self.port), "PHP-Server")
             t0 = time.monotonic()
             boden = subprocess.Popen([self.o.boden, self.url("/admin/"), self.url("/turniere.php"), *self.boden], env=env,
@@ -382,15 +402,16 @@ class Lauf:
             self.haupt.insert(0, boden.pid)
         else:
             # What a user's script does: start the server, wait until it accepts, start the browser.
-            t0 = time.monotonic()
             self.php_starten()
+            t0 = erster = self.t_php
             warten(lambda: antwortet(self.port), "PHP-Server")
             self.werte["php_bereit"] = time.monotonic() - t0
             browser = subprocess.Popen(self.chromium_argumente("/admin/"), env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             self.haupt.insert(0, browser.pid)
         warten(lambda: ladezeilen(self.log, "/admin/") >= 1, "load-Zeile für /admin/")
-        return time.monotonic() - t0
+        self.t_geladen = time.monotonic()
+        return self.t_geladen - t0, self.t_geladen - erster
 
     # -- Further windows. Every candidate is commanded alike: one short process of a public tool sends one message to
     # the running program, and the time runs from that process's start until the new window's load line. A: gdbus
@@ -405,12 +426,13 @@ class Lauf:
         menues = subprocess.run(["gdbus", "call", "--session", "--dest", self.SHELL_ID, "--object-path",
                                  f"{pfad}/menus/menubar", "--method", "org.gtk.Menus.Start", "[" +
                                  ",".join(str(i) for i in range(16)) + "]"], capture_output=True, text=True).stdout
-        treffer = re.search(r"'action': <'app\.([\w-]+)'>, 'target': <uint64 (\d+)>, "
-                            r"'label': <'Zweites Fenster \(Beamer/Fernseher\)'>", menues)
-        if treffer is None:
-            raise Fehlschlag("keine Menüzeile „Zweites Fenster“ auf dem Bus")
-        return ["gdbus", "call", "--session", "--dest", self.SHELL_ID, "--object-path", pfad, "--method",
-                "org.gtk.Actions.Activate", treffer.group(1), f"[<uint64 {treffer.group(2)}>]", "{}"]
+        # The row's label carries its mnemonic ("_Zweites Fenster …"), which a desktop's menu shows underlined.
+        for aktion, ziel, beschriftung in re.findall(r"'action': <'app\.([\w-]+)'>, 'target': <uint64 (\d+)>, "
+                                                     r"'label': <'([^']*)'>", menues):
+            if beschriftung.replace("_", "") == "Zweites Fenster (Beamer/Fernseher)":
+                return ["gdbus", "call", "--session", "--dest", self.SHELL_ID, "--object-path", pfad, "--method",
+                        "org.gtk.Actions.Activate", aktion, f"[<uint64 {ziel}>]", "{}"]
+        raise Fehlschlag("keine Menüzeile „Zweites Fenster“ auf dem Bus")
 
     def fenster_vorbereiten(self):
         haupt = self.haupt[0]
@@ -428,7 +450,8 @@ class Lauf:
 
     def fenster_oeffnen(self):
         """Opens one further window on /turniere.php and gives it the focus as a user's click would; returns the
-        seconds from the command to the load line and those of the commanding process alone."""
+        seconds from the command's start to the load line and those of the commanding process alone (so the
+        difference is the time from the command's end)."""
         t0 = time.monotonic()
         subprocess.run(self.befehl, env=sauberes_env(self.home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         befehl = time.monotonic() - t0
@@ -491,8 +514,10 @@ def runde(optionen, name):
     lauf = Lauf(optionen, name)
     try:
         w = lauf.werte
-        w["start"] = lauf.starten()
+        w["start"], w["start_gesamt"] = lauf.starten()
         ablesen(w, "geladen", lauf, optionen.ruhe)
+        # The idle interval begins after the settling time and the memory reading: how long after the page's load.
+        w["leerlauf_abstand"] = time.monotonic() - lauf.t_geladen
         vorher = cpu_nach_art(nachkommen(), lauf.haupt[0])
         time.sleep(optionen.leerlauf)
         nachher = cpu_nach_art(nachkommen(), lauf.haupt[0])
@@ -513,6 +538,7 @@ def runde(optionen, name):
                 ablesen(w, f"zyklen{i}", lauf, optionen.ruhe)
         w["fenster_zeit"] = statistics.median(zeiten)
         w["befehl_zeit"] = statistics.median(befehle)
+        w["fenster_nach_befehl"] = statistics.median(z - b for z, b in zip(zeiten, befehle))
         for schluessel in ("mem", "mem_ui", "mem_ui_allein", "mem_web", "ui_rss", "pss"):
             davor, warm, ende = (w[f"{stufe}_{schluessel}"] for stufe in
                                  ("davor", f"zyklen{optionen.aufwaermen}", f"zyklen{optionen.zyklen}"))
@@ -522,9 +548,10 @@ def runde(optionen, name):
         # The scale: further windows left open.
         ablesen(w, "offen0", lauf, optionen.ruhe)
         for i in range(1, max(STUFEN) + 1):
-            zeit, _ = lauf.fenster_oeffnen()
+            zeit, befehl = lauf.fenster_oeffnen()
             if i in ZEITSTUFEN:
                 w[f"zeit{i}"] = zeit
+                w[f"zeit{i}_nach_befehl"] = zeit - befehl
             if i in STUFEN:
                 ablesen(w, f"offen{i}", lauf, optionen.ruhe)
         w["je_offen"] = (w[f"offen{max(STUFEN)}_mem"] - w["offen0_mem"]) / max(STUFEN)
@@ -535,7 +562,8 @@ def runde(optionen, name):
 
 
 def nur_starten(optionen, name):
-    """One start of a candidate on its own, in seconds until the load line of /admin/; then everything ends."""
+    """One start of a candidate on its own, in seconds until the load line of /admin/ (from the exec that "start"
+    counts from, and from the first exec); then everything ends."""
     lauf = Lauf(optionen, name)
     try:
         return lauf.starten()
@@ -549,8 +577,8 @@ def spur_runde(optionen, name):
     datei = os.path.join(lauf.ordner, "spur.txt")
     os.environ.update(SPUR=datei, LD_PRELOAD=optionen.spur_bibliothek)
     try:
-        gesamt = lauf.starten()
-        t0 = time.monotonic() - gesamt
+        gesamt, _ = lauf.starten()
+        t0 = lauf.t_geladen - gesamt
     finally:
         del os.environ["SPUR"], os.environ["LD_PRELOAD"]
     try:
@@ -601,7 +629,9 @@ def neustart(optionen):
 
 ZEILEN = [
     # key, label, unit, factor
-    ("start", "Start → /admin/ geladen", "ms", 1000),
+    ("start", "Start → /admin/ geladen (A ab dem exec der Shell, B/E ab dem exec von boden bei laufendem PHP, C ab "
+              "dem exec von PHP)", "ms", 1000),
+    ("start_gesamt", "Start ab dem ersten exec, PHP eingeschlossen → /admin/ geladen", "ms", 1000),
     ("geladen_mem", "Speicher des Prozessbaums nach dem Laden (verschiedene Seiten)", "MiB", 1),
     ("geladen_mem_ui", "  davon UI-Prozess", "MiB", 1),
     ("geladen_mem_web", "  davon Web-/Renderer-Prozesse", "MiB", 1),
@@ -615,6 +645,7 @@ ZEILEN = [
     ("leerlauf_web", "  davon Web-/Renderer-Prozesse", "% eines Kerns", 1),
     ("leerlauf_rest", "  davon übrige", "% eines Kerns", 1),
     ("leerlauf_php", "  davon PHP", "% eines Kerns", 1),
+    ("leerlauf_abstand", "  Beginn des Leerlaufs nach dem Laden von /admin/", "s", 1),
     ("davor_mem", "Speicher vor dem ersten weiteren Fenster (nach dem Leerlauf)", "MiB", 1),
     ("warm_mem", "Zuwachs über die ersten {aufwaermen} Fenster, geöffnet und geschlossen (Aufwärmen)", "MiB", 1),
     ("warm_mem_ui", "  davon UI-Prozess", "MiB", 1),
@@ -628,6 +659,7 @@ ZEILEN = [
     ("zuwachs_pss", "  zum Vergleich: PSS", "MiB", 1),
     ("fenster_zeit", "weiteres Fenster: Befehl → load (Median über {zyklen})", "ms", 1000),
     ("befehl_zeit", "  davon der Befehlsprozess selbst", "ms", 1000),
+    ("fenster_nach_befehl", "  ohne ihn: Ende des Befehlsprozesses → load (Median über {zyklen})", "ms", 1000),
     ("geladen_prozesse", "Prozesse im Baum nach dem Laden", "", 1),
     ("geladen_webprozesse", "Web-/Renderer-Prozesse nach dem Laden", "", 1),
     ("zyklen{zyklen}_webprozesse", "Web-/Renderer-Prozesse nach {zyklen} geschlossenen Fenstern", "", 1),
@@ -641,7 +673,9 @@ SKALA = [("offen0_mem", "Speicher des Baums, 0 weitere Fenster offen", "MiB", 1)
     ("je_offen_pss", "  zum Vergleich: PSS", "MiB", 1),
     ("offen0_ui_rss", "RSS des UI-Prozesses, 0 weitere Fenster offen", "MiB", 1)] + [
     (f"offen{i}_ui_rss", f"  {i} weitere Fenster offen", "MiB", 1) for i in STUFEN] + [
-    (f"zeit{i}", f"Öffnen des {i}. offenen Fensters: Befehl → load", "ms", 1000) for i in ZEITSTUFEN] + [
+    zeile for i in ZEITSTUFEN for zeile in (
+        (f"zeit{i}", f"Öffnen des {i}. offenen Fensters: Befehl → load", "ms", 1000),
+        (f"zeit{i}_nach_befehl", "  ab dem Ende des Befehlsprozesses", "ms", 1000))] + [
     ("zuwachs_mem", "Zuwachs nach {zyklen} geöffneten und geschlossenen Fenstern", "MiB", 1),
     ("warm_mem", "  davon Aufwärmen (erste {aufwaermen})", "MiB", 1),
     ("stetig_mem", "  davon stetiger Zustand (Fenster {aufwaermen1}–{zyklen})", "MiB", 1),
@@ -734,34 +768,68 @@ def tabellenzeilen(ergebnisse, namen, zeilen_def, optionen):
     return zeilen, paare
 
 
-def tabelle(ergebnisse, neu, optionen):
+def chromium_aufruf():
+    """C's command line as the bench gives it, the profile folder and the URL as placeholders."""
+    teile = ["chromium", *CHROMIUM_FLAGGEN, "--user-data-dir=<neu je Lauf>"]
+    if os.geteuid() == 0:
+        teile.append("--no-sandbox")
+    return " ".join(teile + ["--app=<URL>"])
+
+
+def lastzeilen(ergebnisse, lasten):
+    """Each round's load average at its start and end, and when each candidate's idle interval began."""
+    namen = list(ergebnisse)
+    zeilen = ["", "Last der Maschine je Runde (/proc/loadavg, 1/5/15 min) und Beginn des Leerlaufs nach dem Laden von "
+                  "/admin/ (s):", "",
+              "| Runde | Last am Anfang | Last am Ende | " + " | ".join(f"Leerlauf ab: {n}" for n in namen) + " |",
+              "|---|---|---|" + "---|" * len(namen)]
+    for r, anfang, ende in lasten:
+        zellen = []
+        for n in namen:
+            werte = [w["leerlauf_abstand"] for w in ergebnisse[n] if w["runde"] == r]
+            zellen.append(f"{werte[0]:.2f}" if werte else "–")
+        zeilen.append(f"| {r} | " + " ".join(f"{x:.2f}" for x in anfang) + " | " + " ".join(f"{x:.2f}" for x in ende)
+                      + " | " + " | ".join(zellen) + " |")
+    return zeilen
+
+
+def tabelle(ergebnisse, neu, lasten, optionen):
     namen = list(ergebnisse)
     folge = " ".join(namen)
     zeilen = [
         f"Runden: {optionen.runden} ({folge} abwechselnd), Start: Median aus {optionen.starts} Starts allein "
         f"({folge} abwechselnd) und dem Start des vollen Laufs je Runde, Leerlauf {optionen.leerlauf:.0f} s, "
-        f"{optionen.zyklen} weitere Fenster geöffnet und geschlossen, dann 20 offen; Mediane. Speicher: verschiedene "
-        "residente physische Seiten des Prozessbaums (pagemap, jede Seite einmal), PSS nur zum Vergleich; CPU: "
-        "schedstat (ns) aller Threads. Weitere Fenster: A über die exportierte Menüaktion (gdbus, org.gtk.Actions), "
-        "B/E ein Signal (kill -USR1), C ein zweites chromium --app, das an das laufende übergibt.",
+        f"{optionen.zyklen} weitere Fenster geöffnet und geschlossen, dann 20 offen; Mediane. Start: A ab dem exec "
+        "der Shell, die PHP selbst startet; B/E ab dem exec von boden bei schon laufendem PHP, und ab dem ersten "
+        "exec, dem von PHP; C ab dem exec von PHP, wie ein Skript PHP und dann chromium startet. Speicher: "
+        "verschiedene residente physische Seiten des Prozessbaums (pagemap, jede Seite einmal), PSS nur zum "
+        "Vergleich; CPU: schedstat (ns) aller Threads. Weitere Fenster: A über die exportierte Menüaktion (gdbus, "
+        "org.gtk.Actions), B/E ein Signal (kill -USR1), C ein zweites chromium --app, das an das laufende übergibt; "
+        "die Zeit ab dem Start des Befehlsprozesses und ab seinem Ende.",
         "",
     ]
+    if "C" in namen:
+        zeilen[-1:-1] = [f"C: {chromium_aufruf()}; ohne GPU-Beschleunigung (Software wie E), ohne Hintergrundverkehr, "
+                         "Aktualisierungen der Komponenten und Synchronisation, ohne Erststart-Dialoge, mit frischem "
+                         "Profil je Lauf.", ""]
     haupt, paare = tabellenzeilen(ergebnisse, namen, ZEILEN, optionen)
     zeilen += haupt
     if "C" in namen:
         zellen = ["" for _ in namen + paare]
         zellen[namen.index("C")] = zahl(median(ergebnisse, "C", "php_bereit"), 1000)
         zeilen.append("| in C enthalten: PHP-Server bis Annahme | ms | " + " | ".join(zellen) + " |")
-    for x, y in paare:
-        # The ratio of each pair of starts next to each other in time, which a slow phase of the machine hits alike.
-        je_runde = {r["runde"]: r["starts"] for r in ergebnisse[y]}
-        quoten = sorted(a_start / y_start for a in ergebnisse[x] if a["runde"] in je_runde
-                        for a_start, y_start in zip(a["starts"], je_runde[a["runde"]]))
-        if quoten:
-            zeilen.append(f"| Start {x}/{y} je Paar nebeneinander: Median (kleinster–größter) | | "
-                          + " | ".join("" for _ in namen) + " | "
-                          + " | ".join(f"{statistics.median(quoten):.2f}× ({quoten[0]:.2f}–{quoten[-1]:.2f})"
-                                       if (x, y) == (px, py) else "" for px, py in paare) + " |")
+    for liste, wie in (("starts", ""), ("starts_gesamt", " ab dem ersten exec")):
+        for x, y in paare:
+            # The ratio of each pair of starts next to each other in time, which a slow phase of the machine hits
+            # alike.
+            je_runde = {r["runde"]: r[liste] for r in ergebnisse[y]}
+            quoten = sorted(a_start / y_start for a in ergebnisse[x] if a["runde"] in je_runde
+                            for a_start, y_start in zip(a[liste], je_runde[a["runde"]]))
+            if quoten:
+                zeilen.append(f"| Start{wie} {x}/{y} je Paar nebeneinander: Median (kleinster–größter) | | "
+                              + " | ".join("" for _ in namen) + " | "
+                              + " | ".join(f"{statistics.median(quoten):.2f}× ({quoten[0]:.2f}–{quoten[-1]:.2f})"
+                                           if (x, y) == (px, py) else "" for px, py in paare) + " |")
     if "B" in namen:
         zeilen += ["", "B öffnet weitere Fenster als verwandte Ansichten der ersten (ein Webprozess für alle): seine "
                        "Fensterzahlen sind mit A, C und E nicht vergleichbar."]
@@ -769,6 +837,7 @@ def tabelle(ergebnisse, neu, optionen):
     if skala:
         zeilen += ["", "Skalierung (weitere Fenster mit eigenem Webprozess bzw. Renderer), Mediane:", ""]
         zeilen += tabellenzeilen(ergebnisse, skala, SKALA, optionen)[0]
+    zeilen += lastzeilen(ergebnisse, lasten)
     zeilen += zielzeilen(ergebnisse, optionen)
     zeilen += [
         "",
@@ -838,16 +907,23 @@ def main():
 
     ergebnisse = {n: [] for n in optionen.kandidaten}
     roh = []
+    lasten = []
     for r in range(1, optionen.runden + 1):
+        last_anfang = lastmittel()
         # A single start scatters by ±100 ms on a loaded machine: each round starts every candidate a few times on
         # its own first, alternating, and its start is the median of these and of its full run's start.
         starts = {n: [] for n in optionen.kandidaten}
+        starts_gesamt = {n: [] for n in optionen.kandidaten}
         for _ in range(optionen.starts):
             for name in optionen.kandidaten:
                 try:
-                    starts[name].append(nur_starten(optionen, name))
+                    start, gesamt = nur_starten(optionen, name)
                 except Fehlschlag as fehler:
                     print(f"Runde {r} {name}, Start allein: {fehler}", file=sys.stderr)
+                    continue
+                starts[name].append(start)
+                starts_gesamt[name].append(gesamt)
+        in_runde = []
         for name in optionen.kandidaten:
             try:
                 werte = runde(optionen, name)
@@ -855,16 +931,31 @@ def main():
                 print(f"Runde {r} {name}: {fehler}", file=sys.stderr)
                 continue
             werte["starts"] = starts[name]
+            werte["starts_gesamt"] = starts_gesamt[name]
             werte["start"] = statistics.median(starts[name] + [werte["start"]])
+            werte["start_gesamt"] = statistics.median(starts_gesamt[name] + [werte["start_gesamt"]])
             werte["runde"] = r
             ergebnisse[name].append(werte)
             roh.append((r, name, werte))
-            print(f"Runde {r} {name}: Start {werte['start'] * 1000:.0f} ms, Speicher {werte['geladen_mem']:.0f} MiB "
+            in_runde.append(werte)
+            print(f"Runde {r} {name}: Start {werte['start'] * 1000:.0f} ms (ab dem ersten exec "
+                  f"{werte['start_gesamt'] * 1000:.0f} ms), Leerlauf ab {werte['leerlauf_abstand']:.2f} s nach dem "
+                  f"Laden, Speicher {werte['geladen_mem']:.0f} MiB "
                   f"(PSS {werte['geladen_pss']:.0f}), Leerlauf {werte['leerlauf']:.2f} %, nach "
                   f"{optionen.zyklen} Fenstern {werte['zuwachs_mem']:+.1f} MiB (Aufwärmen {werte['warm_mem']:+.1f}, "
                   f"UI {werte['warm_mem_ui']:+.1f} / {werte['stetig_mem_ui']:+.1f}), je offenem Fenster "
-                  f"{werte['je_offen']:.1f} MiB, 20 offen {werte['offen20_mem']:.0f} MiB",
+                  f"{werte['je_offen']:.1f} MiB, 20 offen {werte['offen20_mem']:.0f} MiB, weiteres Fenster "
+                  f"{werte['fenster_zeit'] * 1000:.0f} ms (ab dem Ende des Befehls "
+                  f"{werte['fenster_nach_befehl'] * 1000:.0f} ms)",
                   file=sys.stderr, flush=True)
+        last_ende = lastmittel()
+        lasten.append((r, last_anfang, last_ende))
+        for werte in in_runde:
+            for wann, last in (("anfang", last_anfang), ("ende", last_ende)):
+                for minuten, wert in zip((1, 5, 15), last):
+                    werte[f"last{minuten}_{wann}"] = wert
+        print(f"Runde {r}: Last (1/5/15 min) am Anfang {' '.join(f'{x:.2f}' for x in last_anfang)}, am Ende "
+              f"{' '.join(f'{x:.2f}' for x in last_ende)}", file=sys.stderr, flush=True)
     neu = neustart(optionen)
 
     if optionen.roh:
@@ -876,7 +967,7 @@ def main():
             for name, liste in neu.items():
                 for i, wert in enumerate(liste, 1):
                     datei.write(f"{i}\tneustart:{name}\t{wert}\n")
-    print(tabelle(ergebnisse, neu, optionen))
+    print(tabelle(ergebnisse, neu, lasten, optionen))
 
 
 if __name__ == "__main__":

@@ -1,14 +1,8 @@
 #include "helfer/sitzungstest.h"
 
-#include <sys/wait.h>
-
 #include <filesystem>
 
 namespace wh::test {
-
-bool mitCodeNull(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
 
 void Sitzungstest::SetUp() {
     ASSERT_EQ(sitzung.fehler(), "");

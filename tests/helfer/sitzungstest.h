@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 
 namespace wh::test {
-
-// Whether a process ended by exiting with status 0.
-bool mitCodeNull(const std::optional<int>& status);
 
 class Sitzungstest : public ::testing::Test {
 protected:

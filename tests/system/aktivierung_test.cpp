@@ -2,7 +2,6 @@
 // service file of the build tree's share folder and starts the program, which then opens its main window. A
 // further activation reaches the one running process, which brings its main window back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>

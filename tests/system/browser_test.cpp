@@ -2,16 +2,17 @@
 // the menu bar's rows through the session bus. The pages are the test's own, in the data folder's programm; each
 // puts what the test must see into its title, which the window takes over when a load has finished.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
 #include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
+#include "helfer/xfenster.h"
 
 namespace wh::test {
 
@@ -205,14 +206,11 @@ TEST_F(Browsertest, EinKurzesBlattZeigtSeinenTitelGanz) {
     ASSERT_TRUE(tasten("k"));
     const auto blatt = fensterAbwarten(programm->pid(), alarmtitel, wartegrenze);
     ASSERT_TRUE(blatt) << programm->ausgabe();
-    const auto e = wh::test::befehl({"xwininfo", "-id", *blatt});
-    ASSERT_TRUE(gelungen(e));
-    const auto stelle = e->ausgabe.find("Width:");
-    ASSERT_NE(stelle, std::string::npos);
-    const long breite = std::stol(e->ausgabe.substr(stelle + 6));
+    const std::optional<Flaeche> flaeche = ohneRahmen(*blatt);
+    ASSERT_TRUE(flaeche);
     fensterFoto("root", "blatt-bestaetigung");
     // Openbox's title bar takes about 100 pixels for its buttons and the icon; the bold title some 110 more.
-    EXPECT_GE(breite, 320) << "zu schmal für seinen Titel";
+    EXPECT_GE(flaeche->breite, 320) << "zu schmal für seinen Titel";
     ASSERT_TRUE(tastenDruecken(*blatt, "Escape"));
     EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
 }

@@ -13,6 +13,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungstest.h"
 
@@ -21,10 +22,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-const std::string alarmtitel = "WettkampfHaus";
-constexpr auto grenze = 60s;
 
 // The main window's page starts the slow download as soon as it has loaded.
 const char* const startseite =
@@ -59,9 +56,9 @@ protected:
     // Starts the program and waits until the download has written its first half.
     void starten() {
         programm = std::make_unique<Programm>(home.pfad());
-        hauptfenster = fensterAbwarten(programm->pid(), verwaltung, grenze);
+        hauptfenster = fensterAbwarten(programm->pid(), verwaltung, wartegrenze);
         ASSERT_TRUE(hauptfenster) << programm->ausgabe();
-        status = sitzung.beobachter().eintragAbwarten(grenze);
+        status = sitzung.beobachter().eintragAbwarten(wartegrenze);
         ASSERT_TRUE(status) << programm->ausgabe();
         ASSERT_TRUE(warten(
             [&] {
@@ -72,7 +69,7 @@ protected:
                 }
                 return !programm->laeuft();
             },
-            grenze, 50ms))
+            wartegrenze, 50ms))
             << programm->ausgabe();
         ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
         helfer = programm->nachfahren();
@@ -86,12 +83,12 @@ protected:
 
     // An alert other than `ausser`.
     std::optional<std::string> alarmAbwarten(const std::string& ausser = {}) {
-        return neuesFensterAbwarten(*programm, alarmtitel, {ausser}, grenze);
+        return neuesFensterAbwarten(*programm, alarmtitel, {ausser}, wartegrenze);
     }
 
     void alarmZuAbwarten() {
         ASSERT_TRUE(warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).empty(); },
-                           grenze, 50ms));
+                           wartegrenze, 50ms));
     }
 
     std::string starterLog() const { return dateiLesen(daten + "/logs/starter.log").value_or(""); }

@@ -3,7 +3,6 @@
 // and, on a desktop without the portal, from GNOME's own setting. A page sees it as prefers-color-scheme, and the
 // menu bar above it turns dark or light with it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <csignal>
@@ -91,8 +90,7 @@ protected:
     bool menueleisteDunkel() const {
         const auto e = befehl({"import", "-window", *fenster, "-crop", "1x1+600+4", "-colorspace", "Gray", "-format",
                                "%[fx:mean]", "info:-"});
-        return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0 && !e->ausgabe.empty() &&
-               std::stod(e->ausgabe) < 0.5;
+        return gelungen(e) && !e->ausgabe.empty() && std::stod(e->ausgabe) < 0.5;
     }
 
     std::optional<std::string> fenster;

@@ -3,7 +3,6 @@
 // a window forward from wherever it went, a page may close the window a page opened, and a hung page is offered a
 // reload. Every wait is for an event: a report of the page, a window's state as the window manager keeps it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
@@ -16,7 +15,9 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
+#include "helfer/xfenster.h"
 
 namespace wh::test {
 
@@ -24,100 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string alarmtitel = "WettkampfHaus";
-const std::string zweitesFenster = "Zweites Fenster (Beamer/Fernseher)";
-constexpr auto grenze = 60s;
-
-bool mitCodeNull(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
-// A rectangle on the X screen, in its pixels.
-struct Flaeche {
-    long x = 0;
-    long y = 0;
-    long breite = 0;
-    long hoehe = 0;
-};
-
-std::vector<long> zahlen(const std::string& text) {
-    std::vector<long> werte;
-    std::string zahl;
-    for (char c : text + " ") {
-        if (std::isdigit(static_cast<unsigned char>(c)) != 0 || (c == '-' && zahl.empty())) {
-            zahl += c;
-        } else if (!zahl.empty() && zahl != "-") {
-            werte.push_back(std::stol(zahl));
-            zahl.clear();
-        } else {
-            zahl.clear();
-        }
-    }
-    return werte;
-}
-
-// The value of an X property as xprop prints it, after the "=".
-std::string eigenschaft(const std::string& fenster, const std::string& name) {
-    const auto e = fenster == "root" ? befehl({"xprop", "-root", name}) : befehl({"xprop", "-id", fenster, name});
-    if (!e) {
-        return {};
-    }
-    const auto gleich = e->ausgabe.find('=');
-    return gleich == std::string::npos ? std::string{} : e->ausgabe.substr(gleich + 1);
-}
-
-// The window with the frame the window manager gave it.
-std::optional<Flaeche> mitRahmen(const std::string& fenster) {
-    const auto e = befehl({"xwininfo", "-id", fenster});
-    const std::vector<long> rand = zahlen(eigenschaft(fenster, "_NET_FRAME_EXTENTS"));
-    if (!e || rand.size() != 4) {
-        return std::nullopt;
-    }
-    auto wert = [&](const std::string& schluessel) -> long {
-        const auto stelle = e->ausgabe.find(schluessel);
-        return stelle == std::string::npos ? -1 : std::stol(e->ausgabe.substr(stelle + schluessel.size()));
-    };
-    // left, right, top, bottom
-    return Flaeche{wert("Absolute upper-left X:") - rand[0], wert("Absolute upper-left Y:") - rand[2],
-                   wert("Width:") + rand[0] + rand[1], wert("Height:") + rand[2] + rand[3]};
-}
-
-Flaeche arbeitsflaeche() {
-    const std::vector<long> w = zahlen(eigenschaft("root", "_NET_WORKAREA"));
-    return w.size() >= 4 ? Flaeche{w[0], w[1], w[2], w[3]} : Flaeche{};
-}
-
 bool liegtIn(const Flaeche& innen, const Flaeche& aussen) {
     return innen.x >= aussen.x && innen.y >= aussen.y && innen.x + innen.breite <= aussen.x + aussen.breite &&
            innen.y + innen.hoehe <= aussen.y + aussen.hoehe;
-}
-
-std::string text(const Flaeche& f) {
-    return std::to_string(f.breite) + "x" + std::to_string(f.hoehe) + "+" + std::to_string(f.x) + "+" +
-           std::to_string(f.y);
-}
-
-std::string aktivesFenster() {
-    const auto e = befehl({"xdotool", "getactivewindow"});
-    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0 ? e->ausgabe.substr(0, e->ausgabe.find('\n'))
-                                                                    : std::string{};
-}
-
-// The first visible window of another program that xdotool's search finds with `merkmal`, once there is one.
-std::optional<std::string> sichtbaresFensterAbwarten(const std::vector<std::string>& merkmal) {
-    std::vector<std::string> suche = {"xdotool", "search", "--onlyvisible"};
-    suche.insert(suche.end(), merkmal.begin(), merkmal.end());
-    std::optional<std::string> gefunden;
-    warten(
-        [&] {
-            const auto e = befehl(suche);
-            if (e && !e->ausgabe.empty()) {
-                gefunden = e->ausgabe.substr(0, e->ausgabe.find('\n'));
-            }
-            return gefunden.has_value();
-        },
-        grenze, 50ms);
-    return gefunden;
 }
 
 bool verborgen(const std::string& fenster) {
@@ -154,9 +64,9 @@ protected:
     void starten(const std::string& titel, const std::vector<std::pair<std::string, std::string>>& umgebung = {}) {
         dateiSchreiben(daten + "/einstellungen.ini", "port=" + std::to_string(freiePorts(40)) + "\n");
         programm = std::make_unique<Programm>(home.pfad(), umgebung);
-        hauptfenster = fensterAbwarten(programm->pid(), titel, grenze);
+        hauptfenster = fensterAbwarten(programm->pid(), titel, wartegrenze);
         ASSERT_TRUE(hauptfenster) << programm->ausgabe();
-        status = sitzung.beobachter().eintragAbwarten(grenze);
+        status = sitzung.beobachter().eintragAbwarten(wartegrenze);
         ASSERT_TRUE(status) << programm->ausgabe();
     }
 
@@ -180,7 +90,7 @@ protected:
                        const auto m = meldungen(was);
                        return (!m.empty() && m.back() == wert) || !programm->laeuft();
                    },
-                   grenze, 50ms) &&
+                   wartegrenze, 50ms) &&
                programm->laeuft();
     }
 
@@ -232,7 +142,7 @@ addEventListener('keydown', (e) => {
 TEST_F(Fensterverhalten, VollbildZeigtNurDieSeiteUndDieTastenBleiben) {
     verwaltungsseite(groessenseite);
     ASSERT_NO_FATAL_FAILURE(starten("Beamer"));
-    ASSERT_TRUE(warten([&] { return !meldungen("groesse").empty(); }, grenze, 50ms)) << programm->ausgabe();
+    ASSERT_TRUE(warten([&] { return !meldungen("groesse").empty(); }, wartegrenze, 50ms)) << programm->ausgabe();
     const std::string imFenster = meldungen("groesse").back();
     ASSERT_NE(imFenster, "1600x1200");
 
@@ -265,7 +175,7 @@ TEST_P(Bildschirmgroesse, FensterUndBlaetterLiegenMittigAufDemBildschirm) {
     if (GetParam().skala != nullptr) {
         umgebung.emplace_back("GDK_SCALE", GetParam().skala);
     }
-    ASSERT_NO_FATAL_FAILURE(starten("Verwaltung – WettkampfHaus", umgebung));
+    ASSERT_NO_FATAL_FAILURE(starten(verwaltung, umgebung));
     const Flaeche flaeche = arbeitsflaeche();
     ASSERT_GT(flaeche.breite, 0);
 
@@ -284,16 +194,16 @@ TEST_P(Bildschirmgroesse, FensterUndBlaetterLiegenMittigAufDemBildschirm) {
                 const long unten = flaeche.y + flaeche.hoehe - f->y - f->hoehe;
                 return !mittig || (std::abs(links - rechts) <= 2 && std::abs(oben - unten) <= 2);
             },
-            grenze, 50ms);
+            wartegrenze, 50ms);
         EXPECT_TRUE(gut) << fenster << ": " << (f ? text(*f) : "keine Lage") << " in " << text(flaeche);
     };
     passt(*hauptfenster, true);
 
     // The window for the projector, and its notice as a sheet on it.
     ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
-    const auto beamer = fensterAbwarten(programm->pid(), "Turniere – WettkampfHaus", grenze);
-    ASSERT_TRUE(beamer) << programm->ausgabe();
-    passt(*beamer, true);
+    const auto zweites = fensterAbwarten(programm->pid(), beamer, wartegrenze);
+    ASSERT_TRUE(zweites) << programm->ausgabe();
+    passt(*zweites, true);
     std::optional<std::string> blatt;
     ASSERT_TRUE(warten(
         [&] {
@@ -303,11 +213,11 @@ TEST_P(Bildschirmgroesse, FensterUndBlaetterLiegenMittigAufDemBildschirm) {
             }
             return blatt.has_value();
         },
-        grenze, 50ms));
+        wartegrenze, 50ms));
     passt(*blatt, false);
     // A sheet stands in the middle of its window, not of where the window would have been had the screen been
     // larger.
-    const auto fenster = mitRahmen(*beamer);
+    const auto fenster = mitRahmen(*zweites);
     const auto notiz = mitRahmen(*blatt);
     ASSERT_TRUE(fenster && notiz);
     EXPECT_LE(std::abs((fenster->x + fenster->breite / 2) - (notiz->x + notiz->breite / 2)), 30)
@@ -331,27 +241,28 @@ struct Versteck {
 class Wiederaufruf : public Fensterverhalten, public ::testing::WithParamInterface<Versteck> {};
 
 TEST_P(Wiederaufruf, BringtDasFensterNachVorne) {
-    ASSERT_NO_FATAL_FAILURE(starten("Verwaltung – WettkampfHaus"));
-    ASSERT_TRUE(warten([&] { return aktivesFenster() == *hauptfenster; }, grenze, 50ms));
+    ASSERT_NO_FATAL_FAILURE(starten(verwaltung));
+    ASSERT_TRUE(warten([&] { return aktivesFenster() == *hauptfenster; }, wartegrenze, 50ms));
     std::unique_ptr<Dienst> anderes;
     if (GetParam().taste != nullptr) {
         ASSERT_TRUE(tastenDruecken(*hauptfenster, GetParam().taste));
-        ASSERT_TRUE(warten([&] { return verborgen(*hauptfenster); }, grenze, 50ms));
+        ASSERT_TRUE(warten([&] { return verborgen(*hauptfenster); }, wartegrenze, 50ms));
     } else {
         anderes =
             std::make_unique<Dienst>(std::vector<std::string>{"xmessage", "-name", "anderes", "Anderes Programm"});
         const std::optional<std::string> fremd = sichtbaresFensterAbwarten({"--classname", "anderes"});
         ASSERT_TRUE(fremd);
         ASSERT_TRUE(befehl({"xdotool", "windowactivate", *fremd}));
-        ASSERT_TRUE(warten([&] { return aktivesFenster() == *fremd; }, grenze, 50ms));
+        ASSERT_TRUE(warten([&] { return aktivesFenster() == *fremd; }, wartegrenze, 50ms));
     }
 
     Programm zweiter(home.pfad());
     EXPECT_TRUE(mitCodeNull(zweiter.endeAbwarten(30s))) << zweiter.ausgabe();
-    EXPECT_TRUE(warten([&] { return !verborgen(*hauptfenster) && aktivesFenster() == *hauptfenster; }, grenze, 50ms))
+    EXPECT_TRUE(
+        warten([&] { return !verborgen(*hauptfenster) && aktivesFenster() == *hauptfenster; }, wartegrenze, 50ms))
         << eigenschaft(*hauptfenster, "_NET_WM_STATE") << " aktiv: " << aktivesFenster();
     // No second main window was made for it.
-    EXPECT_EQ(fensterMitTitel(programm->pid(), "Verwaltung – WettkampfHaus").size(), 1u);
+    EXPECT_EQ(fensterMitTitel(programm->pid(), verwaltung).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Verstecke, Wiederaufruf,
@@ -396,25 +307,25 @@ TEST_F(Fensterverhalten, EineSeiteSchliesstNurFensterDieEineSeiteOeffnete) {
     // The main window does not close for its page; the pop-up opened after that does, for its own page.
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "c"));
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "p"));
-    auto popup = fensterAbwarten(programm->pid(), "Pop-up", grenze);
+    auto popup = fensterAbwarten(programm->pid(), "Pop-up", wartegrenze);
     ASSERT_TRUE(popup) << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*popup, "c"));
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Pop-up", grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Pop-up", wartegrenze));
     EXPECT_EQ(fensterMitTitel(programm->pid(), "Öffner").size(), 1u);
 
     // The opener closes the pop-up it opened.
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "p"));
-    popup = fensterAbwarten(programm->pid(), "Pop-up", grenze);
+    popup = fensterAbwarten(programm->pid(), "Pop-up", wartegrenze);
     ASSERT_TRUE(popup) << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "x"));
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Pop-up", grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "Pop-up", wartegrenze));
 
     // An empty pop-up whose only navigation went to the system browser leaves no window behind.
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "e"));
-    EXPECT_TRUE(
-        warten([&] { return dateiLesen(uebergeben).value_or("") == "https://example.invalid/ziel\n"; }, grenze, 50ms))
+    EXPECT_TRUE(warten([&] { return dateiLesen(uebergeben).value_or("") == "https://example.invalid/ziel\n"; },
+                       wartegrenze, 50ms))
         << dateiLesen(uebergeben).value_or("");
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), "WettkampfHaus", grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     EXPECT_EQ(fensterMitTitel(programm->pid(), "Öffner").size(), 1u);
 }
 
@@ -429,12 +340,12 @@ TEST_F(Fensterverhalten, FensterTragenDasSymbolDerAnwendung) {
     const auto mitSymbol = [](const std::string& fenster) {
         return eigenschaft(fenster, "_NET_WM_ICON").find("Icon (128 x 128)") != std::string::npos;
     };
-    EXPECT_TRUE(warten([&] { return mitSymbol(*hauptfenster); }, grenze, 50ms))
+    EXPECT_TRUE(warten([&] { return mitSymbol(*hauptfenster); }, wartegrenze, 50ms))
         << eigenschaft(*hauptfenster, "_NET_WM_ICON").substr(0, 200);
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "p"));
-    const auto popup = fensterAbwarten(programm->pid(), "Pop-up", grenze);
+    const auto popup = fensterAbwarten(programm->pid(), "Pop-up", wartegrenze);
     ASSERT_TRUE(popup) << programm->ausgabe();
-    EXPECT_TRUE(warten([&] { return mitSymbol(*popup); }, grenze, 50ms))
+    EXPECT_TRUE(warten([&] { return mitSymbol(*popup); }, wartegrenze, 50ms))
         << eigenschaft(*popup, "_NET_WM_ICON").substr(0, 200);
 }
 
@@ -453,31 +364,10 @@ addEventListener('dragenter', (e) => melden('ueber', e.target.id || e.target.par
 datei.addEventListener('change', () => melden('datei', datei.files.length ? datei.files[0].name : ''));
 </script>)";
 
-struct Lage {
-    long x = 0;
-    long y = 0;
-    long breite = 0;
-    long hoehe = 0;
-};
-
-// The window without its frame.
-std::optional<Lage> innen(const std::string& fenster) {
-    const auto e = befehl({"xwininfo", "-id", fenster});
-    if (!e) {
-        return std::nullopt;
-    }
-    auto wert = [&](const std::string& schluessel) -> long {
-        const auto stelle = e->ausgabe.find(schluessel);
-        return stelle == std::string::npos ? -1 : std::stol(e->ausgabe.substr(stelle + schluessel.size()));
-    };
-    return Lage{wert("Absolute upper-left X:"), wert("Absolute upper-left Y:"), wert("Width:"), wert("Height:")};
-}
-
 bool maus(const std::vector<std::string>& schritte) {
     std::vector<std::string> argumente{"xdotool"};
     argumente.insert(argumente.end(), schritte.begin(), schritte.end());
-    const auto e = befehl(argumente);
-    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0;
+    return gelungen(befehl(argumente));
 }
 
 TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
@@ -485,7 +375,7 @@ TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
     const std::string datei = home.pfad() + "/Teilnehmer.csv";
     dateiSchreiben(datei, "Name;Verein\n");
     ASSERT_NO_FATAL_FAILURE(starten("Ablage"));
-    ASSERT_TRUE(warten([&] { return !meldungen("hoehe").empty(); }, grenze, 50ms));
+    ASSERT_TRUE(warten([&] { return !meldungen("hoehe").empty(); }, wartegrenze, 50ms));
     const long inhalt = std::stol(meldungen("hoehe").back());
 
     // The file manager's window in the corner that the centred main window leaves free.
@@ -493,8 +383,8 @@ TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
     const std::optional<std::string> quellfenster = sichtbaresFensterAbwarten({"--name", "^Ziehquelle$"});
     ASSERT_TRUE(quellfenster);
     ASSERT_TRUE(maus({"windowmove", "--sync", *quellfenster, "0", "0"}));
-    const auto q = innen(*quellfenster);
-    const auto h = innen(*hauptfenster);
+    const auto q = ohneRahmen(*quellfenster);
+    const auto h = ohneRahmen(*hauptfenster);
     ASSERT_TRUE(q && h);
     ASSERT_LT(q->x + q->breite, h->x);
     const long oben = h->y + h->hoehe - inhalt;
@@ -518,7 +408,7 @@ TEST_F(Fensterverhalten, EinAbgeworfenerDateinameErsetztDieAnwendungNicht) {
                 const auto m = meldungen("ueber");
                 return std::find(m.begin() + static_cast<std::ptrdiff_t>(vorher), m.end(), ziel) != m.end();
             },
-            grenze, 50ms);
+            wartegrenze, 50ms);
         ASSERT_TRUE(maus({"mouseup", "1"}));
         ASSERT_TRUE(gesehen) << ::testing::PrintToString(meldungen("ueber"));
     };
@@ -550,16 +440,17 @@ addEventListener('beforeunload', (e) => { if (feld.value !== '') { e.preventDefa
 TEST_F(Fensterverhalten, DasSchliessenFragtErstDieSeiteDannDasHauptfenster) {
     verwaltungsseite(berichtseite);
     ASSERT_NO_FATAL_FAILURE(starten("Bericht"));
-    ASSERT_TRUE(warten([&] { return !meldungen("load").empty(); }, grenze, 50ms)) << programm->ausgabe();
+    ASSERT_TRUE(warten([&] { return !meldungen("load").empty(); }, wartegrenze, 50ms)) << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*hauptfenster, "x"));
     ASSERT_TRUE(letzteMeldungAbwarten("eingabe", "x")) << programm->ausgabe();
     auto alarmAbwarten = [&](const std::optional<std::string>& ausser) {
         return neuesFensterAbwarten(*programm, alarmtitel,
-                                    ausser ? std::vector<std::string>{*ausser} : std::vector<std::string>{}, grenze);
+                                    ausser ? std::vector<std::string>{*ausser} : std::vector<std::string>{},
+                                    wartegrenze);
     };
     auto keinAlarm = [&] {
         return warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).empty(); },
-                      grenze, 50ms) &&
+                      wartegrenze, 50ms) &&
                programm->laeuft();
     };
 
@@ -653,7 +544,7 @@ TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
                 }
                 return blatt.has_value() || !programm->laeuft();
             },
-            grenze, 50ms);
+            wartegrenze, 50ms);
         return blatt;
     };
     const std::optional<std::string> erstes = frageAbwarten({});
@@ -661,7 +552,7 @@ TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
     // "Warten", its default button with the focus; the page still does not answer, and after a while the user's
     // keys bring the question again.
     ASSERT_TRUE(tastenDruecken(*erstes, "space"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     const std::optional<std::string> blatt = frageAbwarten({*erstes});
     ASSERT_TRUE(blatt) << "nach „Warten“ nicht wieder gefragt\n" << programm->ausgabe();
     const std::optional<pid_t> haengender = eifrigsterWebprozess(*programm);
@@ -670,8 +561,8 @@ TEST_F(Fensterverhalten, EineHaengendeSeiteWirdNeuGeladen) {
     // "Warten" is the default button and has the focus; "Neu laden" stands left of it.
     ASSERT_TRUE(tastenDruecken(*blatt, "Left"));
     ASSERT_TRUE(tastenDruecken(*blatt, "space"));
-    EXPECT_TRUE(fensterAbwarten(programm->pid(), "Erholt", grenze)) << programm->ausgabe();
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    EXPECT_TRUE(fensterAbwarten(programm->pid(), "Erholt", wartegrenze)) << programm->ausgabe();
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     // The page came back in a process of its own: the hung one was ended.
     EXPECT_FALSE(prozessLebt(*haengender));
     for (pid_t pid : vorher) {

@@ -119,7 +119,7 @@ TEST_F(FirewallSystemtest, DasTabletKommtErstNachDerFreigabeDurch) {
     ASSERT_TRUE(status) << programm->ausgabe();
 
     // Sharing on: firewalld blocks, so the program asks; "Später" (Escape) shares all the same.
-    ASSERT_TRUE(sitzung->statusmenueKlicken(*status, "Im Netzwerk freigeben (Tablets & Handys)"));
+    ASSERT_TRUE(sitzung->statusmenueKlicken(*status, netzZeile));
     const auto frage = neuerAlarm({});
     ASSERT_TRUE(frage) << "keine Firewall-Frage\n" << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*frage, "Escape"));
@@ -146,7 +146,7 @@ TEST_F(FirewallSystemtest, DasTabletKommtErstNachDerFreigabeDurch) {
 
     programm->signal(SIGTERM);
     const auto ende = programm->endeAbwarten(30s);
-    EXPECT_TRUE(ende && WIFEXITED(*ende) && WEXITSTATUS(*ende) == 0) << programm->ausgabe();
+    EXPECT_TRUE(mitCodeNull(ende)) << programm->ausgabe();
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string beamer = "Turniere – WettkampfHaus";
-
 constexpr const char* mitteilungenXml =
     "<node><interface name='org.freedesktop.Notifications'>"
     " <method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
@@ -104,14 +102,13 @@ TEST_P(Mitteilung, OhneSichtbaresSymbolMeldetDasWeiterlaufenUndHoltDasFensterZur
     std::optional<std::string> zweites;
     if (GetParam().zweitesFenster) {
         // The second window, from the menu bar; its notice comes as a sheet.
-        ASSERT_TRUE(sitzung.menueleisteKlicken("de.wettkampfhaus.WettkampfHaus", "Fenster",
-                                               "Zweites Fenster (Beamer/Fernseher)"));
+        ASSERT_TRUE(sitzung.menueleisteKlicken(anwendung, "Fenster", zweitesFenster));
         zweites = fensterAbwarten(programm.pid(), beamer, wartegrenze);
         ASSERT_TRUE(zweites) << programm.ausgabe();
-        const auto notiz = fensterAbwarten(programm.pid(), "WettkampfHaus", wartegrenze);
+        const auto notiz = fensterAbwarten(programm.pid(), alarmtitel, wartegrenze);
         ASSERT_TRUE(notiz) << programm.ausgabe();
         ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
-        ASSERT_TRUE(fensterZuAbwarten(programm.pid(), "WettkampfHaus"));
+        ASSERT_TRUE(fensterZuAbwarten(programm.pid(), alarmtitel));
     }
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
     ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung));

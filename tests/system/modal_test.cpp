@@ -14,25 +14,16 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungstest.h"
+#include "helfer/xfenster.h"
 
 namespace wh::test {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string anwendung = "de.wettkampfhaus.WettkampfHaus";
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-const std::string beamer = "Turniere – WettkampfHaus";
-// Alerts and sheets carry the application's name as their title.
-const std::string alarmtitel = "WettkampfHaus";
-const std::string netzZeile = "Im Netzwerk freigeben (Tablets & Handys)";
-const std::string zweitesFenster = "Zweites Fenster (Beamer/Fernseher)";
-
-// Every window of the program shows on a loaded machine within this bound.
-constexpr auto grenze = 60s;
 
 class Systemtest : public Sitzungstest {
 protected:
@@ -42,15 +33,15 @@ protected:
     void starten() {
         einstellungen(freierPort());
         programm = std::make_unique<Programm>(home.pfad());
-        hauptfenster = fensterAbwarten(programm->pid(), verwaltung, grenze);
+        hauptfenster = fensterAbwarten(programm->pid(), verwaltung, wartegrenze);
         ASSERT_TRUE(hauptfenster) << programm->ausgabe();
-        status = sitzung.beobachter().eintragAbwarten(grenze);
+        status = sitzung.beobachter().eintragAbwarten(wartegrenze);
         ASSERT_TRUE(status) << "kein Statussymbol angemeldet\n" << programm->ausgabe();
     }
 
     // Waits for a window with the alerts' title that is not among `bekannte`; answers its id.
     std::optional<std::string> neuerAlarm(const std::vector<std::string>& bekannte = {}) {
-        return neuesFensterAbwarten(*programm, alarmtitel, bekannte, grenze);
+        return neuesFensterAbwarten(*programm, alarmtitel, bekannte, wartegrenze);
     }
 
     // Ctrl+W on the main window: the close question opens.
@@ -69,7 +60,7 @@ protected:
                 return !programm->laeuft() ||
                        fensterMitTitel(programm->pid(), alarmtitel) == std::vector<std::string>{};
             },
-            grenze, 50ms))
+            wartegrenze, 50ms))
             << programm->ausgabe();
         ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
         EXPECT_EQ(fensterMitTitel(programm->pid(), verwaltung).size(), 1u);
@@ -96,7 +87,7 @@ TEST_P(AlarmEnde, DieSchliessfrageEndetOhneWahlUndDasProgrammBleibtHeil) {
     ASSERT_TRUE(frage);
     ASSERT_TRUE(tastenDruecken(*frage, GetParam()));
     ASSERT_TRUE(warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).empty(); },
-                       grenze, 50ms));
+                       wartegrenze, 50ms));
     ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
     EXPECT_EQ(fensterMitTitel(programm->pid(), verwaltung).size(), 1u);
 
@@ -126,7 +117,7 @@ TEST_F(Systemtest, DasNetzwerkBleibtWieEsIstWennSeinSchalterWaehrendDerSchliessf
 
     // The switch works again once the question is answered: the server restarts shared, the main window goes.
     ASSERT_TRUE(sitzung.statusmenueKlicken(*status, netzZeile));
-    ASSERT_TRUE(warten([&] { return starteZeilen() == 2 || !programm->laeuft(); }, grenze, 50ms))
+    ASSERT_TRUE(warten([&] { return starteZeilen() == 2 || !programm->laeuft(); }, wartegrenze, 50ms))
         << programm->ausgabe();
     EXPECT_TRUE(programm->laeuft());
     beenden();
@@ -168,7 +159,7 @@ TEST_P(BefehlImAlarm, LaeuftNichtUndDanachGenauEinmal) {
     ASSERT_NO_FATAL_FAILURE(abbrechen(*frage));
 
     ASSERT_TRUE(klicken());
-    ASSERT_TRUE(fensterAbwarten(programm->pid(), beamer, grenze)) << programm->ausgabe();
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), beamer, wartegrenze)) << programm->ausgabe();
     // Its notice comes as a sheet; by then every earlier command would have shown its window too.
     ASSERT_TRUE(neuerAlarm());
     EXPECT_EQ(fensterMitTitel(programm->pid(), beamer).size(), 1u);
@@ -249,12 +240,6 @@ bool wieEinFenster(const std::string& fenster) {
            (werte[2] & (alles | knopfMinimieren | knopfMaximieren)) != 0;
 }
 
-std::string aktivesFenster() {
-    const auto e = befehl({"xdotool", "getactivewindow"});
-    return e && WIFEXITED(e->status) && WEXITSTATUS(e->status) == 0 ? e->ausgabe.substr(0, e->ausgabe.find('\n'))
-                                                                    : std::string{};
-}
-
 // Whether `oben` stands above `unten` in the display's stacking order.
 bool darueber(const std::string& oben, const std::string& unten) {
     const std::vector<std::string> s = stapel();
@@ -287,21 +272,18 @@ TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
     }
     ASSERT_NO_FATAL_FAILURE(starten());
     ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
-    const auto zweites = fensterAbwarten(programm->pid(), beamer, grenze);
+    const auto zweites = fensterAbwarten(programm->pid(), beamer, wartegrenze);
     ASSERT_TRUE(zweites) << programm->ausgabe();
     const auto notiz = neuerAlarm();
     ASSERT_TRUE(notiz) << programm->ausgabe();
     EXPECT_FALSE(wieEinFenster(*notiz)) << "die Notiz als Blatt";
     ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     ASSERT_TRUE(tastenDruecken(*zweites, "F11"));
     ASSERT_TRUE(warten(
-        [&] {
-            const auto e = befehl({"xprop", "-id", *zweites, "_NET_WM_STATE"});
-            return e && e->ausgabe.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
-        },
-        grenze, 50ms));
-    ASSERT_TRUE(warten([&] { return darueber(*zweites, *hauptfenster); }, grenze, 50ms))
+        [&] { return eigenschaft(*zweites, "_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; },
+        wartegrenze, 50ms));
+    ASSERT_TRUE(warten([&] { return darueber(*zweites, *hauptfenster); }, wartegrenze, 50ms))
         << "Stapel " << ::testing::PrintToString(stapel()) << ", Vollbild " << *zweites << ", Hauptfenster "
         << *hauptfenster;
 
@@ -314,12 +296,12 @@ TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
                 return std::filesystem::file_size(home.pfad() + "/Downloads/langsam.bin.wkdownload", fehler) ==
                        14 * 512;
             },
-            grenze, 50ms));
+            wartegrenze, 50ms));
     }
     ASSERT_TRUE(tastenDruecken(*hauptfenster, GetParam().taste));
     const auto alarm = neuerAlarm();
     ASSERT_TRUE(alarm) << programm->ausgabe();
-    EXPECT_TRUE(warten([&] { return darueber(*alarm, *zweites) && aktivesFenster() == *alarm; }, grenze, 50ms))
+    EXPECT_TRUE(warten([&] { return darueber(*alarm, *zweites) && aktivesFenster() == *alarm; }, wartegrenze, 50ms))
         << "Stapel " << ::testing::PrintToString(stapel()) << ", Vollbild " << *zweites << ", Alarm " << *alarm
         << ", aktiv " << aktivesFenster();
     EXPECT_FALSE(wieEinFenster(*alarm));
@@ -327,7 +309,7 @@ TEST_P(AlarmUeberVollbild, StehtObenUndHatDenFokus) {
 
     // Escape keeps the window and the program.
     ASSERT_TRUE(tastenDruecken(*alarm, "Escape"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     EXPECT_TRUE(programm->laeuft()) << programm->ausgabe();
     if (GetParam().download) {
         dateiSchreiben(daten + "/daten/weiter", "");
@@ -346,7 +328,7 @@ TEST_F(Systemtest, DieSchliessfrageSperrtAuchEinFensterMitBlatt) {
     ASSERT_NO_FATAL_FAILURE(starten());
     // The second window opens with its notice as a sheet.
     ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
-    ASSERT_TRUE(fensterAbwarten(programm->pid(), beamer, grenze)) << programm->ausgabe();
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), beamer, wartegrenze)) << programm->ausgabe();
     const auto blatt = neuerAlarm();
     ASSERT_TRUE(blatt) << programm->ausgabe();
 
@@ -358,13 +340,13 @@ TEST_F(Systemtest, DieSchliessfrageSperrtAuchEinFensterMitBlatt) {
     // The question still takes its key: after it, both were seen in order.
     ASSERT_TRUE(tastenDruecken(*frage, "Escape"));
     ASSERT_TRUE(warten([&] { return !programm->laeuft() || fensterMitTitel(programm->pid(), alarmtitel).size() < 2; },
-                       grenze, 50ms));
+                       wartegrenze, 50ms));
     ASSERT_TRUE(programm->laeuft()) << programm->ausgabe();
     EXPECT_EQ(fensterMitTitel(programm->pid(), alarmtitel), std::vector<std::string>{*blatt});
 
     // Now the sheet answers.
     ASSERT_TRUE(tastenDruecken(*blatt, "Return"));
-    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    EXPECT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     beenden();
 }
 

@@ -5,7 +5,6 @@
 // libayatana-appindicator registers its items with.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -21,6 +20,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 
 namespace wh::test {
@@ -29,11 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* anwendung = "de.wettkampfhaus.WettkampfHaus";
 constexpr const char* anwendungsPfad = "/de/wettkampfhaus/WettkampfHaus";
 constexpr const char* leistenPfad = "/de/wettkampfhaus/WettkampfHaus/menus/menubar";
-constexpr const char* verwaltung = "Verwaltung – WettkampfHaus";
-constexpr auto grenze = 60s;
 
 const char* const trenner = "—";
 const std::vector<std::string> statuszeilen = {
@@ -97,8 +94,8 @@ std::optional<Leiste> leisteLesen() {
             gruppen.insert(g);
         }
         offen.clear();
-        GVariant* antwort =
-            rufen(anwendung, leistenPfad, "org.gtk.Menus", "Start", g_variant_new("(au)", &liste), "(a(uuaa{sv}))");
+        GVariant* antwort = rufen(anwendung.c_str(), leistenPfad, "org.gtk.Menus", "Start",
+                                  g_variant_new("(au)", &liste), "(a(uuaa{sv}))");
         if (antwort == nullptr) {
             return std::nullopt;
         }
@@ -148,7 +145,8 @@ std::optional<Leiste> leisteLesen() {
     for (guint32 g : gruppen) {
         g_variant_builder_add(&alle, "u", g);
     }
-    if (GVariant* ende = rufen(anwendung, leistenPfad, "org.gtk.Menus", "End", g_variant_new("(au)", &alle), "()")) {
+    if (GVariant* ende =
+            rufen(anwendung.c_str(), leistenPfad, "org.gtk.Menus", "End", g_variant_new("(au)", &alle), "()")) {
         g_variant_unref(ende);
     }
 
@@ -200,7 +198,7 @@ std::vector<std::string> menuesDerLeiste() {
 
 // The state of an application action (org.gtk.Actions.Describe): nullopt when it has none or is not there.
 std::optional<bool> aktionszustand(const std::string& aktion) {
-    GVariant* antwort = rufen(anwendung, anwendungsPfad, "org.gtk.Actions", "Describe",
+    GVariant* antwort = rufen(anwendung.c_str(), anwendungsPfad, "org.gtk.Actions", "Describe",
                               g_variant_new("(s)", aktion.c_str()), "((bgav))");
     if (antwort == nullptr) {
         return std::nullopt;
@@ -225,7 +223,7 @@ std::optional<bool> aktionszustand(const std::string& aktion) {
 
 bool aktivieren(const std::string& aktion) {
     GVariant* antwort =
-        rufen(anwendung, anwendungsPfad, "org.gtk.Actions", "Activate",
+        rufen(anwendung.c_str(), anwendungsPfad, "org.gtk.Actions", "Activate",
               g_variant_new("(s@av@a{sv})", aktion.c_str(), g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
                             g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
               "()");
@@ -245,7 +243,7 @@ struct Indikatorzeile {
 std::vector<Indikatorzeile> indikatorZeilen() {
     std::vector<Indikatorzeile> zeilen;
     GVariant* besitzer = rufen("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-                               g_variant_new("(s)", anwendung), "(s)");
+                               g_variant_new("(s)", anwendung.c_str()), "(s)");
     if (besitzer == nullptr) {
         return zeilen;
     }
@@ -382,82 +380,82 @@ protected:
 
 TEST_F(Statusmenue, OhneHostTraegtDieMenueleisteDasStatusmenueMitDenHakenDesSymbols) {
     Programm programm(home.pfad());
-    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    ASSERT_TRUE(fensterAbwarten(programm.pid(), verwaltung, wartegrenze)) << programm.ausgabe();
 
     std::optional<Leiste> leiste;
-    ASSERT_TRUE(warten([&] { return (leiste = leisteLesen()) && leiste->menues == mitStatusmenue(); }, grenze))
+    ASSERT_TRUE(warten([&] { return (leiste = leisteLesen()) && leiste->menues == mitStatusmenue(); }, wartegrenze))
         << ::testing::PrintToString(leiste ? leiste->menues : std::vector<std::string>{}) << programm.ausgabe();
     EXPECT_EQ(leiste->statusZeilen, statuszeilen);
 
     // The two rows with a check mark carry it in the menu bar as in the indicator's menu: sharing off, the
     // close question on, as without a settings file. The other rows have no state.
-    const std::string netz = leiste->aktionen["Im Netzwerk freigeben (Tablets & Handys)"];
+    const std::string netz = leiste->aktionen[netzZeile];
     const std::string fragen = leiste->aktionen["Beim Schließen des Fensters fragen"];
     EXPECT_EQ(aktionszustand(netz), false);
     EXPECT_EQ(aktionszustand(fragen), true);
     EXPECT_EQ(aktionszustand(leiste->aktionen["Im Browser öffnen"]), std::nullopt);
-    EXPECT_EQ(indikatorHaken(), (std::map<std::string, int>{{"Im Netzwerk freigeben (Tablets & Handys)", 0},
-                                                            {"Beim Schließen des Fensters fragen", 1}}));
+    EXPECT_EQ(indikatorHaken(),
+              (std::map<std::string, int>{{netzZeile, 0}, {"Beim Schließen des Fensters fragen", 1}}));
 
     // A row of the menu bar runs the shell's command, and the mark follows in both menus.
     ASSERT_TRUE(aktivieren(fragen));
     EXPECT_TRUE(warten(
         [&] { return aktionszustand(fragen) == false && indikatorHaken()["Beim Schließen des Fensters fragen"] == 0; },
-        grenze));
+        wartegrenze));
     EXPECT_NE(dateiLesen(daten + "/einstellungen.ini").value_or("").find("schliessen=leiste"), std::string::npos);
     ASSERT_TRUE(aktivieren(leiste->aktionen["Öffentliche Seite ansehen"]));
     // The public page's window: its own title until the page has loaded, the page's title afterwards.
     EXPECT_TRUE(warten(
         [&] {
             return !fensterMitTitel(programm.pid(), "WettkampfHaus – Website").empty() ||
-                   !fensterMitTitel(programm.pid(), "WettkampfHaus").empty();
+                   !fensterMitTitel(programm.pid(), alarmtitel).empty();
         },
-        grenze))
+        wartegrenze))
         << programm.ausgabe();
 
     {
         // A panel with a tray: the item shows there, so the menu bar drops the status menu.
         Statusbeobachter panel(sitzung.busAdresse(), /*host=*/true);
         ASSERT_TRUE(panel.bereit());
-        EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, grenze))
+        EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, wartegrenze))
             << ::testing::PrintToString(menuesDerLeiste());
         EXPECT_GE(panel.eintraege().size(), 1u);
     }
     // The panel ended: the menu comes back.
-    EXPECT_TRUE(warten([&] { return menuesDerLeiste() == mitStatusmenue(); }, grenze))
+    EXPECT_TRUE(warten([&] { return menuesDerLeiste() == mitStatusmenue(); }, wartegrenze))
         << ::testing::PrintToString(menuesDerLeiste());
 
     {
         // A watcher without a host shows nothing: the menu stays until a host registers.
         Statusbeobachter waechter(sitzung.busAdresse(), /*host=*/false);
         ASSERT_TRUE(waechter.bereit());
-        ASSERT_TRUE(warten([&] { return !waechter.eintraege().empty() && waechter.hostFragen() >= 1; }, grenze));
+        ASSERT_TRUE(warten([&] { return !waechter.eintraege().empty() && waechter.hostFragen() >= 1; }, wartegrenze));
         EXPECT_EQ(menuesDerLeiste(), mitStatusmenue());
         waechter.hostMelden();
-        EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, grenze))
+        EXPECT_TRUE(warten([&] { return menuesDerLeiste() == hauptmenues; }, wartegrenze))
             << ::testing::PrintToString(menuesDerLeiste());
     }
 
     programm.signal(SIGTERM);
     const auto status = programm.endeAbwarten(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(mitCodeNull(status));
     EXPECT_EQ(programm.ausgabe().find("CRITICAL"), std::string::npos) << programm.ausgabe();
 }
 
 TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfensterZurueck) {
     Programm programm(home.pfad());
-    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, wartegrenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
     // The close question: its buttons stand "Abbrechen", "Im Hintergrund weiterlaufen", "Ganz beenden" from
     // left to right, and the last one has the focus.
     ASSERT_TRUE(tastenDruecken(*fenster, "ctrl+w"));
-    const auto frage = fensterAbwarten(programm.pid(), "WettkampfHaus", grenze);
+    const auto frage = fensterAbwarten(programm.pid(), alarmtitel, wartegrenze);
     ASSERT_TRUE(frage) << programm.ausgabe();
     ASSERT_TRUE(tastenDruecken(*frage, "Left"));
     ASSERT_TRUE(tastenDruecken(*frage, "space"));
     ASSERT_TRUE(fensterZuAbwarten(programm.pid(), verwaltung)) << programm.ausgabe();
-    EXPECT_TRUE(fensterZuAbwarten(programm.pid(), "WettkampfHaus"));
+    EXPECT_TRUE(fensterZuAbwarten(programm.pid(), alarmtitel));
     EXPECT_TRUE(programm.laeuft());
     // Not remembered, and no window shows the menu bar now: the way back is the launcher.
     EXPECT_EQ(dateiLesen(daten + "/einstellungen.ini").value_or("").find("schliessen"), std::string::npos);
@@ -465,23 +463,23 @@ TEST_F(Statusmenue, OhneHostHoltNachDemWeiterlaufenEinWeitererStartDasHauptfenst
 
     Programm zweiter(home.pfad());
     const auto ende = zweiter.endeAbwarten(30s);
-    EXPECT_TRUE(ende && WIFEXITED(*ende) && WEXITSTATUS(*ende) == 0) << zweiter.ausgabe();
-    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, grenze)) << programm.ausgabe();
+    EXPECT_TRUE(mitCodeNull(ende)) << zweiter.ausgabe();
+    EXPECT_TRUE(fensterAbwarten(programm.pid(), verwaltung, wartegrenze)) << programm.ausgabe();
     EXPECT_TRUE(programm.laeuft());
 
     programm.signal(SIGTERM);
     const auto status = programm.endeAbwarten(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(mitCodeNull(status));
 }
 
 TEST_F(Statusmenue, DieZeilenNennenDenLinuxDesktopUndDieTastaturErreichtSie) {
     Programm programm(home.pfad());
-    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, grenze);
+    const auto fenster = fensterAbwarten(programm.pid(), verwaltung, wartegrenze);
     ASSERT_TRUE(fenster) << programm.ausgabe();
 
     // The menu bar with the status menu, as no panel shows the item: every title and row has a letter of its own.
     std::optional<Leiste> leiste;
-    ASSERT_TRUE(warten([&] { return (leiste = leisteLesen()) && leiste->menues == mitStatusmenue(); }, grenze))
+    ASSERT_TRUE(warten([&] { return (leiste = leisteLesen()) && leiste->menues == mitStatusmenue(); }, wartegrenze))
         << programm.ausgabe();
     std::vector<std::string> titel;
     for (const auto& [menue, zeilen] : leiste->beschriftungen) {
@@ -500,12 +498,12 @@ TEST_F(Statusmenue, DieZeilenNennenDenLinuxDesktopUndDieTastaturErreichtSie) {
     // before it, in the bar's order. An open menu is a window of the program with the application's name as its title.
     int links = -1;
     for (const char* taste : {"alt+w", "alt+b", "alt+d", "alt+f", "alt+h"}) {
-        const std::vector<std::string> vorher = fensterMitTitel(programm.pid(), "WettkampfHaus");
+        const std::vector<std::string> vorher = fensterMitTitel(programm.pid(), alarmtitel);
         ASSERT_TRUE(tastenDruecken(*fenster, taste));
         std::optional<int> x;
         ASSERT_TRUE(warten(
             [&] {
-                for (const std::string& id : fensterMitTitel(programm.pid(), "WettkampfHaus")) {
+                for (const std::string& id : fensterMitTitel(programm.pid(), alarmtitel)) {
                     if (std::find(vorher.begin(), vorher.end(), id) != vorher.end()) {
                         continue;
                     }
@@ -518,13 +516,13 @@ TEST_F(Statusmenue, DieZeilenNennenDenLinuxDesktopUndDieTastaturErreichtSie) {
                 }
                 return false;
             },
-            grenze))
+            wartegrenze))
             << taste << " opens no menu" << programm.ausgabe();
         EXPECT_GT(*x, links) << taste;
         links = *x;
         ASSERT_TRUE(befehl({"xdotool", "key", "Escape"}));
         ASSERT_TRUE(
-            warten([&] { return fensterMitTitel(programm.pid(), "WettkampfHaus").size() == vorher.size(); }, grenze))
+            warten([&] { return fensterMitTitel(programm.pid(), alarmtitel).size() == vorher.size(); }, wartegrenze))
             << taste;
     }
     EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "");

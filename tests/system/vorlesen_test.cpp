@@ -1,13 +1,13 @@
 // A screen reader still reads the pages although their web processes run in WebKit's sandbox: the page's text is
 // found in the desktop's accessibility tree, below the program's window.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <string>
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzungstest.h"
 
 namespace wh::test {
@@ -30,14 +30,12 @@ TEST_F(Vorlesen, DerBildschirmleserFindetDenTextDerSeite) {
     // The screen reader runs before the program, as on a desktop where one is in use: the accessibility bus is up
     // when the program and its web processes look for it.
     const auto bereit = befehl({WH_VORLESER, "", "20"}, 40s);
-    ASSERT_TRUE(bereit && WIFEXITED(bereit->status) && WEXITSTATUS(bereit->status) == 0) << "no accessibility bus";
+    ASSERT_TRUE(gelungen(bereit)) << "no accessibility bus";
     programm = std::make_unique<Programm>(home.pfad());
-    ASSERT_TRUE(fensterAbwarten(programm->pid(), "Verwaltung – WettkampfHaus", 60s)) << programm->ausgabe();
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), verwaltung, wartegrenze)) << programm->ausgabe();
     const auto gelesen = befehl({WH_VORLESER, "Die Auslosung der dritten Runde steht bereit.", "40"}, 60s);
     ASSERT_TRUE(gelesen);
-    EXPECT_TRUE(WIFEXITED(gelesen->status) && WEXITSTATUS(gelesen->status) == 0)
-        << "the page's text is not in the accessibility tree\n"
-        << programm->ausgabe();
+    EXPECT_TRUE(gelungen(gelesen)) << "the page's text is not in the accessibility tree\n" << programm->ausgabe();
     // The page's document, which the web process serves on the accessibility bus, below the program's window.
     EXPECT_NE(gelesen->ausgabe.find("frame > "), std::string::npos) << gelesen->ausgabe;
     EXPECT_NE(gelesen->ausgabe.find("document web"), std::string::npos) << gelesen->ausgabe;

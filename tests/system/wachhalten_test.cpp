@@ -12,6 +12,7 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
 #include "helfer/sitzungsdienst.h"
 #include "helfer/sitzungstest.h"
@@ -21,12 +22,6 @@ namespace wh::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string verwaltung = "Verwaltung – WettkampfHaus";
-const std::string beamer = "Turniere – WettkampfHaus";
-const std::string alarmtitel = "WettkampfHaus";
-const std::string zweitesFenster = "Zweites Fenster (Beamer/Fernseher)";
-constexpr auto grenze = 60s;
 
 constexpr const char* sitzungXml =
     "<node><interface name='org.gnome.SessionManager'>"
@@ -105,35 +100,37 @@ TEST_P(Wachhalten, DerBildschirmBleibtAnSolangeEinFensterImVollbildSteht) {
 
     einstellungen(freierPort());
     programm = std::make_unique<Programm>(home.pfad());
-    ASSERT_TRUE(fensterAbwarten(programm->pid(), verwaltung, grenze)) << programm->ausgabe();
-    const auto status = sitzung.beobachter().eintragAbwarten(grenze);
+    ASSERT_TRUE(fensterAbwarten(programm->pid(), verwaltung, wartegrenze)) << programm->ausgabe();
+    const auto status = sitzung.beobachter().eintragAbwarten(wartegrenze);
     ASSERT_TRUE(status) << programm->ausgabe();
     ASSERT_TRUE(sitzung.statusmenueKlicken(*status, zweitesFenster));
-    const auto zweites = fensterAbwarten(programm->pid(), beamer, grenze);
+    const auto zweites = fensterAbwarten(programm->pid(), beamer, wartegrenze);
     ASSERT_TRUE(zweites) << programm->ausgabe();
-    const auto notiz = neuesFensterAbwarten(*programm, alarmtitel, {}, grenze);
+    const auto notiz = neuesFensterAbwarten(*programm, alarmtitel, {}, wartegrenze);
     ASSERT_TRUE(notiz) << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*notiz, "Return"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, grenze));
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), alarmtitel, wartegrenze));
     EXPECT_EQ(aufrufe(gefragt, desktop.halten), 0u) << "gehalten, bevor ein Fenster im Vollbild stand";
 
     // Into full screen and out again, by its key.
     std::string parameter;
     ASSERT_TRUE(tastenDruecken(*zweites, "F11"));
-    ASSERT_TRUE(gefragt.aufrufAbwarten(desktop.halten, 0, grenze)) << programm->ausgabe();
+    ASSERT_TRUE(gefragt.aufrufAbwarten(desktop.halten, 0, wartegrenze)) << programm->ausgabe();
     aufrufe(gefragt, desktop.halten, &parameter);
     EXPECT_TRUE(std::regex_match(parameter, std::regex(desktop.gehalten))) << parameter;
     ASSERT_TRUE(tastenDruecken(*zweites, "F11"));
-    ASSERT_TRUE(gefragt.aufrufAbwarten(desktop.loslassen, 0, grenze)) << programm->ausgabe();
+    ASSERT_TRUE(gefragt.aufrufAbwarten(desktop.loslassen, 0, wartegrenze)) << programm->ausgabe();
     aufrufe(gefragt, desktop.loslassen, &parameter);
     EXPECT_EQ(parameter, desktop.losgelassen);
 
     // Into full screen again; then the window closes while it is in full screen.
     ASSERT_TRUE(tastenDruecken(*zweites, "F11"));
-    ASSERT_TRUE(warten([&] { return aufrufe(gefragt, desktop.halten) == 2; }, grenze, 50ms)) << programm->ausgabe();
+    ASSERT_TRUE(warten([&] { return aufrufe(gefragt, desktop.halten) == 2; }, wartegrenze, 50ms))
+        << programm->ausgabe();
     ASSERT_TRUE(tastenDruecken(*zweites, "ctrl+w"));
-    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), beamer, grenze));
-    EXPECT_TRUE(warten([&] { return aufrufe(gefragt, desktop.loslassen) == 2; }, grenze, 50ms)) << programm->ausgabe();
+    ASSERT_TRUE(fensterZuAbwarten(programm->pid(), beamer, wartegrenze));
+    EXPECT_TRUE(warten([&] { return aufrufe(gefragt, desktop.loslassen) == 2; }, wartegrenze, 50ms))
+        << programm->ausgabe();
     EXPECT_EQ(aufrufe(gefragt, desktop.halten), 2u);
     if (desktop.gnomeSitzung) {
         EXPECT_EQ(aufrufe(schoner, "Inhibit"), 0u) << "GTK hielt den Bildschirm schon";

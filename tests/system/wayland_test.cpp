@@ -3,7 +3,6 @@
 // item has nowhere to go and the menu bar carries its menu; nothing may raise a critical on the way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +15,9 @@
 
 #include "helfer/helfer.h"
 #include "helfer/programm.h"
+#include "helfer/programmnamen.h"
 #include "helfer/sitzung.h"
+#include "helfer/xfenster.h"
 
 namespace wh::test {
 
@@ -24,25 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto grenze = 60s;
 const char* const startseite =
     "<!doctype html><meta charset=utf-8><title>Verwaltung – WettkampfHaus</title>"
     "<script>addEventListener('load', () => fetch('/melden.php?was=geladen'));</script><p>Wayland";
-
-// The X window in which the nested compositor shows its output.
-std::optional<std::string> sichtbaresFenster(const std::string& klasse) {
-    std::optional<std::string> gefunden;
-    warten(
-        [&] {
-            const auto e = befehl({"xdotool", "search", "--onlyvisible", "--class", klasse});
-            if (e && !e->ausgabe.empty()) {
-                gefunden = e->ausgabe.substr(0, e->ausgabe.find('\n'));
-            }
-            return gefunden.has_value();
-        },
-        grenze, 50ms);
-    return gefunden;
-}
 
 // What the middle of the window shows: "rot" where the page's red is, "anders" where something else stands. `bild`:
 // a file for the screenshot.
@@ -76,7 +61,8 @@ protected:
                                      "--idle-time=0", "--width=" + std::to_string(breite),
                                      "--height=" + std::to_string(hoehe)},
             -1, protokoll);
-        ASSERT_TRUE(warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston->laeuft(); }, grenze))
+        ASSERT_TRUE(
+            warten([&] { return existiert(laufzeit.pfad() + "/wh-wayland") || !weston->laeuft(); }, wartegrenze))
             << dateiLesen(protokoll).value_or("");
         ASSERT_TRUE(weston->laeuft()) << dateiLesen(protokoll).value_or("");
     }
@@ -101,7 +87,7 @@ protected:
     static void sauberBeenden(Programm& programm) {
         programm.signal(SIGTERM);
         const auto status = programm.endeAbwarten(30s);
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << programm.ausgabe();
+        EXPECT_TRUE(mitCodeNull(status)) << programm.ausgabe();
         EXPECT_EQ(fehlerAusgaben(programm.ausgabe()), "") << programm.ausgabe();
     }
 
@@ -118,7 +104,8 @@ TEST_F(Wayland, OhneTrayStartetDasProgrammOhneKritischeMeldung) {
     datenordnerMit(startseite);
     Programm programm = programmStarten();
     // The main window's page has loaded: the start is over, the indicator has long found no watcher.
-    ASSERT_TRUE(warten([&] { return gemeldet("geladen") || !programm.laeuft(); }, grenze, 50ms)) << programm.ausgabe();
+    ASSERT_TRUE(warten([&] { return gemeldet("geladen") || !programm.laeuft(); }, wartegrenze, 50ms))
+        << programm.ausgabe();
     ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
     sauberBeenden(programm);
 }
@@ -148,7 +135,7 @@ TEST_F(Wayland, EinZuGrossesFensterOeffnetMaximiertUnterDerLeiste) {
         const std::string wert = log.substr(log.rfind('\t', log.find('\n', stelle)) + 1);
         return std::pair<int, int>{std::atoi(wert.c_str()), std::atoi(wert.substr(wert.find('x') + 1).c_str())};
     };
-    EXPECT_TRUE(warten([&] { return groesse().first == breite || !programm.laeuft(); }, grenze, 50ms))
+    EXPECT_TRUE(warten([&] { return groesse().first == breite || !programm.laeuft(); }, wartegrenze, 50ms))
         << groesse().first << "x" << groesse().second << "\n"
         << programm.ausgabe();
     EXPECT_GT(groesse().second, 0);
@@ -162,7 +149,8 @@ TEST_F(Wayland, EinZuGrossesFensterOeffnetMaximiertUnterDerLeiste) {
 // needs the alert's transient hint for this, which Wayland does not have.)
 TEST_F(Wayland, DieSchliessfrageStehtUeberDemVollbild) {
     ASSERT_NO_FATAL_FAILURE(westonStarten(1024, 768));
-    const auto ausgabe = sichtbaresFenster("weston");
+    // The X window in which the nested compositor shows its output.
+    const auto ausgabe = sichtbaresFensterAbwarten({"--class", "weston"});
     ASSERT_TRUE(ausgabe);
     datenordnerMit(
         "<!doctype html><meta charset=utf-8><title>Rot</title><style>html{background:#f00}</style>"
@@ -171,17 +159,17 @@ TEST_F(Wayland, DieSchliessfrageStehtUeberDemVollbild) {
         "</script>");
     Programm programm = programmStarten();
     const std::string bild = laufzeit.pfad() + "/ausgabe.png";
-    ASSERT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, grenze, 100ms))
+    ASSERT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, wartegrenze, 100ms))
         << programm.ausgabe();
     ASSERT_TRUE(tastenDruecken(*ausgabe, "F11"));
-    ASSERT_TRUE(warten([&] { return gemeldet("\t1024x768") || !programm.laeuft(); }, grenze, 50ms))
+    ASSERT_TRUE(warten([&] { return gemeldet("\t1024x768") || !programm.laeuft(); }, wartegrenze, 50ms))
         << programm.ausgabe();
     ASSERT_TRUE(tastenDruecken(*ausgabe, "ctrl+w"));
-    EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "anders" || !programm.laeuft(); }, grenze, 100ms))
+    EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "anders" || !programm.laeuft(); }, wartegrenze, 100ms))
         << programm.ausgabe();
     // It has the keyboard: Escape ends it, and the page shows again.
     ASSERT_TRUE(tastenDruecken(*ausgabe, "Escape"));
-    EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, grenze, 100ms))
+    EXPECT_TRUE(warten([&] { return bildMitte(*ausgabe, bild) == "rot" || !programm.laeuft(); }, wartegrenze, 100ms))
         << programm.ausgabe();
     ASSERT_TRUE(programm.laeuft()) << programm.ausgabe();
 
