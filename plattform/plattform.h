@@ -314,8 +314,8 @@ public:
     // Make key and bring to the front, restored if minimised. A window made for a page's request appears only once
     // its web view is ready to be shown (bereitMelden): then by itself, unless it was closed meanwhile.
     void nachVorne();
-    // Close directly: no question. The window's sheets end cancelled, the window hides, and then the delegate
-    // hears wirdGeschlossen.
+    // Close directly: no question. The window's sheets end cancelled (their answers were for the window as it
+    // was), the window hides, and then the delegate hears wirdGeschlossen, after which it may release the window.
     void schliessen();
 
     virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
@@ -350,6 +350,7 @@ protected:
     virtual void blaetterAbbrechen() = 0;
     // Hide the window where it shows.
     virtual void verbergen() = 0;
+    // Reload the view's page.
     virtual void seiteNeuLaden() = 0;
     // Whether the view's web process answers.
     virtual bool webProzessReagiert() const = 0;
@@ -364,7 +365,7 @@ protected:
     // The view is ready to be shown; a window asked to show appears now. Only the first report counts: the view
     // tells it again after its web process ended, and a window closed meanwhile does not come back.
     void bereitMelden();
-    // Whether the window was brought to the front and has not yet reported its close.
+    // Whether the window was asked to show and has not yet reported its close.
     bool offen() const { return offen_; }
     // The window is closing, once it is hidden, however the close came about and as often as its toolkit tells
     // it: the delegate hears wirdGeschlossen for the first report after the window was asked to show and for no
