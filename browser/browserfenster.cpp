@@ -23,21 +23,27 @@ bool vorhanden(const std::string& pfad) {
 // every call that would change or load something does nothing.
 class GeschlossenesFenster final : public plattform::Fenster {
 public:
-    explicit GeschlossenesFenster(std::string titel) : titel_(std::move(titel)) {}
+    GeschlossenesFenster(const plattform::Plattform& plattform, std::string titel)
+        : Fenster(plattform), titel_(std::move(titel)) {}
     void titelSetzen(const std::string&) override {}
     std::string titel() const override { return titel_; }
     bool sichtbar() const override { return false; }
-    void nachVorne() override {}
-    void schliessen() override {}
     void laden(const std::string&, double) override {}
-    void neuLaden() override {}
     void downloadZeigen(plattform::DownloadKennung, const plattform::Downloadzeile&) override {}
     void downloadAusblenden(plattform::DownloadKennung) override {}
-    void downloadAbbrechen(plattform::DownloadKennung) override {}
     std::string adresse() const override { return {}; }
     void webProzessBeenden() override {}
 
 private:
+    void zeigen() override {}
+    void blaetterAbbrechen() override {}
+    void verbergen() override {}
+    void seiteNeuLaden() override {}
+    bool webProzessReagiert() const override { return true; }
+    // It has no downloads: none ever began in it.
+    void downloadStoppen(plattform::DownloadKennung) override {}
+    bool ereignisseAbwarten(std::chrono::steady_clock::time_point) override { return false; }
+
     std::string titel_;
 };
 
@@ -173,7 +179,7 @@ void Browserfenster::freigeben() {
     }
     // Releasing the platform window ends its web view, the view's buffers and, unless a related view still uses
     // it, its web process.
-    fenster_ = std::make_unique<GeschlossenesFenster>(fenster_->titel());
+    fenster_ = std::make_unique<GeschlossenesFenster>(plattform_, fenster_->titel());
     freigegeben_ = true;
 }
 

@@ -89,37 +89,157 @@ AlarmAntwort Plattform::alarmModal(const Alarm& alarm) {
     return modalZeigen(alarm);
 }
 
-void Fenster::geschlossenMelden(FensterDelegate& delegate) {
-    if (std::exchange(offen_, false)) {
-        delegate.wirdGeschlossen();
+Fenster::Fenster(const Plattform& plattform, FensterDelegate& delegate, bool aufAnfrage)
+    : plattform_(plattform), delegate_(&delegate), bereit_(!aufAnfrage) {}
+
+Fenster::Fenster(const Plattform& plattform) : plattform_(plattform), delegate_(nullptr), bereit_(true) {}
+
+void Fenster::nachVorne() {
+    offen_ = true;
+    gewuenscht_ = true;
+    if (bereit_) {
+        zeigen();
     }
 }
 
-void Fenster::downloadBegonnenMelden(FensterDelegate& delegate, DownloadKennung download) {
-    laufendeDownloads_.push_back(download);
-    delegate.downloadBegonnen(download);
+void Fenster::bereitMelden() {
+    if (std::exchange(bereit_, true)) {
+        return;
+    }
+    if (gewuenscht_) {
+        zeigen();
+    }
+}
+
+void Fenster::schliessen() {
+    gewuenscht_ = false;
+    // A sheet's answer is for the window as it was; and the delegate hears of the close only once it is hidden.
+    blaetterAbbrechen();
+    verbergen();
+    geschlossenMelden();
+}
+
+void Fenster::geschlossenMelden() {
+    if (std::exchange(offen_, false) && delegate_ != nullptr) {
+        delegate_->wirdGeschlossen();
+    }
+}
+
+void Fenster::neuLaden() {
+    // A web process that runs a script without end takes no reload; ended, it is started afresh, and the end of
+    // the old one reloads the page.
+    if (!imProzessende_ && !webProzessReagiert()) {
+        webProzessBeenden();
+        return;
+    }
+    seiteNeuLaden();
+}
+
+void Fenster::reagiertNichtMelden() {
+    if (!imProzessende_ && !webProzessReagiert() && delegate_ != nullptr) {
+        delegate_->webProzessReagiertNicht();
+    }
+}
+
+void Fenster::prozessEndeMelden() {
+    if (delegate_ == nullptr) {
+        return;
+    }
+    // Cleared again however the delegate's call ends.
+    struct Dabei {
+        bool& stand;
+        explicit Dabei(bool& s) : stand(s = true) {}
+        Dabei(const Dabei&) = delete;
+        Dabei& operator=(const Dabei&) = delete;
+        ~Dabei() { stand = false; }
+    } dabei(imProzessende_);
+    delegate_->webProzessBeendet();
+}
+
+void Fenster::downloadBegonnenMelden(DownloadKennung download) {
+    laufendeDownloads_.push_back({download, {}});
+    if (delegate_ != nullptr) {
+        delegate_->downloadBegonnen(download);
+    }
+}
+
+Fenster::LaufenderDownload* Fenster::laufender(DownloadKennung download) {
+    auto stelle = std::find_if(laufendeDownloads_.begin(), laufendeDownloads_.end(),
+                               [download](const LaufenderDownload& d) { return d.kennung == download; });
+    return stelle != laufendeDownloads_.end() ? &*stelle : nullptr;
 }
 
 bool Fenster::downloadLaeuft(DownloadKennung download) const {
-    return std::find(laufendeDownloads_.begin(), laufendeDownloads_.end(), download) != laufendeDownloads_.end();
+    return std::any_of(laufendeDownloads_.begin(), laufendeDownloads_.end(),
+                       [download](const LaufenderDownload& d) { return d.kennung == download; });
 }
 
-void Fenster::downloadEndeMelden(FensterDelegate& delegate, DownloadKennung download, const Downloadende& ende) {
+std::string Fenster::downloadZielErfragen(DownloadKennung download, const std::string& vorgeschlagenerName) {
+    if (delegate_ == nullptr) {
+        return {};
+    }
+    std::string ziel = delegate_->downloadZiel(download, vorgeschlagenerName);
+    if (LaufenderDownload* laufend = laufender(download)) {
+        laufend->ziel = ziel;
+    }
+    return ziel;
+}
+
+void Fenster::downloadFortschrittMelden(DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt) {
+    const LaufenderDownload* laufend = laufender(download);
+    if (laufend != nullptr && !laufend->ziel.empty() && delegate_ != nullptr) {
+        delegate_->downloadFortschritt(download, erhalten, gesamt);
+    }
+}
+
+void Fenster::downloadEndeMelden(DownloadKennung download, const Downloadende& ende) {
     // Forgotten before the delegate hears it: what the delegate does about it may end the download once more.
-    if (std::erase(laufendeDownloads_, download) == 0) {
+    LaufenderDownload* laufend = laufender(download);
+    if (laufend == nullptr) {
+        return;
+    }
+    const std::string ziel = std::move(laufend->ziel);
+    std::erase_if(laufendeDownloads_, [download](const LaufenderDownload& d) { return d.kennung == download; });
+    // Removed before anyone hears of the end: the failure's alert may run the event loop, and the user must not
+    // find half a file meanwhile.
+    if (ende.ausgang != Downloadausgang::Fertig && !ziel.empty()) {
+        ::unlink(ziel.c_str());
+    }
+    if (delegate_ == nullptr) {
         return;
     }
     switch (ende.ausgang) {
         case Downloadausgang::Fertig:
-            delegate.downloadFertig(download);
+            delegate_->downloadFertig(download);
             break;
         case Downloadausgang::Fehlgeschlagen:
-            delegate.downloadFehlgeschlagen(download, ende.fehlertext);
+            delegate_->downloadFehlgeschlagen(download, ende.fehlertext);
             break;
         case Downloadausgang::Abgebrochen:
-            delegate.downloadAbgebrochen(download);
+            delegate_->downloadAbgebrochen(download);
             break;
     }
+}
+
+void Fenster::downloadAbbrechen(DownloadKennung download) {
+    if (!downloadLaeuft(download)) {
+        return;
+    }
+    downloadStoppen(download);
+    const std::weak_ptr<char> lebt = lebt_;
+    const auto frist = plattform_.jetzt() + downloadAbbruchfrist;
+    while (downloadLaeuft(download) && plattform_.jetzt() < frist) {
+        const bool weiter = ereignisseAbwarten(frist);
+        // What ran meanwhile released the window: its release ended its downloads.
+        if (lebt.expired()) {
+            return;
+        }
+        if (!weiter) {
+            break;
+        }
+    }
+    // No end came in time, or none can come: the download counts as cancelled all the same.
+    downloadEndeMelden(download, {Downloadausgang::Abgebrochen, {}});
 }
 
 Fenster* Plattform::schluesselFenster() {

@@ -291,30 +291,45 @@ struct FensterParameter {
     bool spurlos = false;
 };
 
+class Plattform;
+
+// How long a cancelled download may take to end before it counts as cancelled all the same.
+inline constexpr std::chrono::seconds downloadAbbruchfrist{10};
+
 // One window whose content is its web view.
+//
+// The calls that carry a rule (when a window shows, what a close does, what a reload of a hung page does, how long
+// a cancel waits, which file a download leaves) are kept here, the same for every toolkit; a backend implements
+// only the protected hooks that do its toolkit's part, and tells what its toolkit reports through the protected
+// report calls.
 class Fenster {
 public:
     virtual ~Fenster() = default;
+    Fenster(const Fenster&) = delete;
+    Fenster& operator=(const Fenster&) = delete;
 
     virtual void titelSetzen(const std::string& titel) = 0;
     virtual std::string titel() const = 0;
     virtual bool sichtbar() const = 0;
-    // Make key and bring to the front, restored if minimised (a pop-up shows itself once its web view is ready to
-    // be shown).
-    virtual void nachVorne() = 0;
-    // Close directly: no question; the delegate hears wirdGeschlossen.
-    virtual void schliessen() = 0;
+    // Make key and bring to the front, restored if minimised. A window made for a page's request appears only once
+    // its web view is ready to be shown (bereitMelden): then by itself, unless it was closed meanwhile.
+    void nachVorne();
+    // Close directly: no question. The window's sheets end cancelled (their answers were for the window as it
+    // was), the window hides, and then the delegate hears wirdGeschlossen, after which it may release the window.
+    void schliessen();
 
     virtual void laden(const std::string& url, double zeitlimitSekunden) = 0;
-    // A hung page cannot reload; its web process is then ended, and the delegate hears webProzessBeendet.
-    virtual void neuLaden() = 0;
+    // Loads the page anew. A hung page cannot reload: its web process is ended instead, and the delegate hears
+    // webProzessBeendet, from which a reload starts a new process.
+    void neuLaden();
 
     // The row of a running download below the page, shown or brought up to date; its button cancels it.
     virtual void downloadZeigen(DownloadKennung download, const Downloadzeile& zeile) = 0;
     virtual void downloadAusblenden(DownloadKennung download) = 0;
     // Cancels a running download and returns once it has ended: the delegate has heard downloadAbgebrochen (or
-    // its end, when it ended first), and nothing of it is left on disk.
-    virtual void downloadAbbrechen(DownloadKennung download) = 0;
+    // its end, when it ended first), and its file is gone. A view that has not told the end within
+    // downloadAbbruchfrist has its download count as cancelled all the same.
+    void downloadAbbrechen(DownloadKennung download);
     // The address the web view shows or is loading; empty before the first load.
     virtual std::string adresse() const = 0;
     // Ends the web content process of the view (and of the views that share it); the delegate then hears
@@ -322,26 +337,79 @@ public:
     virtual void webProzessBeenden() = 0;
 
 protected:
-    // A backend calls this from nachVorne: the window is open from then on, until its close is reported.
-    void geoeffnet() { offen_ = true; }
-    // Whether the window was brought to the front and has not yet reported its close.
+    // A window whose reports reach `delegate` and whose waits go by `plattform`'s clock (Plattform::jetzt);
+    // `aufAnfrage`: made for a page's request, it waits for its view to be ready before it shows.
+    Fenster(const Plattform& plattform, FensterDelegate& delegate, bool aufAnfrage = false);
+    // A window whose reports reach no one: one that stands in for a window already released.
+    explicit Fenster(const Plattform& plattform);
+
+    // ---- The toolkit's part ----
+    // Show the window, make it key and raise it, restored if minimised, with the sheets it holds.
+    virtual void zeigen() = 0;
+    // End every sheet of the window as if cancelled; each reports its end as it would otherwise.
+    virtual void blaetterAbbrechen() = 0;
+    // Hide the window where it shows.
+    virtual void verbergen() = 0;
+    // Reload the view's page.
+    virtual void seiteNeuLaden() = 0;
+    // Whether the view's web process answers.
+    virtual bool webProzessReagiert() const = 0;
+    // Tell the view to stop a running download. Its end may be reported from inside this call, later while
+    // ereignisseAbwarten runs, or never.
+    virtual void downloadStoppen(DownloadKennung download) = 0;
+    // Let the toolkit's events run for a while, and not beyond `frist`; each call is one round of waiting for a
+    // cancelled download's end. False: the backend cannot wait here, and nothing more would come of it.
+    virtual bool ereignisseAbwarten(std::chrono::steady_clock::time_point frist) = 0;
+
+    // ---- What the backend reports ----
+    // The view is ready to be shown; a window asked to show appears now. Only the first report counts: the view
+    // tells it again after its web process ended, and a window closed meanwhile does not come back.
+    void bereitMelden();
+    // Whether the window was asked to show and has not yet reported its close.
     bool offen() const { return offen_; }
-    // A backend reports here that the window is closing, once it is hidden, however the close came about and
-    // as often as its toolkit tells it: the delegate hears wirdGeschlossen for the first report after the window
-    // was opened and for no other, so never for a window that was not open.
-    void geschlossenMelden(FensterDelegate& delegate);
+    // The window is closing, once it is hidden, however the close came about and as often as its toolkit tells
+    // it: the delegate hears wirdGeschlossen for the first report after the window was asked to show and for no
+    // other, so never for a window that was not.
+    void geschlossenMelden();
+    // The view says the page stopped answering, or the user acted on a page that still does not: the delegate
+    // hears webProzessReagiertNicht, unless the web process answers or its end is being reported.
+    void reagiertNichtMelden();
+    // The web process ended: the delegate hears webProzessBeendet. While it does, a reload goes to the view (a
+    // new process), whatever the view still says of the old one's answers.
+    void prozessEndeMelden();
 
     // A download began in the window's view: the delegate hears downloadBegonnen, and the download runs until
     // its end is reported.
-    void downloadBegonnenMelden(FensterDelegate& delegate, DownloadKennung download);
+    void downloadBegonnenMelden(DownloadKennung download);
     bool downloadLaeuft(DownloadKennung download) const;
+    // The view asks where to write a running download: the delegate's answer, kept as the download's file.
+    std::string downloadZielErfragen(DownloadKennung download, const std::string& vorgeschlagenerName);
+    // Data arrived: the delegate hears of it while the download runs and has its file.
+    void downloadFortschrittMelden(DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt);
     // The end of a download, as downloadEnde decided it, however often and in whatever order the toolkit tells
-    // of it: the delegate hears the first end of a running download and nothing after it.
-    void downloadEndeMelden(FensterDelegate& delegate, DownloadKennung download, const Downloadende& ende);
+    // of it: the delegate hears the first end of a running download and nothing after it. One that did not
+    // finish has its file removed first (the file is the download's own: its name was free and is never
+    // replaced); what else the view wrote of it is the backend's to remove.
+    void downloadEndeMelden(DownloadKennung download, const Downloadende& ende);
 
 private:
+    struct LaufenderDownload {
+        DownloadKennung kennung;
+        std::string ziel;  // empty until asked
+    };
+    LaufenderDownload* laufender(DownloadKennung download);
+
+    const Plattform& plattform_;
+    FensterDelegate* delegate_;
+    // Ready to show: at once, or for a window made for a page's request once its view says so.
+    bool bereit_;
+    // Asked to show since it was last closed.
+    bool gewuenscht_ = false;
     bool offen_ = false;
-    std::vector<DownloadKennung> laufendeDownloads_;
+    bool imProzessende_ = false;
+    std::vector<LaufenderDownload> laufendeDownloads_;
+    // Expires with the window: a wait that runs the toolkit's events learns that they released it.
+    std::shared_ptr<char> lebt_ = std::make_shared<char>();
 };
 
 // ---- The application ---------------------------------------------------------------------------------------

@@ -39,9 +39,8 @@ GtkFenster::Download::~Download() {
     }
 }
 
-void GtkFenster::Download::dateienEntfernen() const {
+void GtkFenster::Download::zwischendateiEntfernen() const {
     if (!ziel.empty()) {
-        g_unlink(ziel.c_str());
         g_unlink((ziel + ".wkdownload").c_str());
     }
 }
@@ -50,8 +49,7 @@ gboolean GtkFenster::Download::beiZiel(WebKitDownload* d, gchar* vorschlag, gpoi
     return geschuetzt("decide-destination", TRUE, [&] {
         auto* eintrag = static_cast<Download*>(selbst);
         bool entschieden = geschuetzt("downloadZiel", false, [&] {
-            std::string gewaehlt =
-                eintrag->fenster->delegate_.downloadZiel(eintrag->kennung, vorschlag ? vorschlag : "");
+            std::string gewaehlt = eintrag->fenster->downloadZielErfragen(eintrag->kennung, vorschlag ? vorschlag : "");
             // An existing file is never replaced; the name was chosen free, and a race makes the download fail.
             webkit_download_set_allow_overwrite(d, FALSE);
             webkit_download_set_destination(d, gewaehlt.c_str());
@@ -80,24 +78,20 @@ void GtkFenster::Download::beiFehler(WebKitDownload*, GError* fehler, gpointer s
         schluss.fehler = fehler != nullptr ? fehler->message : "";
         const Downloadende ende = downloadEnde(schluss);
         if (ende.ausgang == Downloadausgang::Abgebrochen) {
-            // A cancelled download leaves nothing, whatever WebKit has written of it so far.
-            eintrag->dateienEntfernen();
+            // A cancelled download leaves nothing of WebKit's, whatever it has written of it so far.
+            eintrag->zwischendateiEntfernen();
         }
-        GtkFenster* f = eintrag->fenster;
-        f->downloadEndeMelden(f->delegate_, eintrag->kennung, ende);
+        eintrag->fenster->downloadEndeMelden(eintrag->kennung, ende);
     });
 }
 
 void GtkFenster::Download::beiDaten(WebKitDownload* d, GParamSpec*, gpointer selbst) noexcept {
     geschuetzt("download progress", [&] {
         auto* eintrag = static_cast<Download*>(selbst);
-        if (eintrag->ziel.empty() || !eintrag->laeuft()) {
-            return;
-        }
         WebKitURIResponse* antwort = webkit_download_get_response(d);
         const guint64 gesamt = antwort != nullptr ? webkit_uri_response_get_content_length(antwort) : 0;
-        eintrag->fenster->delegate_.downloadFortschritt(eintrag->kennung, webkit_download_get_received_data_length(d),
-                                                        gesamt);
+        eintrag->fenster->downloadFortschrittMelden(eintrag->kennung, webkit_download_get_received_data_length(d),
+                                                    gesamt);
     });
 }
 
@@ -135,13 +129,10 @@ void GtkFenster::Download::beiFertig(WebKitDownload* d, gpointer selbst) noexcep
         eintrag->beendet = true;
         GtkFenster* f = eintrag->fenster;
         if (eintrag->laeuft()) {
+            // WebKit has moved its intermediate file to the final name by now; of a download cut short, the
+            // window's report removes that file.
             const Downloadende ende = downloadEnde(schluss(d));
-            if (ende.ausgang != Downloadausgang::Fertig && !eintrag->ziel.empty()) {
-                // A failed download leaves no file under its name, as WebKit's own failures do not either; the
-                // file is this download's, because it may not replace one.
-                g_unlink(eintrag->ziel.c_str());
-            }
-            geschuetzt("download end", [&] { f->downloadEndeMelden(f->delegate_, eintrag->kennung, ende); });
+            geschuetzt("download end", [&] { f->downloadEndeMelden(eintrag->kennung, ende); });
         }
         f->downloadsAufraeumen();
     });
@@ -160,7 +151,7 @@ void GtkFenster::downloadBegonnen(WebKitDownload* download) {
     g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(Download::beiDaten), eintrag.get());
     DownloadKennung kennung = eintrag->kennung;
     downloads_.push_back(std::move(eintrag));
-    geschuetzt("download started", [&] { downloadBegonnenMelden(delegate_, kennung); });
+    geschuetzt("download started", [&] { downloadBegonnenMelden(kennung); });
 }
 
 GtkFenster::Download* GtkFenster::downloadMit(DownloadKennung kennung) {
@@ -201,23 +192,26 @@ void GtkFenster::downloadAusblenden(DownloadKennung kennung) {
     }
 }
 
-void GtkFenster::downloadAbbrechen(DownloadKennung kennung) {
+void GtkFenster::downloadStoppen(DownloadKennung kennung) {
     Download* eintrag = downloadMit(kennung);
-    if (eintrag == nullptr || eintrag->beendet || !eintrag->laeuft()) {
+    if (eintrag == nullptr || eintrag->beendet) {
         return;
     }
     // This runs on the program's way out, where WebKit's own processes may be gone already (the session's end sends
     // SIGTERM to all of them at once): WebKit's cancel then dereferences the torn-down download (SEGV at 0x18),
     // and so did its dispatch in a nested run of the event loop. Neither is done: the download's handlers are
-    // dropped and its files removed, its intermediate file with it, so that nothing can be renamed to the final
-    // name either; the network process ends with the program's connection.
+    // dropped and its intermediate file removed, so that nothing can be renamed to the final name; the network
+    // process ends with the program's connection. Nothing more is told of it, and the window counts it cancelled.
     g_signal_handlers_disconnect_by_data(eintrag->download.get(), eintrag);
     eintrag->beendet = true;
-    eintrag->dateienEntfernen();
-    geschuetzt("download cancelled", [&] {
-        downloadEndeMelden(delegate_, kennung, {Downloadausgang::Abgebrochen, {}});
-    });
+    eintrag->zwischendateiEntfernen();
     downloadsAufraeumen();
+}
+
+bool GtkFenster::ereignisseAbwarten(std::chrono::steady_clock::time_point) {
+    // The event loop is not run under WebKit on the way out (see downloadStoppen), and a stopped download tells
+    // nothing more.
+    return false;
 }
 
 void GtkFenster::downloadsAufraeumen() {

@@ -23,9 +23,8 @@ struct GtkFenster::Download {
     GtkWidget* zeile = nullptr;
     GtkWidget* text = nullptr;
 
-    // Removes what the download may have left on disk: its file and WebKit's intermediate file beside it. Both
-    // are its own, because it may replace nothing.
-    void dateienEntfernen() const;
+    // Removes WebKit's intermediate file beside the download's file, into which it writes until the end.
+    void zwischendateiEntfernen() const;
 
     static gboolean beiZiel(WebKitDownload* d, gchar* vorschlag, gpointer selbst) noexcept;
     static void beiFehler(WebKitDownload*, GError* fehler, gpointer selbst) noexcept;

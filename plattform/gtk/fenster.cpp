@@ -65,13 +65,13 @@ GtkFenster::Rohbau GtkFenster::bauen(GtkPlattform& plattform, const FensterParam
 
 GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& delegate, bool aufAnfrage,
                        std::uint64_t nummer)
-    : plattform_(plattform),
+    : Fenster(plattform, delegate, aufAnfrage),
+      plattform_(plattform),
       delegate_(delegate),
       nummer_(nummer),
       fenster_(std::move(rohbau.fenster)),
       web_(std::move(rohbau.web)),
       downloadleiste_(rohbau.downloadleiste),
-      bereit_(!aufAnfrage),
       aufWurzel_(rohbau.aufWurzel),
       wunsch_(rohbau.wunsch) {
     GtkWindow* fenster = GTK_WINDOW(fenster_.get());
@@ -145,14 +145,6 @@ bool GtkFenster::aktiv() const {
     return sichtbar() && gtk_window_is_active(fenster());
 }
 
-void GtkFenster::nachVorne() {
-    geoeffnet();
-    gewuenscht_ = true;
-    if (bereit_) {
-        zeigen();
-    }
-}
-
 void GtkFenster::zeigen() {
     // A window in front is never a minimised one. Presenting it inside the application's activation uses the
     // launch's startup or activation token, which GTK takes from the launch for that signal, so that a window
@@ -167,19 +159,14 @@ void GtkFenster::zeigen() {
     }
 }
 
-void GtkFenster::schliessen() {
-    gewuenscht_ = false;
-    blaetterAbbrechen();
+void GtkFenster::verbergen() {
     if (sichtbar()) {
         gtk_widget_hide(fenster_.get());
     }
-    geschuetzt("wirdGeschlossen", [&] { geschlossenMelden(delegate_); });
 }
 
 void GtkFenster::schliessenAnfragen() {
-    schliessereignis(webkit_web_view_get_is_web_process_responsive(web_.get()) != FALSE
-                         ? Schliessereignis::Gewuenscht
-                         : Schliessereignis::GewuenschtOhneAntwort);
+    schliessereignis(webProzessReagiert() ? Schliessereignis::Gewuenscht : Schliessereignis::GewuenschtOhneAntwort);
 }
 
 void GtkFenster::schliessereignis(Schliessereignis ereignis) {
@@ -314,14 +301,12 @@ void GtkFenster::zeitlimitAufheben() {
     }
 }
 
-void GtkFenster::neuLaden() {
-    // A web process that runs a script without end takes no reload; ended, it is started afresh, and the end of
-    // the old one reloads the page.
-    if (!prozessEnde_ && webkit_web_view_get_is_web_process_responsive(web_.get()) == FALSE) {
-        webProzessBeenden();
-        return;
-    }
+void GtkFenster::seiteNeuLaden() {
     webkit_web_view_reload(web_.get());
+}
+
+bool GtkFenster::webProzessReagiert() const {
+    return webkit_web_view_get_is_web_process_responsive(web_.get()) != FALSE;
 }
 
 std::string GtkFenster::seitentitel() const {
@@ -407,23 +392,13 @@ void GtkFenster::beiProzessende(WebKitWebView*, WebKitWebProcessTerminationReaso
     geschuetzt("webProzessBeendet", [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         f->schliessereignis(Schliessereignis::ProzessEnde);
-        f->prozessEnde_ = true;
-        f->delegate_.webProzessBeendet();
-        f->prozessEnde_ = false;
+        f->prozessEndeMelden();
     });
 }
 
+// WebKit tells it for a pop-up once its page can be shown, and again after a crash of its web process.
 void GtkFenster::beiBereit(WebKitWebView*, gpointer selbst) noexcept {
-    geschuetzt("ready-to-show", [&] {
-        auto* f = static_cast<GtkFenster*>(selbst);
-        if (f->bereit_) {
-            return;
-        }
-        f->bereit_ = true;
-        if (f->gewuenscht_) {
-            f->zeigen();
-        }
-    });
+    geschuetzt("ready-to-show", [&] { static_cast<GtkFenster*>(selbst)->bereitMelden(); });
 }
 
 }  // namespace wh::plattform::gtk

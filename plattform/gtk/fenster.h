@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,13 +44,9 @@ public:
     void titelSetzen(const std::string& titel) override;
     std::string titel() const override;
     bool sichtbar() const override;
-    void nachVorne() override;
-    void schliessen() override;
     void laden(const std::string& url, double zeitlimitSekunden) override;
-    void neuLaden() override;
     void downloadZeigen(DownloadKennung kennung, const Downloadzeile& inhalt) override;
     void downloadAusblenden(DownloadKennung kennung) override;
-    void downloadAbbrechen(DownloadKennung kennung) override;
     void webProzessBeenden() override;
     // Close as the user does (the close button, the standard action): the page is asked first (its beforeunload
     // handler, through the web view), then the delegate; either may keep the window open. The answer comes later,
@@ -82,17 +79,24 @@ public:
     // What the find bar shows of the matches; empty while it is closed. For the window tests.
     std::string trefferanzeige() const;
 
+protected:
+    void zeigen() override;
+    void blaetterAbbrechen() override;
+    void verbergen() override;
+    void seiteNeuLaden() override;
+    bool webProzessReagiert() const override;
+    void downloadStoppen(DownloadKennung kennung) override;
+    bool ereignisseAbwarten(std::chrono::steady_clock::time_point frist) override;
+
 private:
     struct Download;
     struct Zustand;
 
-    void zeigen();
     // Takes the step that the event makes of the user's close, and does what it answers.
     void schliessereignis(Schliessereignis ereignis);
     // The user's close, once the page has let go.
     void schliessenNachSeite();
     void blattBeenden(Blatt* blatt, int antwort);
-    void blaetterAbbrechen();
     void zeitlimitAufheben();
     void downloadsAufraeumen();
     Download* downloadMit(DownloadKennung kennung);
@@ -144,18 +148,10 @@ private:
     Objekt<GtkWidget> fenster_;
     Objekt<WebKitWebView> web_;
     GtkWidget* downloadleiste_;
-    // Pop-ups wait for WebKit's ready-to-show before they appear; it fires again after a crash of the web
-    // process, and a closed window must not come back then.
-    bool bereit_;
     // Until its first page has been committed, the first window's view still needs the root view.
     bool aufWurzel_;
-    // Asked to show since it was last closed.
-    bool gewuenscht_ = false;
     bool vollbild_ = false;
     bool ausgeblendet_ = false;
-    // While the end of the web process is reported: the view still says it does not answer, but a reload now
-    // starts a new process.
-    bool prozessEnde_ = false;
     bool platziert_ = false;
     // Whether a close of the user's is on its way through the page (see schliessSchritt). Shared with the
     // question of a page's beforeunload handler, which may be answered after the window is gone.
@@ -185,8 +181,6 @@ private:
     // The style of the current match while the find bar is open.
     std::unique_ptr<WebKitUserStyleSheet, StilFreigabe> trefferstil_;
     std::vector<std::unique_ptr<Download>> downloads_;
-    // Expires with the window: a wait inside it learns that the window went meanwhile.
-    std::shared_ptr<bool> lebt_ = std::make_shared<bool>(true);
 };
 
 // Reaches the GTK objects behind a window of this backend; nullptr for a window of another platform.

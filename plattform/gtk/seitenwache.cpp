@@ -10,22 +10,14 @@ void GtkFenster::beiSeitenschluss(WebKitWebView*, gpointer selbst) noexcept {
 
 // WebKit reports a web process as unresponsive after it has not answered for a few seconds.
 void GtkFenster::beiReaktion(GObject*, GParamSpec*, gpointer selbst) noexcept {
-    geschuetzt("notify::is-web-process-responsive", [&] {
-        auto* f = static_cast<GtkFenster*>(selbst);
-        if (webkit_web_view_get_is_web_process_responsive(f->web_.get()) == FALSE) {
-            f->delegate_.webProzessReagiertNicht();
-        }
-    });
+    geschuetzt("notify::is-web-process-responsive", [&] { static_cast<GtkFenster*>(selbst)->reagiertNichtMelden(); });
 }
 
 // WebKit tells only the change to "not answering"; a user who waited and then acts on the page again while it still
 // does not answer is told about again, and the delegate decides whether to ask.
 gboolean GtkFenster::beiEingabe(GtkWidget*, GdkEvent*, gpointer selbst) noexcept {
     return geschuetzt("input on the page", FALSE, [&] {
-        auto* f = static_cast<GtkFenster*>(selbst);
-        if (!f->prozessEnde_ && webkit_web_view_get_is_web_process_responsive(f->web_.get()) == FALSE) {
-            f->delegate_.webProzessReagiertNicht();
-        }
+        static_cast<GtkFenster*>(selbst)->reagiertNichtMelden();
         return FALSE;
     });
 }

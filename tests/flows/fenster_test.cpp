@@ -250,9 +250,11 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
         starter().oeffentlich();
         Browserfenster& weiteres = *starter().weitereFenster.back();
         auto protokoll = p.fenster.back();
-        const plattform::DownloadKennung kennung = 7;
-        weiteres.downloadBegonnen(kennung);
-        const std::string ziel = weiteres.downloadZiel(kennung, "bericht.pdf");
+        const plattform::DownloadKennung kennung = protokoll->downloadBeginnt();
+        const std::string ziel = protokoll->downloadZielFragen(kennung, "bericht.pdf");
+        protokoll->downloadFortschritt(kennung, 7'000, 14'000);
+        EXPECT_EQ(protokoll->downloadZeilen[kennung].text, "bericht.pdf – 7 kB von 14 kB");
+        EXPECT_EQ(protokoll->downloadZeilen[kennung].knopf, "Abbrechen");
 
         weiteres.fenster().schliessen();
         // The page stops at once; the view stays while its download runs.
@@ -262,13 +264,18 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
 
         const auto gezeigt = p.arbeitsplatz().gezeigteDateien.size();
         const auto alarme = p.alarme.size();
+        plattform::Downloadschluss schluss{false, std::nullopt, 14'000, 14'000, std::nullopt};
+        if (!fall.gelingt) {
+            schluss.fehler = "Abgebrochen";
+        }
+        protokoll->downloadEndet(kennung, schluss);
+        EXPECT_TRUE(protokoll->downloadZeilen.empty());
         if (fall.gelingt) {
-            weiteres.downloadFertig(kennung);
             EXPECT_EQ(p.arbeitsplatz().gezeigteDateien.size(), gezeigt + 1);
             EXPECT_EQ(p.arbeitsplatz().gezeigteDateien.back(), ziel);
         } else {
-            weiteres.downloadFehlgeschlagen(kennung, "Abgebrochen");
             EXPECT_EQ(p.alarme.size(), alarme + 1);
+            EXPECT_EQ(p.alarme.back().alarm.information, "Abgebrochen");
         }
         EXPECT_FALSE(protokoll->freigegeben) << "not from inside the download's own report";
         p.spaeterAusfuehren();
@@ -282,12 +289,15 @@ TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
     Browserfenster& haupt = *starter().hauptfenster;
     starter().oeffentlich();
     Browserfenster& weiteres = *starter().weitereFenster.back();
-    haupt.downloadBegonnen(1);
-    const std::string erstes = haupt.downloadZiel(1, "bericht.pdf");
-    weiteres.downloadBegonnen(2);
-    const std::string zweites = weiteres.downloadZiel(2, "bericht.pdf");
+    auto hauptProtokoll = hauptfensterProtokoll();
+    auto weiteresProtokoll = p.protokoll(&weiteres.fenster());
+    const plattform::DownloadKennung eins = hauptProtokoll->downloadBeginnt();
+    const std::string erstes = hauptProtokoll->downloadZielFragen(eins, "bericht.pdf");
+    const plattform::DownloadKennung zwei = weiteresProtokoll->downloadBeginnt();
+    const std::string zweites = weiteresProtokoll->downloadZielFragen(zwei, "bericht.pdf");
+    EXPECT_NE(erstes, zweites) << "two downloads under way never share a file";
     // One that has not been told its destination yet counts too.
-    weiteres.downloadBegonnen(3);
+    const plattform::DownloadKennung drei = weiteresProtokoll->downloadBeginnt();
 
     p.antworte(0);  // "Abbrechen"
     ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
@@ -299,14 +309,14 @@ TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
     EXPECT_EQ(p.wirdBeendetZahl, 0);
     EXPECT_EQ(p.beendenAbgelehnt, 1);
 
-    weiteres.downloadFertig(2);
-    weiteres.downloadFehlgeschlagen(3, "Abgebrochen");
+    weiteresProtokoll->downloadEndet(zwei, {false, std::nullopt, 10, 10, std::nullopt});
+    weiteresProtokoll->downloadEndet(drei, {false, "Abgebrochen", 0, std::nullopt, std::nullopt});
     p.antworte(1);  // "Trotzdem beenden"
     ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
     EXPECT_EQ(p.alarme.back().alarm.information,
               "1 Download läuft noch. Beim Beenden wird er abgebrochen und seine Datei gelöscht.");
     EXPECT_EQ(p.wirdBeendetZahl, 1);
-    EXPECT_EQ(hauptfensterProtokoll()->abgebrochen, std::vector<plattform::DownloadKennung>{1});
+    EXPECT_EQ(hauptProtokoll->abgebrochen, std::vector<plattform::DownloadKennung>{eins});
     EXPECT_EQ(haupt.laufendeDownloads(), 0u);
     const std::string log = inhalt(Pfade::starterLog());
     EXPECT_NE(log.find("  Download abgebrochen: " + erstes + "\n"), std::string::npos) << log;

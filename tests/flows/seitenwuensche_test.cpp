@@ -22,13 +22,15 @@ protected:
         haupt = hauptfensterProtokoll();
     }
 
-    // A pop-up that the main window's page opens; `url` as WebKit reports the request.
+    // A pop-up that the main window's page opens, `url` as WebKit reports the request, once its view is ready.
     std::shared_ptr<FensterProtokoll> popup(const std::optional<std::string>& url) {
         const std::size_t vorher = p.fenster.size();
         EXPECT_NE(haupt->delegate->neuesFenster(konfig, url), nullptr);
         EXPECT_EQ(p.fenster.size(), vorher + 1);
         auto neues = p.fenster.back();
-        neues->fenster->nachVorne();
+        EXPECT_FALSE(neues->sichtbar) << "not before its view is ready";
+        neues->bereit();
+        EXPECT_TRUE(neues->sichtbar);
         return neues;
     }
 
@@ -92,8 +94,8 @@ TEST_F(Seitenwuensche, AbgeworfenWirdNurEineAdresseDesServersGeladen) {
 TEST_F(Seitenwuensche, EineHaengendeSeiteWirdEinmalGefragtUndAufWunschNeuGeladen) {
     p.blaetterHalten = true;
     const std::size_t vorher = p.alarme.size();
-    haupt->delegate->webProzessReagiertNicht();
-    haupt->delegate->webProzessReagiertNicht();
+    haupt->webProzessHaengt();
+    haupt->webProzessHaengt();
     ASSERT_EQ(p.alarme.size(), vorher + 1) << "one question while it waits";
     const AlarmProtokoll& frage = p.alarme.back();
     EXPECT_EQ(frage.fenster, haupt);
@@ -107,28 +109,44 @@ TEST_F(Seitenwuensche, EineHaengendeSeiteWirdEinmalGefragtUndAufWunschNeuGeladen
     // The user acts on the page that still does not answer: soon after "Warten" nothing is asked, after a further
     // while it is asked again.
     p.uhr += std::chrono::seconds(9);
-    haupt->delegate->webProzessReagiertNicht();
+    haupt->webProzessHaengt();
     EXPECT_EQ(p.alarme.size(), vorher + 1) << "asked again right after \"Warten\"";
     p.uhr += std::chrono::seconds(1);
-    haupt->delegate->webProzessReagiertNicht();
+    haupt->webProzessHaengt();
     ASSERT_EQ(p.alarme.size(), vorher + 2) << "not asked again after a further while";
     ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, knopf(1)));
     p.spaeterAusfuehren();
     EXPECT_EQ(haupt->prozessBeendetZahl, 1);
     const int geladen = haupt->neuLadenZahl;
-    haupt->delegate->webProzessBeendet();
+    haupt->webProzessEndet();
     EXPECT_EQ(haupt->neuLadenZahl, geladen + 1) << "the end the user asked for reloads at once";
 
     // After the reload, a page that hangs again is asked about at once.
-    haupt->delegate->webProzessReagiertNicht();
+    haupt->webProzessHaengt();
     EXPECT_EQ(p.alarme.size(), vorher + 3);
+}
+
+// "Neu laden" on a page that hangs ends its web process, whose end then reloads the page in a new one.
+TEST_F(Seitenwuensche, NeuLadenEinerHaengendenSeiteBeendetIhrenWebprozess) {
+    p.blaetterHalten = true;
+    haupt->webProzessHaengt();
+    const int geladen = haupt->neuLadenZahl;
+    ASSERT_TRUE(p.menueKlick("Darstellung", "Neu laden"));
+    EXPECT_EQ(haupt->prozessBeendetZahl, 1);
+    EXPECT_EQ(haupt->neuLadenZahl, geladen);
+    haupt->webProzessEndet();
+    p.taktAusloesen();
+    EXPECT_EQ(haupt->neuLadenZahl, geladen + 1);
+    ASSERT_TRUE(p.menueKlick("Darstellung", "Neu laden"));
+    EXPECT_EQ(haupt->neuLadenZahl, geladen + 2) << "a page that answers reloads";
+    EXPECT_EQ(haupt->prozessBeendetZahl, 1);
 }
 
 // A web process that ends by itself (a crash, or the session's end reaching WebKit's processes before the shell)
 // is loaded anew only after a pause, so that no new web process starts while the session ends.
 TEST_F(Seitenwuensche, EinSelbstBeendeterWebprozessWirdNachEinerPauseNeuGeladen) {
     const int geladen = haupt->neuLadenZahl;
-    haupt->delegate->webProzessBeendet();
+    haupt->webProzessEndet();
     p.spaeterAusfuehren();
     EXPECT_EQ(haupt->neuLadenZahl, geladen) << "not at once";
     p.taktAusloesen();
@@ -141,12 +159,12 @@ TEST_F(Seitenwuensche, EinSelbstBeendeterWebprozessWirdNachEinerPauseNeuGeladen)
 TEST_F(Seitenwuensche, EineWiederHaengendeSeiteWirdSofortGefragt) {
     p.blaetterHalten = true;
     const std::size_t vorher = p.alarme.size();
-    haupt->delegate->webProzessReagiertNicht();
+    haupt->webProzessHaengt();
     ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, knopf(0)));
     p.spaeterAusfuehren();
     haupt->delegate->navigationBeendet("Turniere");
     p.uhr += std::chrono::seconds(1);
-    haupt->delegate->webProzessReagiertNicht();
+    haupt->webProzessHaengt();
     EXPECT_EQ(p.alarme.size(), vorher + 2);
 }
 

@@ -10,11 +10,15 @@ namespace wh::test {
 
 namespace {
 
-// A window of the double: its state lives in the shared record, so the record survives the window.
+// A window of the double: its state lives in the shared record, so the record survives the window. It does only
+// what a backend's window does, its toolkit's part; the rules are the seam's, and its view's events go through
+// the seam's reports as a backend's do.
 class TestFenster final : public plattform::Fenster {
 public:
     TestFenster(TestPlattform& plattform, std::shared_ptr<FensterProtokoll> protokoll)
-        : plattform_(plattform), protokoll_(std::move(protokoll)) {
+        : Fenster(plattform, *protokoll->delegate, protokoll->konfig != nullptr),
+          plattform_(plattform),
+          protokoll_(std::move(protokoll)) {
         protokoll_->fenster = this;
     }
     ~TestFenster() override {
@@ -27,20 +31,12 @@ public:
     void titelSetzen(const std::string& titel) override { protokoll_->titel = titel; }
     std::string titel() const override { return protokoll_->titel; }
     bool sichtbar() const override { return protokoll_->sichtbar; }
-    void nachVorne() override {
-        ++protokoll_->nachVorneZahl;
-        geoeffnet();
-        protokoll_->sichtbar = true;
-        protokoll_->geschlossen = false;
-        plattform_.nachVorneGebracht(*this);
-    }
-    void schliessen() override { verbergen(); }
     void schliessenAnfragen() {
         if (!protokoll_->sichtbar) {
             return;
         }
         if (protokoll_->delegate->sollSchliessen()) {
-            verbergen();
+            schliessen();
         } else {
             ++protokoll_->schliessenAbgelehnt;
         }
@@ -48,34 +44,70 @@ public:
     void laden(const std::string& url, double zeitlimitSekunden) override {
         protokoll_->geladen.push_back({url, zeitlimitSekunden});
     }
-    void neuLaden() override { ++protokoll_->neuLadenZahl; }
     void downloadZeigen(plattform::DownloadKennung download, const plattform::Downloadzeile& zeile) override {
         protokoll_->downloadZeilen[download] = zeile;
     }
     void downloadAusblenden(plattform::DownloadKennung download) override {
         protokoll_->downloadZeilen.erase(download);
     }
-    // As a web view does: the download ends cancelled before the call returns.
-    void downloadAbbrechen(plattform::DownloadKennung download) override {
-        protokoll_->abgebrochen.push_back(download);
-        protokoll_->delegate->downloadAbgebrochen(download);
-    }
     std::string adresse() const override { return protokoll_->adresse(); }
     void webProzessBeenden() override { ++protokoll_->prozessBeendetZahl; }
 
-private:
-    void verbergen() {
-        if (!protokoll_->sichtbar) {
-            return;
-        }
-        protokoll_->sichtbar = false;
-        protokoll_->geschlossen = true;
-        geschlossenMelden(*protokoll_->delegate);
+    // The view's events.
+    void bereit() { bereitMelden(); }
+    void haengt() {
+        protokoll_->reagiert = false;
+        reagiertNichtMelden();
     }
+    void prozessEndet() {
+        protokoll_->reagiert = true;
+        prozessEndeMelden();
+    }
+    plattform::DownloadKennung downloadBeginnt() {
+        const plattform::DownloadKennung download = plattform_.naechsteDownloadKennung();
+        downloadBegonnenMelden(download);
+        return download;
+    }
+    std::string downloadZielFragen(plattform::DownloadKennung download, const std::string& vorschlag) {
+        return downloadZielErfragen(download, vorschlag);
+    }
+    void downloadFortschritt(plattform::DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt) {
+        downloadFortschrittMelden(download, erhalten, gesamt);
+    }
+    void downloadEndet(plattform::DownloadKennung download, const plattform::Downloadschluss& schluss) {
+        downloadEndeMelden(download, plattform::downloadEnde(schluss));
+    }
+
+private:
+    void zeigen() override {
+        ++protokoll_->nachVorneZahl;
+        protokoll_->sichtbar = true;
+        protokoll_->geschlossen = false;
+        plattform_.nachVorneGebracht(*this);
+    }
+    void blaetterAbbrechen() override { plattform_.blaetterAbbrechen(*protokoll_); }
+    void verbergen() override {
+        if (protokoll_->sichtbar) {
+            protokoll_->sichtbar = false;
+            protokoll_->geschlossen = true;
+        }
+    }
+    void seiteNeuLaden() override { ++protokoll_->neuLadenZahl; }
+    bool webProzessReagiert() const override { return protokoll_->reagiert; }
+    // As the GTK backend does on the way out: the view is told to stop and tells nothing more.
+    void downloadStoppen(plattform::DownloadKennung download) override { protokoll_->abgebrochen.push_back(download); }
+    bool ereignisseAbwarten(std::chrono::steady_clock::time_point) override { return false; }
 
     TestPlattform& plattform_;
     std::shared_ptr<FensterProtokoll> protokoll_;
 };
+
+TestFenster& ansicht(const FensterProtokoll& protokoll) {
+    if (protokoll.fenster == nullptr) {
+        throw std::logic_error("the window was released: its view tells nothing more");
+    }
+    return static_cast<TestFenster&>(*protokoll.fenster);
+}
 
 class TestStatusSymbol final : public plattform::StatusSymbol {
 public:
@@ -99,6 +131,45 @@ private:
 
 TestPlattform::TestPlattform() = default;
 TestPlattform::~TestPlattform() = default;
+
+void FensterProtokoll::bereit() const {
+    ansicht(*this).bereit();
+}
+
+void FensterProtokoll::webProzessHaengt() const {
+    ansicht(*this).haengt();
+}
+
+void FensterProtokoll::webProzessEndet() const {
+    ansicht(*this).prozessEndet();
+}
+
+plattform::DownloadKennung FensterProtokoll::downloadBeginnt() const {
+    return ansicht(*this).downloadBeginnt();
+}
+
+std::string FensterProtokoll::downloadZielFragen(plattform::DownloadKennung download,
+                                                 const std::string& vorschlag) const {
+    return ansicht(*this).downloadZielFragen(download, vorschlag);
+}
+
+void FensterProtokoll::downloadFortschritt(plattform::DownloadKennung download, std::uint64_t erhalten,
+                                           std::uint64_t gesamt) const {
+    ansicht(*this).downloadFortschritt(download, erhalten, gesamt);
+}
+
+void FensterProtokoll::downloadEndet(plattform::DownloadKennung download,
+                                     const plattform::Downloadschluss& schluss) const {
+    ansicht(*this).downloadEndet(download, schluss);
+}
+
+void TestPlattform::blaetterAbbrechen(const FensterProtokoll& protokoll) {
+    for (std::size_t i = 0; i < alarme.size(); ++i) {
+        if (alarme[i].fenster.get() == &protokoll && alarme[i].offen()) {
+            blattBeenden(i, {});
+        }
+    }
+}
 
 void TestPlattform::antworte(int knopfIndex, bool unterdrueckt, std::string text) {
     antworten.push_back({plattform::ersterKnopf + knopfIndex, unterdrueckt, std::move(text)});

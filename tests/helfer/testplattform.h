@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,7 +43,8 @@ struct FensterProtokoll {
     std::vector<plattform::DownloadKennung> abgebrochen;                            // cancelled, in order
     bool sichtbar = false;
     bool geschlossen = false;  // hidden by a close, direct or asked for
-    int nachVorneZahl = 0;
+    bool reagiert = true;      // what the view says of its web process
+    int nachVorneZahl = 0;     // how often it was shown and brought to the front
     int neuLadenZahl = 0;
     int prozessBeendetZahl = 0;             // web processes ended through the window
     int schliessenAbgelehnt = 0;            // close requests that the delegate refused
@@ -51,6 +53,22 @@ struct FensterProtokoll {
 
     // The address of the last load, or "" when nothing was loaded.
     std::string adresse() const { return geladen.empty() ? std::string() : geladen.back().url; }
+
+    // ---- What the live window's web view tells by itself, through the seam's reports ---------------------
+
+    // Ready to be shown: a window made for a page's request appears only then.
+    void bereit() const;
+    // The page stopped answering (again, when the user acts on it while it still does not).
+    void webProzessHaengt() const;
+    // The web process ended; the view answers again.
+    void webProzessEndet() const;
+    // A download begins; it has no file until the view asks where to write it. Answers its number.
+    plattform::DownloadKennung downloadBeginnt() const;
+    // The view asks where to write the download, with the name the response suggests; answers the file.
+    std::string downloadZielFragen(plattform::DownloadKennung download, const std::string& vorschlag) const;
+    void downloadFortschritt(plattform::DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt) const;
+    // The view tells the download's end.
+    void downloadEndet(plattform::DownloadKennung download, const plattform::Downloadschluss& schluss) const;
 };
 
 // One alert: application-modal (fenster empty) or a sheet on a window.
@@ -206,6 +224,9 @@ public:
     // Called by the test windows.
     void nachVorneGebracht(plattform::Fenster& ziel) { fensterVorne(ziel); }
     void freigegeben(plattform::Fenster& ziel) { fensterAbgemeldet(ziel); }
+    // Ends the open sheets of the window as cancelled.
+    void blaetterAbbrechen(const FensterProtokoll& protokoll);
+    plattform::DownloadKennung naechsteDownloadKennung() { return ++downloads_; }
 
 private:
     // Records the action; the quit row is run as the platform runs it (beendenAnfragen).
@@ -227,6 +248,7 @@ private:
     std::vector<std::weak_ptr<Wache>> wachen_;
     plattform::AppDelegate* delegate_ = nullptr;
     bool beendet_ = false;
+    plattform::DownloadKennung downloads_ = 0;
 };
 
 }  // namespace wh::test

@@ -3,6 +3,7 @@
 // windows came to the front, and a menu row's action runs as a command.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,75 +13,11 @@
 #include <variant>
 #include <vector>
 
+#include "helfer/helfer.h"
 #include "plattform/plattform.h"
 
 namespace wh::plattform {
 namespace {
-
-class Stummfenster : public Fenster {
-public:
-    void titelSetzen(const std::string&) override {}
-    std::string titel() const override { return {}; }
-    bool sichtbar() const override { return sichtbar_; }
-    void nachVorne() override {}
-    void schliessen() override {}
-    void laden(const std::string&, double) override {}
-    void neuLaden() override {}
-    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
-    void downloadAusblenden(DownloadKennung) override {}
-    void downloadAbbrechen(DownloadKennung) override {}
-    std::string adresse() const override { return {}; }
-    void webProzessBeenden() override {}
-
-    bool sichtbar_ = true;
-};
-
-// A delegate that counts the closes and writes down the downloads it hears of, and lets everything else pass.
-class Aufzeichner final : public FensterDelegate {
-public:
-    bool sollSchliessen() override { return true; }
-    void wirdGeschlossen() override { ++geschlossen; }
-    void navigationBeendet(const std::string&) override {}
-    void webProzessBeendet() override {}
-    void webProzessReagiertNicht() override {}
-    void seiteSchliesst() override {}
-    Navigationsentscheidung navigationEntscheiden(const Navigationsaktion&) override {
-        return Navigationsentscheidung::Erlauben;
-    }
-    Antwortentscheidung antwortEntscheiden(const Antwort&) override { return Antwortentscheidung::Erlauben; }
-    Fenster* neuesFenster(WebKonfig&, const std::optional<std::string>&) override { return nullptr; }
-    void downloadBegonnen(DownloadKennung d) override { zeilen.push_back("begonnen " + std::to_string(d)); }
-    std::string downloadZiel(DownloadKennung, const std::string&) override { return {}; }
-    void downloadFortschritt(DownloadKennung, std::uint64_t, std::uint64_t) override {}
-    void downloadFertig(DownloadKennung d) override { zeilen.push_back("fertig " + std::to_string(d)); }
-    void downloadFehlgeschlagen(DownloadKennung d, const std::string& text) override {
-        zeilen.push_back("fehlgeschlagen " + std::to_string(d) + " " + text);
-    }
-    void downloadAbgebrochen(DownloadKennung d) override { zeilen.push_back("abgebrochen " + std::to_string(d)); }
-    void seitenAlarm(const std::string&, std::function<void()>) override {}
-    void seitenBestaetigung(const std::string&, std::function<void(bool)>) override {}
-    void seitenEingabe(const std::string&, const std::optional<std::string>&,
-                       std::function<void(std::optional<std::string>)>) override {}
-    void seitenDateiauswahl(bool, std::function<void(Dateiwahl)>) override {}
-    void seitenVerlassen(const std::string&, std::function<void(bool)>) override {}
-
-    int geschlossen = 0;
-    std::vector<std::string> zeilen;
-};
-
-// A window whose toolkit tells its close twice, as a hide and the end of its close both do.
-class Doppelmelder final : public Stummfenster {
-public:
-    explicit Doppelmelder(FensterDelegate& delegate) : delegate_(delegate) { sichtbar_ = false; }
-    void nachVorne() override { geoeffnet(); }
-    void schliessen() override {
-        geschlossenMelden(delegate_);
-        geschlossenMelden(delegate_);
-    }
-
-private:
-    FensterDelegate& delegate_;
-};
 
 // A workspace that opens nothing.
 class Leerer final : public Arbeitsplatz {
@@ -90,13 +27,14 @@ public:
 };
 
 // A backend at its most careless: it reports a sheet's end at once, inside the call, and twice; or keeps the
-// report for later and then gives it twice.
+// report for later and then gives it twice. Its clock moves only when a test (or a window's wait) moves it.
 class Eilige final : public Plattform {
 public:
     int ausfuehren(AppDelegate&) override { return 0; }
     void beenden(int) override {}
     void aktivieren() override {}
     void spaeter(std::function<void()> aufgabe) override { aufgaben.push_back(std::move(aufgabe)); }
+    std::chrono::steady_clock::time_point jetzt() const override { return uhr; }
     std::unique_ptr<Beobachtung> lesbarBeobachten(int, std::function<void()>) override { return {}; }
     std::unique_ptr<Beobachtung> wiederholen(std::chrono::milliseconds, std::function<void()>) override { return {}; }
     Worte worte() const override { return {}; }
@@ -126,6 +64,7 @@ public:
     bool ohneAbschluss = false;
     std::function<void(Dateiwahl)> gemerkt;
     std::deque<std::function<void()>> aufgaben;
+    std::chrono::steady_clock::time_point uhr{std::chrono::hours(1)};
 
     std::vector<StandardAktion> standardAktionen;
     std::function<void()> waehrendModal;  // runs while an application-modal alert waits
@@ -158,9 +97,146 @@ private:
     Leerer arbeitsplatz_;
 };
 
+// A window that does nothing of its own.
+class Stummfenster : public Fenster {
+public:
+    explicit Stummfenster(const Plattform& p) : Fenster(p) {}
+    Stummfenster(const Plattform& p, FensterDelegate& d, bool aufAnfrage) : Fenster(p, d, aufAnfrage) {}
+    void titelSetzen(const std::string&) override {}
+    std::string titel() const override { return {}; }
+    bool sichtbar() const override { return sichtbar_; }
+    void laden(const std::string&, double) override {}
+    void downloadZeigen(DownloadKennung, const Downloadzeile&) override {}
+    void downloadAusblenden(DownloadKennung) override {}
+    std::string adresse() const override { return {}; }
+    void webProzessBeenden() override {}
+
+    bool sichtbar_ = true;
+
+protected:
+    void zeigen() override {}
+    void blaetterAbbrechen() override {}
+    void verbergen() override {}
+    void seiteNeuLaden() override {}
+    bool webProzessReagiert() const override { return true; }
+    void downloadStoppen(DownloadKennung) override {}
+    bool ereignisseAbwarten(std::chrono::steady_clock::time_point) override { return false; }
+};
+
+// A delegate that writes down what it hears, and lets everything else pass.
+class Aufzeichner final : public FensterDelegate {
+public:
+    bool sollSchliessen() override { return true; }
+    void wirdGeschlossen() override {
+        ++geschlossen;
+        zeilen.emplace_back("geschlossen");
+    }
+    void navigationBeendet(const std::string&) override {}
+    void webProzessBeendet() override {
+        zeilen.emplace_back("prozess beendet");
+        if (beimProzessende) {
+            beimProzessende();
+        }
+    }
+    void webProzessReagiertNicht() override { zeilen.emplace_back("reagiert nicht"); }
+    void seiteSchliesst() override {}
+    Navigationsentscheidung navigationEntscheiden(const Navigationsaktion&) override {
+        return Navigationsentscheidung::Erlauben;
+    }
+    Antwortentscheidung antwortEntscheiden(const Antwort&) override { return Antwortentscheidung::Erlauben; }
+    Fenster* neuesFenster(WebKonfig&, const std::optional<std::string>&) override { return nullptr; }
+    void downloadBegonnen(DownloadKennung d) override { zeilen.push_back("begonnen " + std::to_string(d)); }
+    std::string downloadZiel(DownloadKennung, const std::string& name) override { return ordner + name; }
+    void downloadFortschritt(DownloadKennung d, std::uint64_t erhalten, std::uint64_t) override {
+        zeilen.push_back("fortschritt " + std::to_string(d) + " " + std::to_string(erhalten));
+    }
+    void downloadFertig(DownloadKennung d) override { zeilen.push_back("fertig " + std::to_string(d)); }
+    void downloadFehlgeschlagen(DownloadKennung d, const std::string& text) override {
+        zeilen.push_back("fehlgeschlagen " + std::to_string(d) + " " + text);
+    }
+    void downloadAbgebrochen(DownloadKennung d) override { zeilen.push_back("abgebrochen " + std::to_string(d)); }
+    void seitenAlarm(const std::string&, std::function<void()>) override {}
+    void seitenBestaetigung(const std::string&, std::function<void(bool)>) override {}
+    void seitenEingabe(const std::string&, const std::optional<std::string>&,
+                       std::function<void(std::optional<std::string>)>) override {}
+    void seitenDateiauswahl(bool, std::function<void(Dateiwahl)>) override {}
+    void seitenVerlassen(const std::string&, std::function<void(bool)>) override {}
+
+    int geschlossen = 0;
+    std::vector<std::string> zeilen;
+    std::function<void()> beimProzessende;
+    // Where the downloads' files go: their names are put after it.
+    std::string ordner = "/nirgends/";
+};
+
+// A backend's window at its most careless. Each hook writes what it did into the delegate's record, so that the
+// order of the toolkit's part and the delegate's calls shows; it reports its close from its hide already, and its
+// view tells a download's end as a test sets it: from inside the stop, after some rounds of waiting (each a
+// second of the platform's clock), or never.
+class Nachlaessiges final : public Stummfenster {
+public:
+    Nachlaessiges(Eilige& p, Aufzeichner& d, bool aufAnfrage = false)
+        : Stummfenster(p, d, aufAnfrage), plattform_(p), zeilen_(d.zeilen) {}
+
+    void bereit() { bereitMelden(); }
+    void antwortet(bool ja) { reagiert_ = ja; }
+    void reagiertNicht() { reagiertNichtMelden(); }
+    void prozessEndet() { prozessEndeMelden(); }
+    void beginnt(DownloadKennung k) { downloadBegonnenMelden(k); }
+    std::string ziel(DownloadKennung k, const std::string& name) { return downloadZielErfragen(k, name); }
+    void daten(DownloadKennung k, std::uint64_t erhalten) { downloadFortschrittMelden(k, erhalten, 0); }
+    void ende(DownloadKennung k, Downloadausgang a) { downloadEndeMelden(k, {a, "weg"}); }
+    bool laeuft(DownloadKennung k) const { return downloadLaeuft(k); }
+    void webProzessBeenden() override { zeilen_.emplace_back("prozess beenden"); }
+
+    std::optional<Downloadausgang> endeImStoppen;
+    std::optional<int> endeNachRunden;  // the view tells the download cancelled in this round of waiting
+    bool kannWarten = true;
+    std::function<void()> beimWarten;  // runs in each round, as whatever the toolkit's events do
+    int runden = 0;
+    std::vector<std::chrono::steady_clock::time_point> fristen;
+
+private:
+    void zeigen() override { zeilen_.emplace_back("zeigen"); }
+    void blaetterAbbrechen() override { zeilen_.emplace_back("blaetter"); }
+    void verbergen() override {
+        zeilen_.emplace_back("verbergen");
+        geschlossenMelden();
+    }
+    void seiteNeuLaden() override { zeilen_.emplace_back("neu laden"); }
+    bool webProzessReagiert() const override { return reagiert_; }
+    void downloadStoppen(DownloadKennung k) override {
+        zeilen_.emplace_back("stoppen");
+        gestoppt_ = k;
+        if (endeImStoppen) {
+            ende(k, *endeImStoppen);
+        }
+    }
+    bool ereignisseAbwarten(std::chrono::steady_clock::time_point frist) override {
+        fristen.push_back(frist);
+        if (!kannWarten) {
+            return false;
+        }
+        ++runden;
+        plattform_.uhr += std::chrono::seconds(1);
+        if (endeNachRunden == runden) {
+            ende(gestoppt_, Downloadausgang::Abgebrochen);
+        }
+        if (beimWarten) {
+            beimWarten();
+        }
+        return true;
+    }
+
+    Eilige& plattform_;
+    std::vector<std::string>& zeilen_;
+    bool reagiert_ = true;
+    DownloadKennung gestoppt_ = 0;
+};
+
 TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
     Eilige p;
-    Stummfenster f;
+    Stummfenster f(p);
     std::vector<int> knoepfe;
     p.alarmAlsBlatt(f, {}, [&](AlarmAntwort a) { knoepfe.push_back(a.knopf); });
     EXPECT_TRUE(knoepfe.empty()) << "not from inside the call";
@@ -190,9 +266,11 @@ TEST(Plattformregeln, EinBlattEndetEinmalUndNieImAufruf) {
     EXPECT_TRUE(p.aufgaben.empty());
 }
 
+// The window's toolkit reports the close from its hide already, and the seam once more after it.
 TEST(Plattformregeln, EinFensterMeldetSeinenSchlussEinmalJeOeffnen) {
+    Eilige p;
     Aufzeichner delegate;
-    Doppelmelder f(delegate);
+    Nachlaessiges f(p, delegate);
     f.schliessen();
     EXPECT_EQ(delegate.geschlossen, 0) << "a window that never opened does not close";
     f.nachVorne();
@@ -204,12 +282,96 @@ TEST(Plattformregeln, EinFensterMeldetSeinenSchlussEinmalJeOeffnen) {
     f.nachVorne();
     f.schliessen();
     EXPECT_EQ(delegate.geschlossen, 2) << "opened again, it closes again";
+    // Its sheets end before it hides, and the delegate hears of it once it is hidden.
+    EXPECT_EQ(delegate.zeilen, (std::vector<std::string>{"blaetter", "verbergen", "zeigen", "blaetter", "verbergen",
+                                                         "geschlossen", "blaetter", "verbergen", "zeigen", "zeigen",
+                                                         "blaetter", "verbergen", "geschlossen"}));
+}
+
+// A window made for a page's request shows once it is both asked to show and ready, in either order; the view's
+// second "ready" (after its web process ended) brings no closed window back. `ereignisse`: v nachVorne, b the view
+// is ready, s schliessen.
+TEST(Plattformregeln, EinPopupZeigtSichErstWennEsBereitUndGewuenschtIst) {
+    struct Fall {
+        const char* name;
+        bool aufAnfrage;
+        std::string ereignisse;
+        std::vector<std::string> zeilen;
+    };
+    const std::vector<Fall> faelle = {
+        {"ein Fenster der Shell", false, "v", {"zeigen"}},
+        {"nie bereit", true, "v", {}},
+        {"erst gewuenscht, dann bereit", true, "vb", {"zeigen"}},
+        {"erst bereit, dann gewuenscht", true, "bv", {"zeigen"}},
+        {"zweimal bereit", true, "vbb", {"zeigen"}},
+        {"geschlossen, bevor es bereit war", true, "vsb", {"blaetter", "verbergen", "geschlossen"}},
+        {"nach einem Absturz wieder bereit", true, "vbsb", {"zeigen", "blaetter", "verbergen", "geschlossen"}},
+        {"wieder gewuenscht", true, "vbsv", {"zeigen", "blaetter", "verbergen", "geschlossen", "zeigen"}},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Eilige p;
+        Aufzeichner delegate;
+        Nachlaessiges f(p, delegate, fall.aufAnfrage);
+        for (char e : fall.ereignisse) {
+            if (e == 'v') {
+                f.nachVorne();
+            } else if (e == 'b') {
+                f.bereit();
+            } else {
+                f.schliessen();
+            }
+        }
+        EXPECT_EQ(delegate.zeilen, fall.zeilen);
+    }
+}
+
+// A reload of a hung page ends its web process instead; while that end is reported, the view may still say the old
+// process does not answer, and the reload goes to the view. A hang is told only while the process does not answer
+// and has not just ended.
+TEST(Plattformregeln, EineHaengendeSeiteWirdBeendetStattNeuGeladen) {
+    struct Fall {
+        const char* name;
+        bool antwortet;
+        bool imProzessende;  // neuLaden and the report of the hang come from the delegate's webProzessBeendet
+        std::vector<std::string> zeilen;
+    };
+    const std::vector<Fall> faelle = {
+        {"antwortet", true, false, {"neu laden"}},
+        {"haengt", false, false, {"prozess beenden", "reagiert nicht"}},
+        {"haengt, sein Ende wird gemeldet", false, true, {"prozess beendet", "neu laden"}},
+        {"antwortet, sein Ende wird gemeldet", true, true, {"prozess beendet", "neu laden"}},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Eilige p;
+        Aufzeichner delegate;
+        Nachlaessiges f(p, delegate);
+        f.antwortet(fall.antwortet);
+        auto handeln = [&] {
+            f.neuLaden();
+            f.reagiertNicht();
+        };
+        if (fall.imProzessende) {
+            delegate.beimProzessende = handeln;
+            f.prozessEndet();
+            delegate.beimProzessende = nullptr;
+            // Once the report is over, the view's word counts again.
+            f.antwortet(false);
+            f.neuLaden();
+            EXPECT_EQ(delegate.zeilen.back(), "prozess beenden");
+            delegate.zeilen.pop_back();
+        } else {
+            handeln();
+        }
+        EXPECT_EQ(delegate.zeilen, fall.zeilen);
+    }
 }
 
 TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     Eilige p;
-    Stummfenster a;
-    Stummfenster b;
+    Stummfenster a(p);
+    Stummfenster b(p);
     EXPECT_EQ(p.schluesselFenster(), nullptr);
     p.vorne(a);
     p.vorne(b);
@@ -354,26 +516,129 @@ TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
 // The toolkit tells of a download's end as it likes: twice, a failure and then "finished", an end of a download
 // it never began. The delegate hears one end of each download that began.
 TEST(Downloadschluss, DerDelegateHoertEinEndeJeDownload) {
-    struct Ansicht final : public Stummfenster {
-        void begonnen(FensterDelegate& d, DownloadKennung k) { downloadBegonnenMelden(d, k); }
-        void ende(FensterDelegate& d, DownloadKennung k, Downloadausgang a) { downloadEndeMelden(d, k, {a, "weg"}); }
-        bool laeuft(DownloadKennung k) const { return downloadLaeuft(k); }
-    };
     using enum Downloadausgang;
+    Eilige p;
     Aufzeichner delegate;
-    Ansicht ansicht;
-    ansicht.begonnen(delegate, 1);
-    ansicht.begonnen(delegate, 2);
+    Nachlaessiges ansicht(p, delegate);
+    ansicht.beginnt(1);
+    ansicht.beginnt(2);
     EXPECT_TRUE(ansicht.laeuft(1));
-    ansicht.ende(delegate, 1, Fehlgeschlagen);
-    ansicht.ende(delegate, 1, Fertig);
+    ansicht.daten(1, 5);
+    ansicht.ziel(1, "a.pdf");
+    ansicht.daten(1, 6);
+    ansicht.ende(1, Fehlgeschlagen);
+    ansicht.ende(1, Fertig);
+    ansicht.daten(1, 7);
     EXPECT_FALSE(ansicht.laeuft(1));
     EXPECT_TRUE(ansicht.laeuft(2));
-    ansicht.ende(delegate, 2, Abgebrochen);
-    ansicht.ende(delegate, 2, Abgebrochen);
-    ansicht.ende(delegate, 3, Fertig);
-    EXPECT_EQ(delegate.zeilen,
-              (std::vector<std::string>{"begonnen 1", "begonnen 2", "fehlgeschlagen 1 weg", "abgebrochen 2"}));
+    ansicht.ende(2, Abgebrochen);
+    ansicht.ende(2, Abgebrochen);
+    ansicht.ende(3, Fertig);
+    ansicht.downloadAbbrechen(2);
+    EXPECT_EQ(delegate.zeilen, (std::vector<std::string>{"begonnen 1", "begonnen 2", "fortschritt 1 6",
+                                                         "fehlgeschlagen 1 weg", "abgebrochen 2"}))
+        << "progress only with a file, and nothing of an ended download";
+}
+
+// A cancel returns once the download has ended: however the view tells the end, and, when it tells none, once the
+// bound has passed on the platform's clock or the backend cannot wait; an end told after that is not heard.
+TEST(Downloadschluss, EinAbbruchEndetSpaetestensNachSeinerFrist) {
+    using enum Downloadausgang;
+    struct Fall {
+        const char* name;
+        std::optional<Downloadausgang> endeImStoppen;
+        std::optional<int> endeNachRunden;
+        bool kannWarten;
+        std::string ende;  // what the delegate heard of the download after it began
+        int runden;
+    };
+    const std::vector<Fall> faelle = {
+        {"endet im Stoppen", Abgebrochen, {}, true, "abgebrochen 1", 0},
+        {"war schon fertig", Fertig, {}, true, "fertig 1", 0},
+        {"endet in der dritten Runde", {}, 3, true, "abgebrochen 1", 3},
+        {"endet nie", {}, {}, true, "abgebrochen 1", 10},
+        {"endet erst nach der Frist", {}, 11, true, "abgebrochen 1", 10},
+        {"das Backend kann nicht warten", {}, {}, false, "abgebrochen 1", 0},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Eilige p;
+        Aufzeichner delegate;
+        Nachlaessiges f(p, delegate);
+        f.endeImStoppen = fall.endeImStoppen;
+        f.endeNachRunden = fall.endeNachRunden;
+        f.kannWarten = fall.kannWarten;
+        f.beginnt(1);
+        const auto anfang = p.uhr;
+        f.downloadAbbrechen(1);
+        EXPECT_FALSE(f.laeuft(1));
+        EXPECT_EQ(f.runden, fall.runden);
+        for (const auto frist : f.fristen) {
+            EXPECT_EQ(frist, anfang + downloadAbbruchfrist);
+        }
+        f.ende(1, Fertig);
+        f.downloadAbbrechen(1);
+        EXPECT_EQ(delegate.zeilen, (std::vector<std::string>{"begonnen 1", "stoppen", fall.ende}));
+    }
+
+    // What the toolkit's events do while the cancel waits may release the window: the wait ends with it.
+    Eilige p;
+    Aufzeichner delegate;
+    auto f = std::make_unique<Nachlaessiges>(p, delegate);
+    f->beginnt(1);
+    f->beimWarten = [&f] { f.reset(); };
+    f->downloadAbbrechen(1);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(delegate.zeilen, (std::vector<std::string>{"begonnen 1", "stoppen"}));
+}
+
+// A download that did not finish leaves no file under its name, whichever way it ended; the seam removes only the
+// file the delegate chose, never what else the view wrote beside it (that is the backend's).
+TEST(Downloadschluss, NurEinFertigerDownloadLaesstSeineDateiZurueck) {
+    using enum Downloadausgang;
+    struct Fall {
+        const char* name;
+        Downloadausgang ausgang;
+        bool abbrechen;  // cancelled by the shell rather than ended by the view
+        bool bleibt;
+    };
+    const std::vector<Fall> faelle = {
+        {"fertig", Fertig, false, true},
+        {"fehlgeschlagen", Fehlgeschlagen, false, false},
+        {"von der Ansicht abgebrochen", Abgebrochen, false, false},
+        {"von der Shell abgebrochen", Abgebrochen, true, false},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        test::TempOrdner ordner;
+        Eilige p;
+        Aufzeichner delegate;
+        delegate.ordner = ordner.pfad() + "/";
+        Nachlaessiges f(p, delegate);
+        f.beginnt(1);
+        const std::string ziel = f.ziel(1, "bericht.pdf");
+        EXPECT_EQ(ziel, ordner / "bericht.pdf");
+        test::dateiSchreiben(ziel, "Teil");
+        test::dateiSchreiben(ziel + ".zwischen", "Teil");
+        if (fall.abbrechen) {
+            f.downloadAbbrechen(1);
+        } else {
+            f.ende(1, fall.ausgang);
+        }
+        EXPECT_EQ(test::existiert(ziel), fall.bleibt);
+        EXPECT_TRUE(test::existiert(ziel + ".zwischen"));
+    }
+
+    // Without a file asked for, an end removes nothing.
+    test::TempOrdner ordner;
+    Eilige p;
+    Aufzeichner delegate;
+    delegate.ordner = ordner.pfad() + "/";
+    Nachlaessiges f(p, delegate);
+    test::dateiSchreiben(ordner / "bericht.pdf", "fremd");
+    f.beginnt(1);
+    f.ende(1, Fehlgeschlagen);
+    EXPECT_TRUE(test::existiert(ordner / "bericht.pdf"));
 }
 
 TEST(Zugriffstasten, JederTitelEinenBuchstabenKeinerZweimal) {
