@@ -2,8 +2,6 @@
 // and the mouse's side buttons, printing through the system's print dialog as a sheet, and the find bar.
 #include <gtk/gtkunixprint.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -17,8 +15,6 @@ namespace {
 
 constexpr const char* zurueckAktion = "zurueck";
 constexpr const char* vorAktion = "vor";
-// WebKit counts the matches up to this number; more are told as "more than".
-constexpr unsigned hoechsteTreffer = 1000;
 constexpr auto suchoptionen =
     static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
@@ -88,23 +84,21 @@ gboolean GtkFenster::beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer se
         if ((ereignis->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
             return FALSE;
         }
-        // A wheel gives whole steps; a touchpad gives small ones, which count once they add up to one.
-        int schritte = 0;
+        // A wheel's step is one level; a touchpad's fractions of a step add up (rollzoom).
+        int stufen = 0;
         if (ereignis->direction == GDK_SCROLL_UP) {
-            schritte = -1;
+            stufen = 1;
         } else if (ereignis->direction == GDK_SCROLL_DOWN) {
-            schritte = 1;
+            stufen = -1;
         } else if (ereignis->direction == GDK_SCROLL_SMOOTH) {
-            f->rollrest_ += ereignis->delta_y;
-            const double ganze = std::trunc(f->rollrest_);
-            f->rollrest_ -= ganze;
-            // More steps than the levels there are would change nothing.
-            schritte = static_cast<int>(std::clamp(ganze, -20.0, 20.0));
+            const Rollzoom zoom = rollzoom(f->rollrest_, ereignis->delta_y);
+            f->rollrest_ = zoom.rest;
+            stufen = zoom.stufen;
         }
-        for (; schritte < 0; ++schritte) {
+        for (; stufen > 0; --stufen) {
             f->zoomen(Zoomschritt::Groesser);
         }
-        for (; schritte > 0; --schritte) {
+        for (; stufen < 0; ++stufen) {
             f->zoomen(Zoomschritt::Kleiner);
         }
         return TRUE;

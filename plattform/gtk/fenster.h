@@ -84,7 +84,6 @@ public:
 
 private:
     struct Download;
-    struct Zustand;
 
     void zeigen();
     // Takes the step that the event makes of the user's close, and does what it answers.
