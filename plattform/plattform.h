@@ -395,6 +395,21 @@ struct Worte {
     Statusort verborgen;  // while none does
 };
 
+// The shell's words in what a backend builds of its own: its toolkit's panels and controls that the shell names
+// nowhere else. The core gives them to the backend, as it gives the program's identity; a backend spells no text.
+struct Beschriftungen {
+    // The title of the print dialog.
+    std::string drucken;
+    // The title of the file panel and its button that takes the choice, and its button that cancels.
+    std::string oeffnen;
+    std::string abbrechen;
+    // The find bar's field and its close button, as a screen reader names them and their tool tips say.
+    std::string suchen;
+    std::string suchleisteSchliessen;
+    // Why the screen must not blank, as the desktop tells of it: a window stands in full screen.
+    std::string vollbild;
+};
+
 class AppDelegate {
 public:
     virtual ~AppDelegate() = default;

@@ -129,7 +129,7 @@ gboolean GtkFenster::beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer
 // with what was chosen once it has ended with "Print".
 void GtkFenster::drucken() {
     Objekt<WebKitPrintOperation> druck = uebernehmen(webkit_print_operation_new(web_.get()));
-    GtkWidget* dialog = gtk_print_unix_dialog_new("Drucken", fenster());
+    GtkWidget* dialog = gtk_print_unix_dialog_new(plattform_.beschriftungen().drucken.c_str(), fenster());
     GtkPrintUnixDialog* druckdialog = GTK_PRINT_UNIX_DIALOG(dialog);
     gtk_print_unix_dialog_set_manual_capabilities(
         druckdialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
@@ -207,9 +207,10 @@ void GtkFenster::suchleisteBauen() {
     GtkWidget* zu = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_button_set_relief(GTK_BUTTON(zu), GTK_RELIEF_NONE);
     // A screen reader would name them by their icons, in English; the tool tips say the same.
-    for (const auto& [teil, name] : {std::pair{suchfeld_, "Suchen"}, std::pair{zu, "Suchleiste schließen"}}) {
-        atk_object_set_name(gtk_widget_get_accessible(teil), name);
-        gtk_widget_set_tooltip_text(teil, name);
+    const Beschriftungen& worte = plattform_.beschriftungen();
+    for (const auto& [teil, name] : {std::pair{suchfeld_, worte.suchen}, std::pair{zu, worte.suchleisteSchliessen}}) {
+        atk_object_set_name(gtk_widget_get_accessible(teil), name.c_str());
+        gtk_widget_set_tooltip_text(teil, name.c_str());
     }
     gtk_box_pack_start(GTK_BOX(zeile), suchfeld_, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(zeile), trefferanzeige_, FALSE, FALSE, 0);

@@ -82,7 +82,7 @@ GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
     anwendung_ = uebernehmen(gtk_application_new(optionen_.identitaet.anwendungsId.c_str(), flags));
     g_object_set(anwendung_.get(), "register-session", TRUE, nullptr);
     wachhalter_ =
-        std::make_unique<Wachhalter>(anwendung_.get(), optionen_.identitaet.name, "Ein Fenster steht im Vollbild");
+        std::make_unique<Wachhalter>(anwendung_.get(), optionen_.identitaet.name, optionen_.beschriftungen.vollbild);
     g_signal_connect(anwendung_.get(), "startup", G_CALLBACK(beiStart), this);
     g_signal_connect(anwendung_.get(), "activate", G_CALLBACK(beiAktivierung), this);
     g_signal_connect(anwendung_.get(), "shutdown", G_CALLBACK(beiEnde), this);

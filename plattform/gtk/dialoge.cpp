@@ -247,9 +247,10 @@ void GtkPlattform::dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::funct
         return;
     }
     // Opening chooses files only; folders can be entered but not chosen.
-    GtkWidget* dialog =
-        gtk_file_chooser_dialog_new("Öffnen", ziel->fenster(), GTK_FILE_CHOOSER_ACTION_OPEN, "Abbrechen",
-                                    GTK_RESPONSE_CANCEL, "Öffnen", GTK_RESPONSE_ACCEPT, nullptr);
+    const Beschriftungen& worte = optionen_.beschriftungen;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        worte.oeffnen.c_str(), ziel->fenster(), GTK_FILE_CHOOSER_ACTION_OPEN, worte.abbrechen.c_str(),
+        GTK_RESPONSE_CANCEL, worte.oeffnen.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* waehler = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(waehler, mehrere);
     gtk_file_chooser_set_local_only(waehler, TRUE);
