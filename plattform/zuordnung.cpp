@@ -1,5 +1,7 @@
 #include "plattform/zuordnung.h"
 
+#include <variant>
+
 namespace wh::plattform {
 
 int knopfAntwort(int antwort, std::size_t knoepfe) {
