@@ -8,6 +8,7 @@
 #include "app/befehlszeile.h"
 #include "app/identitaet.h"
 #include "app/starter.h"
+#include "app/texte.h"
 #include "firewall/linux/linux.h"
 #include "plattform/backend.h"
 #include "prozesse/einsperrung.h"
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
     }
     // Where bubblewrap cannot build PHP's view of the machine, it cannot build the web processes' sandbox either.
     const bool sandkasten = !wh::einsperrungUnmoeglich().has_value();
-    std::unique_ptr<wh::plattform::Plattform> plattform =
-        wh::plattform::erzeugen(wh::Pfade::ressourcen(), wh::programmIdentitaet(), sandkasten);
+    std::unique_ptr<wh::plattform::Plattform> plattform = wh::plattform::erzeugen(
+        wh::Pfade::ressourcen(), wh::programmIdentitaet(), wh::texte::beschriftungen(), sandkasten);
     // Declared after the platform, so its windows and status item are released while the platform still runs.
     wh::Starter starter(*plattform, wh::Firewall::Linux::systemZugang());
     return plattform->ausfuehren(starter);

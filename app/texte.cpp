@@ -59,6 +59,15 @@ std::string zweitesFensterHinweis(const plattform::Worte& worte) {
            worte.vollbildtaste + " auf Vollbild schalten.";
 }
 
+plattform::Beschriftungen beschriftungen() {
+    return {.drucken = "Drucken",
+            .oeffnen = "Öffnen",
+            .abbrechen = "Abbrechen",
+            .suchen = "Suchen",
+            .suchleisteSchliessen = "Suchleiste schließen",
+            .vollbild = "Ein Fenster steht im Vollbild"};
+}
+
 std::string firewallBereitsFreigegeben(const Firewall::Worte& firewall) {
     return "WettkampfHaus ist in der " + firewall.name + " bereits freigegeben.";
 }

@@ -1,7 +1,8 @@
 // The shell's texts that name the desktop it runs on: its computer, its file manager, its keys, its firewall and the
 // place where the application stays without a window. Each is kept here once, as one sentence with the platform's
 // words in it (plattform::Worte from the backend, Firewall::Worte from the firewall's access); with the words of
-// another desktop the same sentence names that desktop's things. The other texts stand where they are used.
+// another desktop the same sentence names that desktop's things. Beside them, the words that the shell gives the
+// backend for the panels and controls it builds of its own. The other texts stand where they are used.
 #pragma once
 
 #include <string>
@@ -30,6 +31,9 @@ std::string keineAdresse(const plattform::Worte& worte);
 std::string nochNichtFreigegeben(const Statusort& ort);
 std::string nurNochHierTitel(const plattform::Worte& worte);
 std::string zweitesFensterHinweis(const plattform::Worte& worte);
+
+// ---- The backend's panels and controls: the print dialog, the file panel, the find bar, the screen saver's hold
+plattform::Beschriftungen beschriftungen();
 
 // ---- The firewall
 std::string firewallBereitsFreigegeben(const Firewall::Worte& firewall);

@@ -1,5 +1,6 @@
 #include "plattform/ansicht.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wh::plattform {
@@ -26,6 +27,14 @@ double zoomstufe(double aktuell, Zoomschritt schritt) {
             return std::fmin(aktuell, zoomstufen[0]);
     }
     return aktuell;
+}
+
+Rollzoom rollzoom(double rest, double delta) {
+    const double summe = rest + delta;
+    const double ganze = std::trunc(summe);
+    // More steps than there are levels would change nothing.
+    constexpr auto grenze = static_cast<double>(std::size(zoomstufen));
+    return {-static_cast<int>(std::clamp(ganze, -grenze, grenze)), summe - ganze};
 }
 
 std::string trefferText(unsigned anzahl, unsigned hoechstens) {

@@ -15,6 +15,19 @@ inline constexpr double zoomstufen[] = {0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2,
 // at the ends the level stays. Original is always 1.
 double zoomstufe(double aktuell, Zoomschritt schritt);
 
+// Control with the wheel zooms the page: a wheel's step up one level larger, down one smaller. A touchpad scrolls in
+// fractions of a step, which count once they add up to whole ones. `rest` is what has not yet added up to a step
+// (0 at first), `delta` the touchpad's movement in a wheel's steps, downwards positive; the answer holds the levels to
+// go (more than 0 larger, less than 0 smaller) and the rest to keep for the next movement.
+struct Rollzoom {
+    int stufen = 0;
+    double rest = 0;
+};
+Rollzoom rollzoom(double rest, double delta);
+
+// The matches the find bar counts at most; more are told as "more than" that (see trefferText).
+inline constexpr unsigned hoechsteTreffer = 1000;
+
 // What the find bar shows for `anzahl` matches of a non-empty search, when the page was searched for at most
 // `hoechstens` of them (more than that: anzahl > hoechstens).
 std::string trefferText(unsigned anzahl, unsigned hoechstens);

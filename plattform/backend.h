@@ -9,9 +9,11 @@
 
 namespace wh::plattform {
 
-// The platform as the program ships with it; `ressourcen` is the program's resource folder. With `sandkasten` the
+// The platform as the program ships with it; `ressourcen` is the program's resource folder, `beschriftungen` the
+// shell's words in what the backend builds of its own. With `sandkasten` the
 // web pages run in the web engine's own sandbox; without, where the machine cannot build one (no user namespaces),
 // as before: a sandbox that cannot start would leave every window without its page.
-std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet, bool sandkasten);
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet,
+                                    const Beschriftungen& beschriftungen, bool sandkasten);
 
 }  // namespace wh::plattform

@@ -302,6 +302,18 @@ bool Plattform::zeileAusloesen(Zeilenaktion aktion) {
     return false;
 }
 
+bool Plattform::wiedergestartet(AppDelegate& delegate, const std::function<void()>& einblenden,
+                                const std::function<bool()>& sichtbar) {
+    return ausloesen([&] {
+        // The key window is chosen among the windows that show, so the hidden ones come back first.
+        einblenden();
+        if (Fenster* schluessel = schluesselFenster()) {
+            schluessel->nachVorne();
+        }
+        delegate.wiedereroeffnet(sichtbar());
+    });
+}
+
 void Hakenzeile::zustandSetzen(bool an) {
     zustand_ = an;
     zustandZeigen();

@@ -23,6 +23,7 @@ namespace wh::plattform {
 struct Rahmen {
     double breite = 1320;
     double hoehe = 880;
+    bool operator==(const Rahmen&) const = default;
 };
 
 // The size a window's content opens at on a screen whose work area (the part that panels leave free, in the same
@@ -289,6 +290,8 @@ struct FensterParameter {
     Rahmen rahmen;
     // Nothing of the window's loads is kept on disk (cache, cookies, storage): its address carries a secret.
     bool spurlos = false;
+    // Equal parameters make the same window: the one built ahead of need (Plattform::fensterVorbereiten) serves.
+    bool operator==(const FensterParameter&) const = default;
 };
 
 class Plattform;
@@ -460,6 +463,21 @@ struct Worte {
     Statusort verborgen;  // while none does
 };
 
+// The shell's words in what a backend builds of its own: its toolkit's panels and controls that the shell names
+// nowhere else. The core gives them to the backend, as it gives the program's identity; a backend spells no text.
+struct Beschriftungen {
+    // The title of the print dialog.
+    std::string drucken;
+    // The title of the file panel and its button that takes the choice, and its button that cancels.
+    std::string oeffnen;
+    std::string abbrechen;
+    // The find bar's field and its close button, as a screen reader names them and their tool tips say.
+    std::string suchen;
+    std::string suchleisteSchliessen;
+    // Why the screen must not blank, as the desktop tells of it: a window stands in full screen.
+    std::string vollbild;
+};
+
 class AppDelegate {
 public:
     virtual ~AppDelegate() = default;
@@ -571,8 +589,15 @@ public:
     virtual void fensterVorbereiten(const FensterParameter& parameter) = 0;
 
 protected:
-    // Carries out an action that the platform answers itself, as a row's command (see zeileAusloesen).
+    // Carries out an action that the platform answers itself, as a row's command (see zeileAusloesen); aktionsziel
+    // (plattform/zuordnung.h) says what it goes to.
     virtual void standardAusfuehren(StandardAktion aktion) = 0;
+    // A further launch of the application reached this one, and the backend hands it on here: as a command (see
+    // ausloesen), `einblenden` brings back the windows that StandardAktion::Ausblenden put away, then the key window
+    // comes to the front (nachVorne, restored if minimised), then `delegate` hears wiedereroeffnet with what
+    // `sichtbar` answers: whether a window of the application shows. Answers whether it ran.
+    bool wiedergestartet(AppDelegate& delegate, const std::function<void()>& einblenden,
+                         const std::function<bool()>& sichtbar);
     // Shows the application-modal alert and runs until it is answered; alarmModal keeps the rules around it.
     virtual AlarmAntwort modalZeigen(const Alarm& alarm) = 0;
     // Show the sheet or the file panel and report its end through `fertig` (empty when nobody waits for it). A

@@ -2,8 +2,6 @@
 // and the mouse's side buttons, printing through the system's print dialog as a sheet, and the find bar.
 #include <gtk/gtkunixprint.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -17,8 +15,6 @@ namespace {
 
 constexpr const char* zurueckAktion = "zurueck";
 constexpr const char* vorAktion = "vor";
-// WebKit counts the matches up to this number; more are told as "more than".
-constexpr unsigned hoechsteTreffer = 1000;
 constexpr auto suchoptionen =
     static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
@@ -88,23 +84,21 @@ gboolean GtkFenster::beiRollen(GtkWidget*, GdkEventScroll* ereignis, gpointer se
         if ((ereignis->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
             return FALSE;
         }
-        // A wheel gives whole steps; a touchpad gives small ones, which count once they add up to one.
-        int schritte = 0;
+        // A wheel's step is one level; a touchpad's fractions of a step add up (rollzoom).
+        int stufen = 0;
         if (ereignis->direction == GDK_SCROLL_UP) {
-            schritte = -1;
+            stufen = 1;
         } else if (ereignis->direction == GDK_SCROLL_DOWN) {
-            schritte = 1;
+            stufen = -1;
         } else if (ereignis->direction == GDK_SCROLL_SMOOTH) {
-            f->rollrest_ += ereignis->delta_y;
-            const double ganze = std::trunc(f->rollrest_);
-            f->rollrest_ -= ganze;
-            // More steps than the levels there are would change nothing.
-            schritte = static_cast<int>(std::clamp(ganze, -20.0, 20.0));
+            const Rollzoom zoom = rollzoom(f->rollrest_, ereignis->delta_y);
+            f->rollrest_ = zoom.rest;
+            stufen = zoom.stufen;
         }
-        for (; schritte < 0; ++schritte) {
+        for (; stufen > 0; --stufen) {
             f->zoomen(Zoomschritt::Groesser);
         }
-        for (; schritte > 0; --schritte) {
+        for (; stufen < 0; ++stufen) {
             f->zoomen(Zoomschritt::Kleiner);
         }
         return TRUE;
@@ -135,7 +129,7 @@ gboolean GtkFenster::beiMaustaste(GtkWidget*, GdkEventButton* ereignis, gpointer
 // with what was chosen once it has ended with "Print".
 void GtkFenster::drucken() {
     Objekt<WebKitPrintOperation> druck = uebernehmen(webkit_print_operation_new(web_.get()));
-    GtkWidget* dialog = gtk_print_unix_dialog_new("Drucken", fenster());
+    GtkWidget* dialog = gtk_print_unix_dialog_new(plattform_.beschriftungen().drucken.c_str(), fenster());
     GtkPrintUnixDialog* druckdialog = GTK_PRINT_UNIX_DIALOG(dialog);
     gtk_print_unix_dialog_set_manual_capabilities(
         druckdialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
@@ -213,9 +207,10 @@ void GtkFenster::suchleisteBauen() {
     GtkWidget* zu = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_button_set_relief(GTK_BUTTON(zu), GTK_RELIEF_NONE);
     // A screen reader would name them by their icons, in English; the tool tips say the same.
-    for (const auto& [teil, name] : {std::pair{suchfeld_, "Suchen"}, std::pair{zu, "Suchleiste schließen"}}) {
-        atk_object_set_name(gtk_widget_get_accessible(teil), name);
-        gtk_widget_set_tooltip_text(teil, name);
+    const Beschriftungen& worte = plattform_.beschriftungen();
+    for (const auto& [teil, name] : {std::pair{suchfeld_, worte.suchen}, std::pair{zu, worte.suchleisteSchliessen}}) {
+        atk_object_set_name(gtk_widget_get_accessible(teil), name.c_str());
+        gtk_widget_set_tooltip_text(teil, name.c_str());
     }
     gtk_box_pack_start(GTK_BOX(zeile), suchfeld_, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(zeile), trefferanzeige_, FALSE, FALSE, 0);

@@ -82,7 +82,7 @@ GtkPlattform::GtkPlattform(Optionen optionen) : optionen_(std::move(optionen)) {
     anwendung_ = uebernehmen(gtk_application_new(optionen_.identitaet.anwendungsId.c_str(), flags));
     g_object_set(anwendung_.get(), "register-session", TRUE, nullptr);
     wachhalter_ =
-        std::make_unique<Wachhalter>(anwendung_.get(), optionen_.identitaet.name, "Ein Fenster steht im Vollbild");
+        std::make_unique<Wachhalter>(anwendung_.get(), optionen_.identitaet.name, optionen_.beschriftungen.vollbild);
     g_signal_connect(anwendung_.get(), "startup", G_CALLBACK(beiStart), this);
     g_signal_connect(anwendung_.get(), "activate", G_CALLBACK(beiAktivierung), this);
     g_signal_connect(anwendung_.get(), "shutdown", G_CALLBACK(beiEnde), this);
@@ -206,20 +206,20 @@ void GtkPlattform::beiAktivierung(GApplication*, gpointer selbst) noexcept {
             p->delegate_->fertigGestartet();
             return;
         }
-        p->ausloesen([&] {
-            // A further launch activates the application: the windows that "ausblenden" put away come back, and
-            // the key window, restored if minimised, comes to the front, with the launch's token (GTK holds it
-            // for the time of this signal). GTK counts a minimised window as visible.
-            for (GtkFenster* f : p->fenster_) {
-                f->einblenden();
-            }
-            if (Fenster* schluessel = p->schluesselFenster()) {
-                schluessel->nachVorne();
-            }
-            bool sichtbar = std::any_of(p->fenster_.begin(), p->fenster_.end(),
-                                        [](GtkFenster* f) noexcept { return f->sichtbar(); });
-            p->delegate_->wiedereroeffnet(sichtbar);
-        });
+        // The windows that "ausblenden" put away come back; the key window, restored if minimised, comes to the
+        // front with the launch's token (GTK holds it for the time of this signal). GTK counts a minimised window
+        // as visible.
+        p->wiedergestartet(
+            *p->delegate_,
+            [p] {
+                for (GtkFenster* f : p->fenster_) {
+                    f->einblenden();
+                }
+            },
+            [p] {
+                return std::any_of(p->fenster_.begin(), p->fenster_.end(),
+                                   [](GtkFenster* f) noexcept { return f->sichtbar(); });
+            });
     });
 }
 

@@ -48,6 +48,8 @@ public:
 
     // For the windows and the tests.
     GtkApplication* anwendung() const { return anwendung_.get(); }
+    // The shell's words for the panels and controls the backend builds of its own.
+    const Beschriftungen& beschriftungen() const { return optionen_.beschriftungen; }
     // The first window's page has taken over the root view's process: the root view goes, because left alive
     // it keeps its process painting frames for nothing.
     void wurzelAbgeloest();

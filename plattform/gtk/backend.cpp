@@ -7,9 +7,11 @@
 
 namespace wh::plattform {
 
-std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet, bool sandkasten) {
+std::unique_ptr<Plattform> erzeugen(const std::string& ressourcen, const Identitaet& identitaet,
+                                    const Beschriftungen& beschriftungen, bool sandkasten) {
     gtk::Optionen optionen;
     optionen.identitaet = identitaet;
+    optionen.beschriftungen = beschriftungen;
     optionen.ressourcen = ressourcen;
     optionen.sandkasten = sandkasten;
     return gtk::erzeugen(std::move(optionen));

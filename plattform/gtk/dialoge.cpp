@@ -7,6 +7,7 @@
 #include "plattform/gtk/anwendung.h"
 #include "plattform/gtk/dialoge.h"
 #include "plattform/gtk/fenster.h"
+#include "plattform/zuordnung.h"
 
 namespace wh::plattform::gtk {
 
@@ -152,8 +153,7 @@ Alarmdialog alarmdialogBauen(const Alarm& alarm, GtkWindow* eltern, const std::s
 
 AlarmAntwort alarmAntwortLesen(const Alarmdialog& teile, int antwort) {
     AlarmAntwort ergebnis;
-    int letzter = ersterKnopf + static_cast<int>(teile.knoepfe);
-    ergebnis.knopf = antwort >= ersterKnopf && antwort < letzter ? antwort : abgebrochen;
+    ergebnis.knopf = knopfAntwort(antwort, teile.knoepfe);
     if (teile.ankreuzfeld != nullptr) {
         ergebnis.unterdrueckt = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teile.ankreuzfeld));
     }
@@ -247,27 +247,26 @@ void GtkPlattform::dateiauswahlZeigen(Fenster& fenster, bool mehrere, std::funct
         return;
     }
     // Opening chooses files only; folders can be entered but not chosen.
-    GtkWidget* dialog =
-        gtk_file_chooser_dialog_new("Öffnen", ziel->fenster(), GTK_FILE_CHOOSER_ACTION_OPEN, "Abbrechen",
-                                    GTK_RESPONSE_CANCEL, "Öffnen", GTK_RESPONSE_ACCEPT, nullptr);
+    const Beschriftungen& worte = optionen_.beschriftungen;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        worte.oeffnen.c_str(), ziel->fenster(), GTK_FILE_CHOOSER_ACTION_OPEN, worte.abbrechen.c_str(),
+        GTK_RESPONSE_CANCEL, worte.oeffnen.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* waehler = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(waehler, mehrere);
     gtk_file_chooser_set_local_only(waehler, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     alsDialog(dialog, true);
     ziel->blattOeffnen(dialog, [waehler, fertig = std::move(fertig)](int antwort) -> std::function<void()> {
-        Dateiwahl wahl;
-        if (antwort == GTK_RESPONSE_ACCEPT) {
-            std::vector<std::string> pfade;
+        std::vector<std::string> pfade;
+        const bool gewaehlt = antwort == GTK_RESPONSE_ACCEPT;
+        if (gewaehlt) {
             GSList* namen = gtk_file_chooser_get_filenames(waehler);
             for (GSList* n = namen; n != nullptr; n = n->next) {
                 pfade.emplace_back(static_cast<const char*>(n->data));
             }
             g_slist_free_full(namen, g_free);
-            if (!pfade.empty()) {
-                wahl = std::move(pfade);
-            }
         }
+        Dateiwahl wahl = dateiwahl(gewaehlt, std::move(pfade));
         return [fertig, wahl] {
             if (fertig) {
                 fertig(wahl);

@@ -90,7 +90,6 @@ protected:
 
 private:
     struct Download;
-    struct Zustand;
 
     // Takes the step that the event makes of the user's close, and does what it answers.
     void schliessereignis(Schliessereignis ereignis);

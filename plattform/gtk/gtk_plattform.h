@@ -13,6 +13,8 @@ namespace wh::plattform::gtk {
 struct Optionen {
     // The program's name, application id and icons.
     Identitaet identitaet;
+    // The shell's words in the print dialog, the file panel, the find bar and the screen saver's question.
+    Beschriftungen beschriftungen;
     // The resource folder, for images such as Menueleiste.svg and the program's icon.
     std::string ressourcen;
     // A proxy for every host but the loopback addresses; tests set a dead one so no outside host is reached.

@@ -6,6 +6,7 @@
 
 #include "plattform/gtk/fenster.h"
 #include "plattform/gtk/webkonfig.h"
+#include "plattform/zuordnung.h"
 
 namespace wh::plattform::gtk {
 
@@ -93,10 +94,7 @@ GtkWidget* GtkFenster::beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationA
     return geschuetzt("create", static_cast<GtkWidget*>(nullptr), [&] {
         auto* f = static_cast<GtkFenster*>(selbst);
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
-        std::optional<std::string> url;
-        if (uri != nullptr && *uri != '\0') {
-            url = uri;
-        }
+        const std::optional<std::string> url = textOderNichts(uri);
         GtkWebKonfig konfig(ansicht);
         Fenster* neues = geschuetzt("neuesFenster", static_cast<Fenster*>(nullptr),
                                     [&] { return f->delegate_.neuesFenster(konfig, url); });

@@ -3,6 +3,7 @@
 
 #include "plattform/gtk/anwendung.h"
 #include "plattform/gtk/fenster.h"
+#include "plattform/zuordnung.h"
 #include "version.h"
 
 namespace wh::plattform::gtk {
@@ -41,45 +42,58 @@ void amFenster(GtkFenster& fenster, StandardAktion aktion) {
     }
 }
 
+// An editing command as the page's web view names it, and as a text field carries it out (nullptr: a text field
+// has none of its own).
+struct Bearbeitung {
+    const char* befehl;
+    void (*feld)(GtkEditable*);
+};
+
+Bearbeitung bearbeitung(StandardAktion aktion) {
+    switch (aktion) {
+        case StandardAktion::Widerrufen:
+            return {WEBKIT_EDITING_COMMAND_UNDO, nullptr};
+        case StandardAktion::Wiederholen:
+            return {WEBKIT_EDITING_COMMAND_REDO, nullptr};
+        case StandardAktion::Ausschneiden:
+            return {WEBKIT_EDITING_COMMAND_CUT, gtk_editable_cut_clipboard};
+        case StandardAktion::Kopieren:
+            return {WEBKIT_EDITING_COMMAND_COPY, gtk_editable_copy_clipboard};
+        case StandardAktion::Einsetzen:
+            return {WEBKIT_EDITING_COMMAND_PASTE, gtk_editable_paste_clipboard};
+        default:  // AllesAuswaehlen: only the editing actions come here (see aktionsziel)
+            return {WEBKIT_EDITING_COMMAND_SELECT_ALL,
+                    [](GtkEditable* feld) noexcept { gtk_editable_select_region(feld, 0, -1); }};
+    }
+}
+
 }  // namespace
 
 void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
-    switch (aktion) {
-        case StandardAktion::Ueber:
-            ueberZeigen();
-            break;
-        case StandardAktion::Ausblenden:
+    switch (aktionsziel(aktion)) {
+        case Aktionsziel::Anwendung:
+            if (aktion == StandardAktion::Ueber) {
+                ueberZeigen();
+                break;
+            }
+            // Ausblenden.
             for (GtkFenster* f : fenster_) {
                 if (f->sichtbar()) {
                     f->ausblenden();
                 }
             }
             break;
-        case StandardAktion::Beenden:
+        case Aktionsziel::Beenden:
             if (delegate_ == nullptr || geschuetzt("sollBeenden", true, [&] { return delegate_->sollBeenden(); })) {
                 beenden();
             }
             break;
-        case StandardAktion::Widerrufen:
-            bearbeiten(WEBKIT_EDITING_COMMAND_UNDO, nullptr);
+        case Aktionsziel::Bearbeitung: {
+            const Bearbeitung b = bearbeitung(aktion);
+            bearbeiten(b.befehl, b.feld);
             break;
-        case StandardAktion::Wiederholen:
-            bearbeiten(WEBKIT_EDITING_COMMAND_REDO, nullptr);
-            break;
-        case StandardAktion::Ausschneiden:
-            bearbeiten(WEBKIT_EDITING_COMMAND_CUT, gtk_editable_cut_clipboard);
-            break;
-        case StandardAktion::Kopieren:
-            bearbeiten(WEBKIT_EDITING_COMMAND_COPY, gtk_editable_copy_clipboard);
-            break;
-        case StandardAktion::Einsetzen:
-            bearbeiten(WEBKIT_EDITING_COMMAND_PASTE, gtk_editable_paste_clipboard);
-            break;
-        case StandardAktion::AllesAuswaehlen:
-            bearbeiten(WEBKIT_EDITING_COMMAND_SELECT_ALL,
-                       [](GtkEditable* feld) noexcept { gtk_editable_select_region(feld, 0, -1); });
-            break;
-        default:
+        }
+        case Aktionsziel::Schluesselfenster:
             if (auto* schluessel = static_cast<GtkFenster*>(schluesselFenster())) {
                 amFenster(*schluessel, aktion);
             }

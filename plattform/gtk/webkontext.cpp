@@ -116,15 +116,6 @@ WebKitWebView* GtkPlattform::verwandteFuerNeues() {
     return nullptr;
 }
 
-namespace {
-
-bool gleich(const FensterParameter& a, const FensterParameter& b) {
-    return a.titel == b.titel && a.rahmen.breite == b.rahmen.breite && a.rahmen.hoehe == b.rahmen.hoehe &&
-           a.spurlos == b.spurlos;
-}
-
-}  // namespace
-
 // The first window built ahead of need also makes the root view, and so starts WebKit's network and web processes:
 // nothing starts them earlier, so that this work can fill a wait of the caller's.
 void GtkPlattform::fensterVorbereiten(const FensterParameter& parameter) {
@@ -145,7 +136,7 @@ std::unique_ptr<Fenster> GtkPlattform::fensterErzeugen(const FensterParameter& p
     kontextEinrichten();
     auto* gtkKonfig = dynamic_cast<GtkWebKonfig*>(konfig);
     GtkFenster::Rohbau rohbau;
-    if (gtkKonfig == nullptr && vorrat_ && gleich(vorrat_->parameter, parameter)) {
+    if (gtkKonfig == nullptr && vorrat_ && vorrat_->parameter == parameter) {
         rohbau = std::move(vorrat_->rohbau);
         vorrat_.reset();
     } else {

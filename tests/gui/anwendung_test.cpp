@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/identitaet.h"
+#include "app/texte.h"
 #include "helfer/helfer.h"
 #include "plattform/gtk/gtk_plattform.h"
 
@@ -41,6 +42,7 @@ struct Protokoll final : plattform::AppDelegate {
 plattform::gtk::Optionen optionen(const std::string& kennung) {
     plattform::gtk::Optionen o;
     o.identitaet = programmIdentitaet();
+    o.beschriftungen = texte::beschriftungen();
     o.identitaet.anwendungsId = kennung;
     o.ressourcen = WH_TEST_RESSOURCEN;
     o.proxy = "http://127.0.0.1:9";

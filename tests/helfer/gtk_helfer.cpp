@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/identitaet.h"
+#include "app/texte.h"
 #include "helfer/helfer.h"
 #include "plattform/gtk/gtk_plattform.h"
 #include "prozesse/einsperrung.h"
@@ -97,6 +98,7 @@ AufzeichnendePlattform& guiPlattform() {
 
         plattform::gtk::Optionen optionen;
         optionen.identitaet = programmIdentitaet();
+        optionen.beschriftungen = texte::beschriftungen();
         optionen.identitaet.anwendungsId = "de.wettkampfhaus.GuiTest" + std::to_string(getpid());
         optionen.ressourcen = WH_TEST_RESSOURCEN;
         optionen.proxy = "http://127.0.0.1:9";

@@ -1,8 +1,10 @@
-// The zoom levels a window steps through, the find bar's count of matches, and the way of a user's close through
-// the page.
+// The zoom levels a window steps through, by keys and by the wheel, the find bar's count of matches, and the way of a
+// user's close through the page.
 #include "plattform/ansicht.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace wh::plattform {
 namespace {
@@ -48,6 +50,38 @@ TEST(Zoom, VonOriginalgroesseUndZurueckInGleichVielenSchritten) {
     EXPECT_DOUBLE_EQ(z, 1.0);
 }
 
+// A touchpad's movements, one after the other, in a wheel's steps (downwards positive): what each adds up to.
+TEST(Zoom, DieBewegungenEinesTouchpadsZaehlenAlsGanzeSchritte) {
+    struct Schritt {
+        double delta;
+        int stufen;
+        double rest;
+    };
+    struct Fall {
+        const char* name;
+        std::vector<Schritt> schritte;
+    };
+    const Fall faelle[] = {
+        {"ein Rad", {{1, -1, 0}, {-1, 1, 0}}},
+        {"kleine Schritte summieren sich", {{0.25, 0, 0.25}, {0.5, 0, 0.75}, {0.5, -1, 0.25}}},
+        {"nach oben ebenso", {{-0.75, 0, -0.75}, {-0.5, 1, -0.25}}},
+        {"eine Umkehr hebt auf", {{0.5, 0, 0.5}, {-0.5, 0, 0}, {-0.5, 0, -0.5}}},
+        {"mehrere auf einmal", {{2.5, -2, 0.5}, {-3.5, 3, 0}}},
+        // More than the levels there are would change nothing; what is over is dropped, not kept.
+        {"gekappt", {{40.25, -14, 0.25}, {-1000, 14, -0.75}}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        double rest = 0;
+        for (const Schritt& s : f.schritte) {
+            const Rollzoom zoom = rollzoom(rest, s.delta);
+            EXPECT_EQ(zoom.stufen, s.stufen) << s.delta;
+            EXPECT_DOUBLE_EQ(zoom.rest, s.rest) << s.delta;
+            rest = zoom.rest;
+        }
+    }
+}
+
 TEST(Treffer, DieZahlDerTrefferAlsText) {
     struct Fall {
         unsigned anzahl;
@@ -62,7 +96,7 @@ TEST(Treffer, DieZahlDerTrefferAlsText) {
         {4294967295U, "Mehr als 1000 Treffer"},  // WebKit's G_MAXUINT for "more than asked for"
     };
     for (const Fall& f : faelle) {
-        EXPECT_EQ(trefferText(f.anzahl, 1000), f.erwartet) << f.anzahl;
+        EXPECT_EQ(trefferText(f.anzahl, hoechsteTreffer), f.erwartet) << f.anzahl;
     }
 }
 

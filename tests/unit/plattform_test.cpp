@@ -48,6 +48,7 @@ public:
     }
     void fensterVorbereiten(const FensterParameter&) override {}
 
+    using Plattform::wiedergestartet;
     void vorne(Fenster& f) { fensterVorne(f); }
     void weg(Fenster& f) { fensterAbgemeldet(f); }
     void weitergeben(Plattform& innere) { schluesselFensterVon(innere); }
@@ -391,6 +392,55 @@ TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     weitergebend.weitergeben(p);
     b.sichtbar_ = true;
     EXPECT_EQ(weitergebend.schluesselFenster(), &b);
+}
+
+// A further launch: the windows put away come back before the key window is chosen among those that show, so that a
+// key window put away comes to the front; the delegate hears of it after that, with whether a window shows. Under an
+// application-modal alert none of it happens.
+TEST(Plattformregeln, EinWeitererStartHoltErstDieFensterDannDasSchluesselfensterDannMeldetEr) {
+    struct Wiederkehr final : AppDelegate {
+        std::function<void(bool)> gehoert;
+        void fertigGestartet() override {}
+        void wiedereroeffnet(bool sichtbareFenster) override { gehoert(sichtbareFenster); }
+        void wirdBeendet() override {}
+    };
+    std::vector<std::string> zeilen;
+    for (const bool mitFenster : {true, false}) {
+        SCOPED_TRACE(mitFenster ? "ein Fenster weggelegt" : "kein Fenster");
+        Eilige p;
+        Aufzeichner fensterDelegate;
+        Doppelmelder weggelegt(fensterDelegate);  // hidden: put away by "ausblenden"
+        if (mitFenster) {
+            p.vorne(weggelegt);
+        }
+        Wiederkehr delegate;
+        delegate.gehoert = [&](bool sichtbar) {
+            // Only a window that was brought to the front reports its close.
+            weggelegt.schliessen();
+            zeilen.push_back(std::string("wiedereroeffnet ") + (sichtbar ? "sichtbar" : "unsichtbar") +
+                             (fensterDelegate.geschlossen == 1 ? ", vorne" : ""));
+        };
+        zeilen.clear();
+        EXPECT_TRUE(p.wiedergestartet(
+            delegate,
+            [&] {
+                zeilen.emplace_back("einblenden");
+                weggelegt.sichtbar_ = mitFenster;
+            },
+            [&] { return weggelegt.sichtbar_; }));
+        EXPECT_EQ(zeilen, (std::vector<std::string>{"einblenden", mitFenster ? "wiedereroeffnet sichtbar, vorne"
+                                                                             : "wiedereroeffnet unsichtbar"}));
+
+        zeilen.clear();
+        bool lief = true;
+        p.waehrendModal = [&] {
+            lief = p.wiedergestartet(
+                delegate, [&] { zeilen.emplace_back("einblenden"); }, [] { return true; });
+        };
+        p.alarmModal({});
+        EXPECT_FALSE(lief);
+        EXPECT_TRUE(zeilen.empty()) << "held while the alert waits";
+    }
 }
 
 TEST(Plattformregeln, EineZeileLoestIhreAktionAlsBefehlAus) {

@@ -1,10 +1,14 @@
 // The texts that name the desktop: with the words of the desktop they were written for they read exactly as written,
-// and the firewall's words on Linux name the firewall that decides and what its administrator types.
+// and the firewall's words on Linux name the firewall that decides and what its administrator types. The words of the
+// backend's own panels and controls come from here too, and no backend spells one of them.
 #include "app/texte.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "firewall/regeln.h"
+#include "helfer/helfer.h"
 #include "helfer/macworte.h"
 #include "helfer/texttafel.h"
 #include "storage/startport.h"
@@ -121,6 +125,42 @@ TEST(Texte, DieFirewallWorteNennenDieFirewallUndIhreBefehle) {
     // Where there is no firewall at all, only "off" is ever said of it.
     EXPECT_EQ(texte::firewallAusgeschaltet(Firewall::worteFuer(Art::Keine, std::nullopt, vorgabe)),
               "Die Firewall ist ausgeschaltet – es ist keine Freigabe nötig.");
+}
+
+TEST(Texte, DieBeschriftungenDesBackendsKommenAusDemKern) {
+    const plattform::Beschriftungen worte = texte::beschriftungen();
+    const Tafel tafel = {
+        {"Druckdialog", worte.drucken},
+        {"Dateiauswahl: Titel und Knopf", worte.oeffnen},
+        {"Dateiauswahl: Abbruch", worte.abbrechen},
+        {"Suchleiste: Feld", worte.suchen},
+        {"Suchleiste: Schließen", worte.suchleisteSchliessen},
+        {"Bildschirmschoner: Grund", worte.vollbild},
+    };
+    vergleichen(tafel, {
+                           {"Druckdialog", "Drucken"},
+                           {"Dateiauswahl: Titel und Knopf", "Öffnen"},
+                           {"Dateiauswahl: Abbruch", "Abbrechen"},
+                           {"Suchleiste: Feld", "Suchen"},
+                           {"Suchleiste: Schließen", "Suchleiste schließen"},
+                           {"Bildschirmschoner: Grund", "Ein Fenster steht im Vollbild"},
+                       });
+    // A backend takes them as it is given them: none of its sources holds one as a literal of its own.
+    std::size_t quellen = 0;
+    for (const auto& eintrag :
+         std::filesystem::recursive_directory_iterator(std::string(WH_TEST_QUELLE) + "/plattform")) {
+        const std::filesystem::path& pfad = eintrag.path();
+        if (pfad.parent_path().filename() == "plattform" || !eintrag.is_regular_file() ||
+            (pfad.extension() != ".cpp" && pfad.extension() != ".h" && pfad.extension() != ".mm")) {
+            continue;
+        }
+        ++quellen;
+        const std::string text = test::dateiLesen(pfad).value_or("");
+        for (const auto& [name, wort] : tafel) {
+            EXPECT_EQ(text.find('"' + wort + '"'), std::string::npos) << pfad << " spells " << name;
+        }
+    }
+    EXPECT_GT(quellen, 0u) << "no backend's sources below plattform/";
 }
 
 }  // namespace
