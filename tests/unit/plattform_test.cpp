@@ -409,7 +409,8 @@ TEST(Plattformregeln, EinWeitererStartHoltErstDieFensterDannDasSchluesselfenster
         SCOPED_TRACE(mitFenster ? "ein Fenster weggelegt" : "kein Fenster");
         Eilige p;
         Aufzeichner fensterDelegate;
-        Doppelmelder weggelegt(fensterDelegate);  // hidden: put away by "ausblenden"
+        Stummfenster weggelegt(p, fensterDelegate, false);  // hidden: put away by "ausblenden"
+        weggelegt.sichtbar_ = false;
         if (mitFenster) {
             p.vorne(weggelegt);
         }
