@@ -123,13 +123,13 @@ Browserfenster::~Browserfenster() {
 }
 
 bool Browserfenster::sollSchliessen() {
-    if (!vorSchliessen) {
+    if (!vorSchliessen_) {
         return true;
     }
     // The question may run a loop of its own, in which anything can close this window; its release waits for
     // the answer, because the platform's close is still under way.
     ++offeneFragen_;
-    bool antwort = vorSchliessen();
+    bool antwort = vorSchliessen_();
     --offeneFragen_;
     freigabeVormerken();
     return antwort;
