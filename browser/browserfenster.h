@@ -116,7 +116,12 @@ public:
 private:
     void downloadBeendet(plattform::DownloadKennung download);
     void umziehen();
-    void seitendialogBeendet();
+    // Counts a page dialog as open; the function it gives counts it as ended. A move to a new port waits for the
+    // last one. Called after this window is gone, that function does nothing.
+    auto seitendialogOeffnen();
+    // A page's script dialog as a sheet of this window; the page gets `lesen`'s reading of the sheet's end.
+    template <auto lesen = nullptr, typename... Wert>
+    void seitendialog(const plattform::Alarm& alarm, std::function<void(Wert...)> antwort);
     void freigabeVormerken();
     void freigeben();
 
