@@ -35,8 +35,8 @@ Starter::Starter(plattform::Plattform& plattform, Firewall::Zugang firewall,
       firewall_(std::move(firewall)),
       adressenLesen_(std::move(adressenLesen)),
       server_(firewall_) {
-    server_.computerWort = plattform_.worte().computer;
-    server_.gestartet = [this] { ueberwachen(); };
+    server_.computerWortSetzen(plattform_.worte().computer);
+    server_.nachJedemStart([this] { ueberwachen(); });
 }
 
 Starter::~Starter() {
@@ -155,11 +155,11 @@ void Starter::ueberwachen() {
     const bool neuLaden = std::exchange(neuLadenNachStart_, false);
     for (auto* liste : {&weitereFenster_, &fruehereHauptfenster_}) {
         for (const auto& fenster : *liste) {
-            fenster->serverGewechselt(server_.port, neuLaden);
+            fenster->serverGewechselt(server_.port(), neuLaden);
         }
     }
     if (hauptfenster_) {
-        hauptfenster_->serverGewechselt(server_.port, neuLaden);
+        hauptfenster_->serverGewechselt(server_.port(), neuLaden);
     }
     ueberwachterLauf_ = server_.lauf();
     // A start from elsewhere (the network switch) ends the wait for a restart.
@@ -212,7 +212,7 @@ void Starter::pruefen() {
         lebenszeichen_.reset();
     }
     if (!lebenszeichen_) {
-        lebenszeichen_.emplace(server_.port);
+        lebenszeichen_.emplace(server_.port());
         gefragt_ = jetzt;
         return;
     }
@@ -335,8 +335,8 @@ void Starter::statusSymbol() {
     }
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
-    statusItem_ = plattform_.statusSymbolErzeugen(parameter,
-                                                  statusmenue(befehle(), server_.netzwerk, fragen, plattform_.worte()));
+    statusItem_ = plattform_.statusSymbolErzeugen(
+        parameter, statusmenue(befehle(), server_.netzwerk(), fragen, plattform_.worte()));
     netzMenue_ = &statusItem_->hakenzeile(netzSchluessel);
     fragenMenue_ = &statusItem_->hakenzeile(fragenSchluessel);
 }
@@ -350,7 +350,7 @@ void Starter::oeffnen() {
         return;
     }
     auto fenster =
-        std::make_unique<Browserfenster>(umfeld_, server_.port, "/admin/", haupttitel, nullptr, fensterrahmen);
+        std::make_unique<Browserfenster>(umfeld_, server_.port(), "/admin/", haupttitel, nullptr, fensterrahmen);
     std::weak_ptr<bool> lebt = lebt_;
     fenster->fragtVorDemSchliessen([this, lebt] { return lebt.expired() ? true : schliessenFragen(); });
     if (hauptfenster_) {
@@ -361,7 +361,7 @@ void Starter::oeffnen() {
 }
 
 void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen) {
-    weitereFenster_.push_back(std::make_unique<Browserfenster>(umfeld_, server_.port, pfad, titel, nullptr, rahmen));
+    weitereFenster_.push_back(std::make_unique<Browserfenster>(umfeld_, server_.port(), pfad, titel, nullptr, rahmen));
 }
 
 void Starter::oeffentlich() {
@@ -374,7 +374,7 @@ void Starter::zweitesFenster() {
 }
 
 void Starter::imBrowser() {
-    plattform_.arbeitsplatz().urlOeffnen(startUrl(server_.port, "/admin/"));
+    plattform_.arbeitsplatz().urlOeffnen(startUrl(server_.port(), "/admin/"));
 }
 
 void Starter::adressen() {
@@ -405,7 +405,7 @@ bool Starter::schliessenFragen() {
     Schliessen wahl = schliessenDeuten(Einstellung::lesen("schliessen", "fragen"));
     if (wahl == Schliessen::Fragen) {
         const plattform::AlarmAntwort antwort =
-            plattform_.alarmModal(schliessenDialog(server_.netzwerk, plattform_.worte(), statusort()));
+            plattform_.alarmModal(schliessenDialog(server_.netzwerk(), plattform_.worte(), statusort()));
         const std::optional<Schliessen> gewaehlt = schliessenAntwort(antwort);
         if (!gewaehlt) {
             return false;
@@ -457,8 +457,8 @@ void Starter::fragenUmschalten() {
 // ---- Network sharing ---------------------------------------------------------------------------------------
 
 void Starter::netzwerkUmschalten() {
-    const bool neu = !server_.netzwerk;
-    server_.netzwerk = neu;
+    const bool neu = !server_.netzwerk();
+    server_.netzwerkSetzen(neu);
     Einstellung::setzen("netzwerk", neu ? "1" : "0");
     if (netzMenue_ != nullptr) {
         netzMenue_->zustandSetzen(neu);
@@ -484,7 +484,7 @@ void Starter::netzwerkUmschalten() {
         adressen();
         const bool freigegeben = liste.empty() || Firewall::freigegeben(firewall_);
         hinweis("Im Netzwerk freigegeben",
-                freigabeNachricht(liste, server_.port, freigegeben, plattform_.worte(), statusort()));
+                freigabeNachricht(liste, server_.port(), freigegeben, plattform_.worte(), statusort()));
     } else {
         oeffnen();
         hinweis(texte::nurNochHierTitel(plattform_.worte()),
@@ -521,7 +521,7 @@ bool Starter::firewallEinrichten(bool vonHand) {
 }
 
 void Starter::firewallMenue() {
-    if (firewallEinrichten(/*vonHand=*/true) && server_.netzwerk) {
+    if (firewallEinrichten(/*vonHand=*/true) && server_.netzwerk()) {
         // The restart only refreshes the release state in the server's environment; its failure stays silent.
         try {
             server_.starten();
@@ -546,7 +546,7 @@ void Starter::passwortZuruecksetzen() {
     // followed: the mode of whatever it points to is not the reset's business.
     atomarSchreiben(datei, tokenInhalt(*token, zeit), 0600);
     modusSetzen(datei, 0600);
-    weitereFenster_.push_back(std::make_unique<Browserfenster>(umfeld_, server_.port, "/_wh/?passwort=" + *token,
+    weitereFenster_.push_back(std::make_unique<Browserfenster>(umfeld_, server_.port(), "/_wh/?passwort=" + *token,
                                                                "WettkampfHaus – Passwort", nullptr, fensterrahmen));
     plattform_.aktivieren();
 }

@@ -51,22 +51,22 @@ protected:
 
 TEST_F(Fehler, GetoeteterInterpreterKommtMitDemNeustartZurueck) {
     starten();
-    ASSERT_TRUE(portAntwortet(starter().server().port));
+    ASSERT_TRUE(portAntwortet(starter().server().port()));
     const std::vector<pid_t> vorher = interpreter();
     ASSERT_EQ(vorher.size(), 1u);
 
     ASSERT_EQ(::kill(vorher.front(), SIGKILL), 0);
     // The shell learns of the end through the guard of the process group, a moment after the interpreter ended.
     ASSERT_TRUE(warten([&] { return !prozessLebt(vorher.front()) && !starter().server().laeuft(); }));
-    EXPECT_FALSE(portAntwortet(starter().server().port));
+    EXPECT_FALSE(portAntwortet(starter().server().port()));
 
     // The shell goes on answering its commands while nothing serves.
     starter().oeffentlich();
-    EXPECT_EQ(p.fenster.back()->adresse(), "http://127.0.0.1:" + std::to_string(starter().server().port) + "/");
+    EXPECT_EQ(p.fenster.back()->adresse(), "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/");
 
     starter().netzwerkUmschalten();
     EXPECT_TRUE(starter().server().laeuft());
-    EXPECT_TRUE(portAntwortet(starter().server().port));
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
     const std::vector<pid_t> nachher = interpreter();
     ASSERT_EQ(nachher.size(), 1u);
     EXPECT_NE(nachher.front(), vorher.front());
@@ -88,7 +88,7 @@ TEST_F(Fehler, VieleNeustarteLassenNichtsLiegen) {
 
     for (int i = 0; i < umschaltungen && !HasFailure(); ++i) {
         starter().netzwerkUmschalten();
-        ASSERT_TRUE(portAntwortet(starter().server().port)) << "switch " << i;
+        ASSERT_TRUE(portAntwortet(starter().server().port())) << "switch " << i;
         ASSERT_EQ(kinder().size(), 1u) << "switch " << i;
         ASSERT_EQ(interpreter().size(), 1u) << "switch " << i;
     }

@@ -13,7 +13,7 @@ protected:
         Flow::SetUp();
         starten();
         ASSERT_EQ(p.fenster.size(), 1u);
-        port = std::to_string(starter().server().port);
+        port = std::to_string(starter().server().port());
     }
     std::string port;
 };
@@ -165,8 +165,8 @@ TEST_F(Fensterbefehle, ImBrowserImmerUeberLoopback) {
     ASSERT_TRUE(p.statusKlick("Im Browser öffnen"));
     // Also while shared: the host stays the loopback address.
     ASSERT_TRUE(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"));
-    ASSERT_TRUE(starter().server().netzwerk);
-    const std::string geteilt = std::to_string(starter().server().port);
+    ASSERT_TRUE(starter().server().netzwerk());
+    const std::string geteilt = std::to_string(starter().server().port());
     const std::size_t alarme = p.alarme.size();
     p.arbeitsplatz().urlOeffnenGelingt = false;  // a failure of the workspace is ignored
     starter().imBrowser();
@@ -192,7 +192,7 @@ TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
 TEST_F(Fensterbefehle, PopupsLandenInWeitereFenster) {
     // A page's new window is handed to the owner that the Starter installed.
     auto fenster =
-        std::make_unique<Browserfenster>(std::make_shared<Fensterumfeld>(p), starter().server().port, "/", "Popup");
+        std::make_unique<Browserfenster>(std::make_shared<Fensterumfeld>(p), starter().server().port(), "/", "Popup");
     Browserfenster* roh = fenster.get();
     starter().aufnehmen(std::move(fenster));
     ASSERT_EQ(starter().weitereFenster().size(), 1u);

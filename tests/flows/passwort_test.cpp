@@ -24,7 +24,7 @@ protected:
 
 TEST_F(Passwort, ZweiMalHintereinander) {
     starten();
-    const std::string basis = "http://127.0.0.1:" + std::to_string(starter().server().port) + "/_wh/?passwort=";
+    const std::string basis = "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/_wh/?passwort=";
     const std::regex inhaltMuster(R"re(\{"token":"([0-9a-f]{64})","zeit":([0-9]+)\})re");
     const int aktivierungen = p.aktivierungen;
 

@@ -28,7 +28,7 @@ TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
     for (const char* ordner : {"", "/programm", "/daten", "/tmp", "/logs"}) {
         EXPECT_TRUE(std::filesystem::is_directory(daten() + ordner)) << ordner;
     }
-    const std::uint16_t port = starter().server().port;
+    const std::uint16_t port = starter().server().port();
     EXPECT_EQ(port, startport());
     EXPECT_TRUE(portAntwortet(port));
     EXPECT_EQ(inhalt(daten() + "/port.txt"), std::to_string(port));
@@ -62,8 +62,8 @@ TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
 TEST_F(Start, MitGespeicherterFreigabeLauschtDerServerAufAllenSchnittstellen) {
     einstellen("netzwerk", "1");
     starten();
-    EXPECT_TRUE(starter().server().netzwerk);
-    EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server().port)),
+    EXPECT_TRUE(starter().server().netzwerk());
+    EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server().port())),
               std::string::npos);
     EXPECT_TRUE(haken(starter().netzMenue()));
     EXPECT_TRUE(p.alarme.empty()) << "start without any question";
@@ -73,7 +73,7 @@ TEST_F(Start, NurGenauEinsIstFreigabe) {
     for (const char* wert : {"0", "true", " 1x", "2"}) {
         einstellen("netzwerk", wert);
         Starter eigener(p, firewallZugang());
-        EXPECT_FALSE(eigener.server().netzwerk) << wert;
+        EXPECT_FALSE(eigener.server().netzwerk()) << wert;
     }
 }
 
@@ -267,10 +267,10 @@ TEST_F(Start, EinVollerDatentraegerWirdGesagtUndDasFensterKommtTrotzdem) {
     std::signal(SIGXFSZ, altesSignal);
     p.spaeterAusfuehren();
 
-    EXPECT_TRUE(starter().server().laeuft() && portAntwortet(starter().server().port));
+    EXPECT_TRUE(starter().server().laeuft() && portAntwortet(starter().server().port()));
     ASSERT_TRUE(hauptfensterProtokoll());
     EXPECT_EQ(hauptfensterProtokoll()->adresse(),
-              "http://127.0.0.1:" + std::to_string(starter().server().port) + "/admin/");
+              "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/admin/");
     EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
     EXPECT_EQ(starterLog(), "");
     ASSERT_EQ(p.alarme.size(), 1u);
