@@ -56,12 +56,13 @@ private:
 
 public:
     // ---- What the tests look at: the server of the run, its windows and the status menu's rows with a check mark.
+    // The server and the rows are only read; the windows are the Starter's to keep and a test's to act on.
     const Server& server() const { return server_; }
     // The main window; none before the first oeffnen, and none after the network switch closed it.
-    Browserfenster* hauptfenster() const { return hauptfenster_.get(); }
+    Browserfenster* hauptfenster() { return hauptfenster_.get(); }
     // Hands the main window out of this object, which then has none; the window may then outlive it.
     std::unique_ptr<Browserfenster> hauptfensterAbgeben() { return std::move(hauptfenster_); }
-    const std::vector<std::unique_ptr<Browserfenster>>& weitereFenster() const { return weitereFenster_; }
+    const std::vector<std::unique_ptr<Browserfenster>>& weitereFenster() { return weitereFenster_; }
     // Nothing before statusSymbol().
     const plattform::Hakenzeile* netzMenue() const { return netzMenue_; }
     const plattform::Hakenzeile* fragenMenue() const { return fragenMenue_; }
