@@ -34,9 +34,9 @@ Starter::Starter(plattform::Plattform& plattform, Firewall::Zugang firewall,
       umfeld_(std::make_shared<Fensterumfeld>(plattform, this)),
       firewall_(std::move(firewall)),
       adressenLesen_(std::move(adressenLesen)),
-      server(firewall_) {
-    server.computerWort = plattform_.worte().computer;
-    server.gestartet = [this] { ueberwachen(); };
+      server_(firewall_) {
+    server_.computerWortSetzen(plattform_.worte().computer);
+    server_.nachJedemStart([this] { ueberwachen(); });
 }
 
 Starter::~Starter() {
@@ -55,8 +55,8 @@ void Starter::fertigGestartet() {
     }
     // Another instance may run on this data folder from a second session, where this one did not reach it over the
     // session bus. It owns the folder's server and port file; this one starts nothing, shows nothing and ends.
-    if (!server.sperren()) {
-        if (const auto& fehler = server.sperrfehler()) {
+    if (!server_.sperren()) {
+        if (const auto& fehler = server_.sperrfehler()) {
             startfehler(*fehler);
             return;
         }
@@ -70,7 +70,7 @@ void Starter::fertigGestartet() {
         // While the interpreter comes up, the main window is built hidden, and with its web view WebKit starts
         // its processes: that work fills the interpreter's own start, so that the first probe finds it listening
         // instead of a poll interval being slept. The window loads and shows once the server answers.
-        server.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, fensterrahmen); });
+        server_.starten([this] { Browserfenster::vorbereiten(plattform_, haupttitel, fensterrahmen); });
     } catch (const std::exception& fehler) {
         // Any failure of the start ends here: this runs inside the platform's event loop, which no exception
         // may leave. An interpreter that had listened is up to the supervision, as later in the run: a device
@@ -100,10 +100,10 @@ void Starter::wiedereroeffnet(bool sichtbareFenster) {
 
 std::vector<Browserfenster*> Starter::alleFenster() {
     std::vector<Browserfenster*> alle;
-    if (hauptfenster) {
-        alle.push_back(hauptfenster.get());
+    if (hauptfenster_) {
+        alle.push_back(hauptfenster_.get());
     }
-    for (const auto* liste : {&fruehereHauptfenster_, &weitereFenster}) {
+    for (const auto* liste : {&fruehereHauptfenster_, &weitereFenster_}) {
         for (const auto& fenster : *liste) {
             alle.push_back(fenster.get());
         }
@@ -131,11 +131,11 @@ void Starter::wirdBeendet() {
             log("Download abgebrochen: " + ziel);
         }
     }
-    server.stoppen();
+    server_.stoppen();
 }
 
 void Starter::aufnehmen(std::unique_ptr<Browserfenster> fenster) {
-    weitereFenster.push_back(std::move(fenster));
+    weitereFenster_.push_back(std::move(fenster));
 }
 
 void Starter::fensterGeschlossen() {
@@ -153,21 +153,21 @@ void Starter::fensterGeschlossen() {
 
 void Starter::ueberwachen() {
     const bool neuLaden = std::exchange(neuLadenNachStart_, false);
-    for (auto* liste : {&weitereFenster, &fruehereHauptfenster_}) {
+    for (auto* liste : {&weitereFenster_, &fruehereHauptfenster_}) {
         for (const auto& fenster : *liste) {
-            fenster->serverGewechselt(server.port, neuLaden);
+            fenster->serverGewechselt(server_.port(), neuLaden);
         }
     }
-    if (hauptfenster) {
-        hauptfenster->serverGewechselt(server.port, neuLaden);
+    if (hauptfenster_) {
+        hauptfenster_->serverGewechselt(server_.port(), neuLaden);
     }
-    ueberwachterLauf_ = server.lauf();
+    ueberwachterLauf_ = server_.lauf();
     // A start from elsewhere (the network switch) ends the wait for a restart.
     neustart_.reset();
     lebenszeichen_.reset();
     zuletztLebendig_ = plattform_.jetzt();
     ende_.reset();
-    endeMelder_ = server.endeMelder();
+    endeMelder_ = server_.endeMelder();
     if (endeMelder_) {
         ende_ = plattform_.lesbarBeobachten(endeMelder_.fd(), [this] {
             ende_.reset();
@@ -177,11 +177,11 @@ void Starter::ueberwachen() {
     if (!takt_) {
         takt_ = plattform_.wiederholen(pruefTakt, [this] { pruefen(); });
     }
-    if (!server.schreibfehler().empty() && !schreibfehlerGemeldet_) {
+    if (!server_.schreibfehler().empty() && !schreibfehlerGemeldet_) {
         schreibfehlerGemeldet_ = true;
         // Once the windows of the start are there: the notice goes on the main window.
         std::weak_ptr<bool> lebt = lebt_;
-        plattform_.spaeter([this, lebt, text = schreibfehlerNachricht(server.schreibfehler(), Pfade::portDatei())] {
+        plattform_.spaeter([this, lebt, text = schreibfehlerNachricht(server_.schreibfehler(), Pfade::portDatei())] {
             if (!lebt.expired()) {
                 hinweis("Daten können nicht gespeichert werden", text);
             }
@@ -191,17 +191,17 @@ void Starter::ueberwachen() {
 
 void Starter::pruefen() {
     // Read at every beat, so that the pipe never fills and drops the lines that name the latest connections.
-    server.ausgabeLesen();
+    server_.ausgabeLesen();
     // While an application-modal alert waits, nothing changes under the code that asked it; the next beat comes.
-    if (neustart_ || server.lauf() != ueberwachterLauf_ || plattform_.modalOffen()) {
+    if (neustart_ || server_.lauf() != ueberwachterLauf_ || plattform_.modalOffen()) {
         return;
     }
-    if (server.vonSelbstBeendet()) {
-        log(ausfallZeile(server.ende(), server.letzteVerbindung()));
+    if (server_.vonSelbstBeendet()) {
+        log(ausfallZeile(server_.ende(), server_.letzteVerbindung()));
         ausgefallen(/*haengend=*/false);
         return;
     }
-    if (!server.laeuft()) {
+    if (!server_.laeuft()) {
         return;
     }
     // One question is always under way: the one asked at the beat before tells at this one whether the server
@@ -212,11 +212,11 @@ void Starter::pruefen() {
         lebenszeichen_.reset();
     }
     if (!lebenszeichen_) {
-        lebenszeichen_.emplace(server.port);
+        lebenszeichen_.emplace(server_.port());
         gefragt_ = jetzt;
         return;
     }
-    if (haengt(zuletztLebendig_, jetzt, server.erschoepft())) {
+    if (haengt(zuletztLebendig_, jetzt, server_.erschoepft())) {
         log("PHP nimmt keine Verbindungen mehr an: alle Dateideskriptoren sind belegt.");
         ausgefallen(/*haengend=*/true);
     }
@@ -246,7 +246,7 @@ bool Starter::endeNachDemLauschen(const std::exception& fehler) {
     if (serverfehler == nullptr || serverfehler->domaene != "WH" || serverfehler->code != 7) {
         return false;
     }
-    log(ausfallZeile(server.ende(), server.letzteVerbindung()));
+    log(ausfallZeile(server_.ende(), server_.letzteVerbindung()));
     ausgefallen(/*haengend=*/false);
     return true;
 }
@@ -254,7 +254,7 @@ bool Starter::endeNachDemLauschen(const std::exception& fehler) {
 void Starter::neuStarten() {
     neuLadenNachStart_ = true;
     try {
-        server.starten({}, Server::Neustart::nachAusfall);
+        server_.starten({}, Server::Neustart::nachAusfall);
     } catch (const std::exception& fehler) {
         neuLadenNachStart_ = false;
         if (endeNachDemLauschen(fehler)) {
@@ -292,7 +292,7 @@ void Starter::aufgeben(const std::string& grund) {
 
 void Starter::ausfallMelden(bool haengend) {
     const std::string titel = "Server neu gestartet";
-    const std::string text = ausfallNachricht(haengend, server.letzteVerbindung());
+    const std::string text = ausfallNachricht(haengend, server_.letzteVerbindung());
     if (plattform::Fenster* fenster = plattform_.schluesselFenster()) {
         plattform_.alarmAlsBlatt(*fenster, okAlarm(titel, text), {});
         return;
@@ -335,33 +335,33 @@ void Starter::statusSymbol() {
     }
     parameter.tooltip = "WettkampfHaus";
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
-    statusItem =
-        plattform_.statusSymbolErzeugen(parameter, statusmenue(befehle(), server.netzwerk, fragen, plattform_.worte()));
-    netzMenue = &statusItem->hakenzeile(netzSchluessel);
-    fragenMenue = &statusItem->hakenzeile(fragenSchluessel);
+    statusItem_ = plattform_.statusSymbolErzeugen(
+        parameter, statusmenue(befehle(), server_.netzwerk(), fragen, plattform_.worte()));
+    netzMenue_ = &statusItem_->hakenzeile(netzSchluessel);
+    fragenMenue_ = &statusItem_->hakenzeile(fragenSchluessel);
 }
 
 // ---- Window commands ---------------------------------------------------------------------------------------
 
 void Starter::oeffnen() {
-    if (hauptfenster && hauptfenster->fenster().sichtbar()) {
-        hauptfenster->fenster().nachVorne();
+    if (hauptfenster_ && hauptfenster_->fenster().sichtbar()) {
+        hauptfenster_->fenster().nachVorne();
         plattform_.aktivieren();
         return;
     }
     auto fenster =
-        std::make_unique<Browserfenster>(umfeld_, server.port, "/admin/", haupttitel, nullptr, fensterrahmen);
+        std::make_unique<Browserfenster>(umfeld_, server_.port(), "/admin/", haupttitel, nullptr, fensterrahmen);
     std::weak_ptr<bool> lebt = lebt_;
-    fenster->vorSchliessen = [this, lebt] { return lebt.expired() ? true : schliessenFragen(); };
-    if (hauptfenster) {
-        fruehereHauptfenster_.push_back(std::move(hauptfenster));
+    fenster->fragtVorDemSchliessen([this, lebt] { return lebt.expired() ? true : schliessenFragen(); });
+    if (hauptfenster_) {
+        fruehereHauptfenster_.push_back(std::move(hauptfenster_));
     }
-    hauptfenster = std::move(fenster);
+    hauptfenster_ = std::move(fenster);
     plattform_.aktivieren();
 }
 
 void Starter::weiteresFenster(const std::string& pfad, const std::string& titel, plattform::Rahmen rahmen) {
-    weitereFenster.push_back(std::make_unique<Browserfenster>(umfeld_, server.port, pfad, titel, nullptr, rahmen));
+    weitereFenster_.push_back(std::make_unique<Browserfenster>(umfeld_, server_.port(), pfad, titel, nullptr, rahmen));
 }
 
 void Starter::oeffentlich() {
@@ -374,7 +374,7 @@ void Starter::zweitesFenster() {
 }
 
 void Starter::imBrowser() {
-    plattform_.arbeitsplatz().urlOeffnen(startUrl(server.port, "/admin/"));
+    plattform_.arbeitsplatz().urlOeffnen(startUrl(server_.port(), "/admin/"));
 }
 
 void Starter::adressen() {
@@ -405,7 +405,7 @@ bool Starter::schliessenFragen() {
     Schliessen wahl = schliessenDeuten(Einstellung::lesen("schliessen", "fragen"));
     if (wahl == Schliessen::Fragen) {
         const plattform::AlarmAntwort antwort =
-            plattform_.alarmModal(schliessenDialog(server.netzwerk, plattform_.worte(), statusort()));
+            plattform_.alarmModal(schliessenDialog(server_.netzwerk(), plattform_.worte(), statusort()));
         const std::optional<Schliessen> gewaehlt = schliessenAntwort(antwort);
         if (!gewaehlt) {
             return false;
@@ -413,8 +413,8 @@ bool Starter::schliessenFragen() {
         wahl = *gewaehlt;
         if (antwort.unterdrueckt) {
             Einstellung::setzen("schliessen", schliessenWert(wahl));
-            if (fragenMenue != nullptr) {
-                fragenMenue->zustandSetzen(false);
+            if (fragenMenue_ != nullptr) {
+                fragenMenue_->zustandSetzen(false);
             }
         }
     }
@@ -429,7 +429,7 @@ bool Starter::schliessenFragen() {
 }
 
 void Starter::weiterlaufenMelden() {
-    if (statusItem != nullptr && statusItem->angezeigt()) {
+    if (statusItem_ != nullptr && statusItem_->angezeigt()) {
         return;
     }
     for (Browserfenster* fenster : alleFenster()) {
@@ -443,48 +443,48 @@ void Starter::weiterlaufenMelden() {
 }
 
 plattform::Worte::Statusort Starter::statusort() {
-    return texte::statusort(plattform_.worte(), statusItem != nullptr && statusItem->angezeigt());
+    return texte::statusort(plattform_.worte(), statusItem_ != nullptr && statusItem_->angezeigt());
 }
 
 void Starter::fragenUmschalten() {
     const bool fragen = Einstellung::lesen("schliessen", "fragen") == "fragen";
     Einstellung::setzen("schliessen", fragen ? "leiste" : "fragen");
-    if (fragenMenue != nullptr) {
-        fragenMenue->zustandSetzen(!fragen);
+    if (fragenMenue_ != nullptr) {
+        fragenMenue_->zustandSetzen(!fragen);
     }
 }
 
 // ---- Network sharing ---------------------------------------------------------------------------------------
 
 void Starter::netzwerkUmschalten() {
-    const bool neu = !server.netzwerk;
-    server.netzwerk = neu;
+    const bool neu = !server_.netzwerk();
+    server_.netzwerkSetzen(neu);
     Einstellung::setzen("netzwerk", neu ? "1" : "0");
-    if (netzMenue != nullptr) {
-        netzMenue->zustandSetzen(neu);
+    if (netzMenue_ != nullptr) {
+        netzMenue_->zustandSetzen(neu);
     }
     if (neu) {
         // Whatever the user answers, sharing goes on; a missing release only adds a line to the notice.
         firewallEinrichten(/*vonHand=*/false);
     }
     try {
-        server.starten();
+        server_.starten();
     } catch (const std::exception& fehler) {
         if (!endeNachDemLauschen(fehler)) {
             meldung(plattform_, "WettkampfHaus", fehler.what());
             return;
         }
     }
-    if (hauptfenster) {
-        hauptfenster->fenster().schliessen();
-        fruehereHauptfenster_.push_back(std::move(hauptfenster));
+    if (hauptfenster_) {
+        hauptfenster_->fenster().schliessen();
+        fruehereHauptfenster_.push_back(std::move(hauptfenster_));
     }
     if (neu) {
         const std::vector<std::string> liste = adressenLesen_();
         adressen();
         const bool freigegeben = liste.empty() || Firewall::freigegeben(firewall_);
         hinweis("Im Netzwerk freigegeben",
-                freigabeNachricht(liste, server.port, freigegeben, plattform_.worte(), statusort()));
+                freigabeNachricht(liste, server_.port(), freigegeben, plattform_.worte(), statusort()));
     } else {
         oeffnen();
         hinweis(texte::nurNochHierTitel(plattform_.worte()),
@@ -521,10 +521,10 @@ bool Starter::firewallEinrichten(bool vonHand) {
 }
 
 void Starter::firewallMenue() {
-    if (firewallEinrichten(/*vonHand=*/true) && server.netzwerk) {
+    if (firewallEinrichten(/*vonHand=*/true) && server_.netzwerk()) {
         // The restart only refreshes the release state in the server's environment; its failure stays silent.
         try {
-            server.starten();
+            server_.starten();
         } catch (const std::exception& fehler) {
             endeNachDemLauschen(fehler);
         }
@@ -546,8 +546,8 @@ void Starter::passwortZuruecksetzen() {
     // followed: the mode of whatever it points to is not the reset's business.
     atomarSchreiben(datei, tokenInhalt(*token, zeit), 0600);
     modusSetzen(datei, 0600);
-    weitereFenster.push_back(std::make_unique<Browserfenster>(umfeld_, server.port, "/_wh/?passwort=" + *token,
-                                                              "WettkampfHaus – Passwort", nullptr, fensterrahmen));
+    weitereFenster_.push_back(std::make_unique<Browserfenster>(umfeld_, server_.port(), "/_wh/?passwort=" + *token,
+                                                               "WettkampfHaus – Passwort", nullptr, fensterrahmen));
     plattform_.aktivieren();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/aufsicht.h"
@@ -44,15 +45,27 @@ private:
     Firewall::Zugang firewall_;
     std::function<std::vector<std::string>()> adressenLesen_;
 
-public:
-    Server server;
-    std::unique_ptr<Browserfenster> hauptfenster;
+    Server server_;
+    std::unique_ptr<Browserfenster> hauptfenster_;
     // Every further window of the run; entries are never removed, so each object lives as long as the shell. A
     // closed window releases its platform window and web view by itself.
-    std::vector<std::unique_ptr<Browserfenster>> weitereFenster;
-    std::unique_ptr<plattform::StatusSymbol> statusItem;
-    plattform::Hakenzeile* netzMenue = nullptr;
-    plattform::Hakenzeile* fragenMenue = nullptr;
+    std::vector<std::unique_ptr<Browserfenster>> weitereFenster_;
+    std::unique_ptr<plattform::StatusSymbol> statusItem_;
+    plattform::Hakenzeile* netzMenue_ = nullptr;
+    plattform::Hakenzeile* fragenMenue_ = nullptr;
+
+public:
+    // ---- What the tests look at: the server of the run, its windows and the status menu's rows with a check mark.
+    // The server and the rows are only read; the windows are the Starter's to keep and a test's to act on.
+    const Server& server() const { return server_; }
+    // The main window; none before the first oeffnen, and none after the network switch closed it.
+    Browserfenster* hauptfenster() { return hauptfenster_.get(); }
+    // Hands the main window out of this object, which then has none; the window may then outlive it.
+    std::unique_ptr<Browserfenster> hauptfensterAbgeben() { return std::move(hauptfenster_); }
+    const std::vector<std::unique_ptr<Browserfenster>>& weitereFenster() { return weitereFenster_; }
+    // Nothing before statusSymbol().
+    const plattform::Hakenzeile* netzMenue() const { return netzMenue_; }
+    const plattform::Hakenzeile* fragenMenue() const { return fragenMenue_; }
 
     // ---- plattform::AppDelegate. Closing the last window never ends the application: the backend keeps it.
     void fertigGestartet() override;

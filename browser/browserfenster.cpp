@@ -93,11 +93,17 @@ void Browserfenster::umziehen() {
     }
 }
 
-void Browserfenster::seitendialogBeendet() {
-    --offeneSeitendialoge_;
-    if (offeneSeitendialoge_ == 0 && umzugVon_ && !freigegeben_ && !geschlossen_) {
-        umziehen();
-    }
+auto Browserfenster::seitendialogOeffnen() {
+    ++offeneSeitendialoge_;
+    return [this, lebt = std::weak_ptr<bool>(lebt_)] {
+        if (lebt.expired()) {
+            return;
+        }
+        --offeneSeitendialoge_;
+        if (offeneSeitendialoge_ == 0 && umzugVon_ && !freigegeben_ && !geschlossen_) {
+            umziehen();
+        }
+    };
 }
 
 Browserfenster::Browserfenster(std::shared_ptr<Fensterumfeld> umfeld, std::uint16_t port, const std::string& pfad,
@@ -129,13 +135,13 @@ Browserfenster::~Browserfenster() {
 }
 
 bool Browserfenster::sollSchliessen() {
-    if (!vorSchliessen) {
+    if (!vorSchliessen_) {
         return true;
     }
     // The question may run a loop of its own, in which anything can close this window; its release waits for
     // the answer, because the platform's close is still under way.
     ++offeneFragen_;
-    bool antwort = vorSchliessen();
+    bool antwort = vorSchliessen_();
     --offeneFragen_;
     freigabeVormerken();
     return antwort;
@@ -351,33 +357,29 @@ void Browserfenster::downloadFehlgeschlagen(plattform::DownloadKennung download,
 }
 
 // The platform hands on the end of each sheet exactly once and never from inside the call that opened it; so the
-// page gets its answer once, later.
-void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {
-    ++offeneSeitendialoge_;
+// page gets its answer once, later: `lesen` reads it from the sheet's end (an alert's answer carries nothing).
+template <auto lesen, typename... Wert>
+void Browserfenster::seitendialog(const plattform::Alarm& alarm, std::function<void(Wert...)> antwort) {
     plattform_.alarmAlsBlatt(
-        *fenster_, seitenAlarmDialog(text),
-        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](const plattform::AlarmAntwort&) {
+        *fenster_, alarm,
+        [antwort = std::move(antwort), beendet = seitendialogOeffnen()](const plattform::AlarmAntwort& a) {
             if (antwort) {
-                antwort();
+                if constexpr (sizeof...(Wert) == 0) {
+                    antwort();
+                } else {
+                    antwort(lesen(a));
+                }
             }
-            if (!lebt.expired()) {
-                seitendialogBeendet();
-            }
+            beendet();
         });
 }
 
+void Browserfenster::seitenAlarm(const std::string& text, std::function<void()> antwort) {
+    seitendialog(seitenAlarmDialog(text), std::move(antwort));
+}
+
 void Browserfenster::seitenBestaetigung(const std::string& text, std::function<void(bool)> antwort) {
-    ++offeneSeitendialoge_;
-    plattform_.alarmAlsBlatt(
-        *fenster_, seitenBestaetigungsDialog(text),
-        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
-            if (antwort) {
-                antwort(bestaetigungAntwort(a));
-            }
-            if (!lebt.expired()) {
-                seitendialogBeendet();
-            }
-        });
+    seitendialog<bestaetigungAntwort>(seitenBestaetigungsDialog(text), std::move(antwort));
 }
 
 void Browserfenster::seitenVerlassen(const std::string& seitentitel, std::function<void(bool)> antwort) {
@@ -391,30 +393,16 @@ void Browserfenster::seitenVerlassen(const std::string& seitentitel, std::functi
 
 void Browserfenster::seitenEingabe(const std::string& text, const std::optional<std::string>& vorgabe,
                                    std::function<void(std::optional<std::string>)> antwort) {
-    ++offeneSeitendialoge_;
-    plattform_.alarmAlsBlatt(
-        *fenster_, seitenEingabeDialog(text, vorgabe),
-        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](const plattform::AlarmAntwort& a) {
-            if (antwort) {
-                antwort(eingabeAntwort(a));
-            }
-            if (!lebt.expired()) {
-                seitendialogBeendet();
-            }
-        });
+    seitendialog<eingabeAntwort>(seitenEingabeDialog(text, vorgabe), std::move(antwort));
 }
 
 void Browserfenster::seitenDateiauswahl(bool mehrere, std::function<void(plattform::Dateiwahl)> antwort) {
-    ++offeneSeitendialoge_;
     plattform_.dateiauswahlAlsBlatt(
-        *fenster_, mehrere,
-        [this, lebt = std::weak_ptr<bool>(lebt_), antwort = std::move(antwort)](plattform::Dateiwahl wahl) {
+        *fenster_, mehrere, [antwort = std::move(antwort), beendet = seitendialogOeffnen()](plattform::Dateiwahl wahl) {
             if (antwort) {
                 antwort(std::move(wahl));
             }
-            if (!lebt.expired()) {
-                seitendialogBeendet();
-            }
+            beendet();
         });
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/entscheidungen.h"
@@ -76,7 +77,9 @@ public:
     // ended and runs anew). A window that shows a page dialog keeps it and follows once it is answered.
     void serverGewechselt(std::uint16_t neuerPort, bool neuLaden);
 
-    std::function<bool()> vorSchliessen;
+    // The window's own question before it closes, asked once its page has let go (the main window's close policy):
+    // false keeps the window open. Without one, or with an empty one, the window closes.
+    void fragtVorDemSchliessen(std::function<bool()> frage) { vorSchliessen_ = std::move(frage); }
 
     // Destinations of the downloads that run in this window.
     const std::map<plattform::DownloadKennung, std::string>& downloadZiele() const { return downloadZiele_; }
@@ -113,7 +116,12 @@ public:
 private:
     void downloadBeendet(plattform::DownloadKennung download);
     void umziehen();
-    void seitendialogBeendet();
+    // Counts a page dialog as open; the function it gives counts it as ended. A move to a new port waits for the
+    // last one. Called after this window is gone, that function does nothing.
+    auto seitendialogOeffnen();
+    // A page's script dialog as a sheet of this window; the page gets `lesen`'s reading of the sheet's end.
+    template <auto lesen = nullptr, typename... Wert>
+    void seitendialog(const plattform::Alarm& alarm, std::function<void(Wert...)> antwort);
     void freigabeVormerken();
     void freigeben();
 
@@ -122,6 +130,7 @@ private:
     std::unique_ptr<plattform::Fenster> fenster_;
     std::uint16_t port_;
     Herkunft herkunft_;
+    std::function<bool()> vorSchliessen_;
     // Whether the window was allowed a navigation to a page of its own (not only about:blank).
     bool eigeneSeite_ = false;
     // The question about a hung page waits for its answer; the page is not asked about twice.

@@ -158,7 +158,7 @@ Starteingaben starteingabenSammeln(std::uint16_t port, bool netzwerk, const Fire
 }
 
 Server::Server(Firewall::Zugang firewall, std::chrono::milliseconds bereitGrenze)
-    : netzwerk(Einstellung::lesen("netzwerk", "0") == "1"),
+    : netzwerk_(Einstellung::lesen("netzwerk", "0") == "1"),
       bereitGrenze_(bereitGrenze),
       firewall_(std::move(firewall)) {}
 
@@ -210,7 +210,7 @@ void Server::starten(const std::function<void()>& waehrenddessen, Neustart art) 
     // of them would make the interpreter's own bind fail, although the probe on loopback found it free. A port on
     // which anyone listens is taken too: another account's socket with address reuse lets the bind probe succeed
     // beside it and then takes the connections. So is a port that another listener took from this start.
-    const bool aufAllen = netzwerk;
+    const bool aufAllen = netzwerk_;
     std::set<std::uint16_t> uebernommen;
     const auto belegt = [aufAllen, &uebernommen](std::uint16_t p) {
         return uebernommen.contains(p) || portBelegt(p) || (aufAllen && portBelegtAufAllen(p)) ||
@@ -222,15 +222,15 @@ void Server::starten(const std::function<void()>& waehrenddessen, Neustart art) 
         if (!gewaehlt) {
             throw ServerFehler("WH", 1, "Kein freier Port gefunden.");
         }
-        port = *gewaehlt;
+        port_ = *gewaehlt;
         if (einmalStarten(erster ? waehrenddessen : std::function<void()>{})) {
-            if (gestartet) {
-                gestartet();
+            if (gestartet_) {
+                gestartet_();
             }
             return;
         }
         // The interpreter ended because another listener had taken the port between the choice and its bind.
-        uebernommen.insert(port);
+        uebernommen.insert(port_);
         prozess->beenden();
         prozess.reset();
     }
@@ -249,7 +249,7 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
                                ") fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
     }
 
-    const Starteingaben eingaben = starteingabenSammeln(port, netzwerk, firewall_, computerWort);
+    const Starteingaben eingaben = starteingabenSammeln(port_, netzwerk_, firewall_, computerWort_);
     const Startvertrag vertrag = startvertrag(eingaben);
     Prozess::Parameter parameter;
     parameter.programm = php;
@@ -275,7 +275,7 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     const Deskriptor abschottung = einsperren(parameter, ohneEinsperrungGemeldet_);
 
     schreibfehler_.clear();
-    if (!log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port))) {
+    if (!log("Starte PHP auf " + eingaben.adresse + ":" + std::to_string(port_))) {
         schreibfehler_.emplace_back(Pfade::starterLog(), errno);
     }
 
@@ -287,7 +287,7 @@ bool Server::einmalStarten(const std::function<void()>& waehrenddessen) {
     }
     // Readers see the whole number or the file before; no flush to the disk on the start's path, where it waits on
     // whatever else the disk is busy with.
-    if (!atomarSchreiben(Pfade::portDatei(), std::to_string(port), 0644, Haltbarkeit::dieserLauf)) {
+    if (!atomarSchreiben(Pfade::portDatei(), std::to_string(port_), 0644, Haltbarkeit::dieserLauf)) {
         schreibfehler_.emplace_back(Pfade::portDatei(), errno);
     }
     // The guard's and the interpreter's way to their programs runs meanwhile; a refused exec is a refused launch,
@@ -311,7 +311,7 @@ bool Server::bereitAbwarten() {
     const auto frist = std::chrono::steady_clock::now() + bereitGrenze_;
     while (std::chrono::steady_clock::now() < frist) {
         const bool lief = prozess->laeuft();
-        const Lauscher lauscher = lauscherAuf(port, prozess->prozesse());
+        const Lauscher lauscher = lauscherAuf(port_, prozess->prozesse());
         if (lauscher == Lauscher::Eigener) {
             return true;
         }
@@ -338,7 +338,7 @@ bool Server::bereitAbwarten() {
             std::this_thread::sleep_for(bereitTakt);
         }
     }
-    throw ServerFehler("WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(port) + ".");
+    throw ServerFehler("WH", 4, "Der PHP-Server antwortet nicht auf Port " + std::to_string(port_) + ".");
 }
 
 bool Server::vonSelbstBeendet() const {

@@ -49,10 +49,17 @@ public:
     // Stops the server, so that no interpreter outlives its owner, and gives up the data folder.
     ~Server();
 
-    std::uint16_t port = 0;
-    bool netzwerk;
-    // The computer's name for the web application where the system gives none: the desktop's word for a computer.
-    std::string computerWort = "Computer";
+    // The port of the latest start that chose one; 0 before.
+    std::uint16_t port() const { return port_; }
+    // Whether a start shares the server on the LAN (all interfaces) or keeps it on loopback; made from the setting
+    // "netzwerk", and changed for the next start.
+    bool netzwerk() const { return netzwerk_; }
+    void netzwerkSetzen(bool an) { netzwerk_ = an; }
+    // The computer's name for the web application where the system gives none: the desktop's word for a computer
+    // ("Computer" unless set).
+    void computerWortSetzen(std::string wort) { computerWort_ = std::move(wort); }
+    // What runs after every start that succeeded.
+    void nachJedemStart(std::function<void()> gestartet) { gestartet_ = std::move(gestartet); }
 
     // Takes the data folder for this Server, for the rest of its life, unless it has it already: the lock that
     // keeps a second instance of the shell on the same data folder (the same home in a second session) from
@@ -78,7 +85,6 @@ public:
     // another instance's, alone. Never fails.
     void stoppen();
     bool laeuft() const;
-    std::function<void()> gestartet;
 
     // Counts the launches of the interpreter: each one is a run of its own.
     std::uint64_t lauf() const { return lauf_; }
@@ -110,6 +116,10 @@ private:
     // process held the port; throws when it ended otherwise or did not listen in time.
     bool bereitAbwarten();
 
+    std::uint16_t port_ = 0;
+    bool netzwerk_;
+    std::string computerWort_ = "Computer";
+    std::function<void()> gestartet_;
     std::chrono::milliseconds bereitGrenze_;
     std::unique_ptr<Prozess> prozess;
     std::vector<std::pair<std::string, int>> schreibfehler_;

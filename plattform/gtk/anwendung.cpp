@@ -363,10 +363,11 @@ public:
         return G_SOURCE_CONTINUE;
     }
     static gboolean lesbar(gint, GIOCondition, gpointer selbst) noexcept { return ausloesen(selbst); }
-
-    guint id_ = 0;
+    // The source of the main context that calls this object: it goes with it.
+    void halten(guint id) { id_ = id; }
 
 private:
+    guint id_ = 0;
     std::function<void()> aufgabe_;
 };
 
@@ -374,14 +375,14 @@ private:
 
 std::unique_ptr<Beobachtung> GtkPlattform::lesbarBeobachten(int fd, std::function<void()> aufgabe) {
     auto quelle = std::make_unique<Quelle>(std::move(aufgabe));
-    quelle->id_ =
-        g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), Quelle::lesbar, quelle.get());
+    quelle->halten(
+        g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), Quelle::lesbar, quelle.get()));
     return quelle;
 }
 
 std::unique_ptr<Beobachtung> GtkPlattform::wiederholen(std::chrono::milliseconds takt, std::function<void()> aufgabe) {
     auto quelle = std::make_unique<Quelle>(std::move(aufgabe));
-    quelle->id_ = g_timeout_add(static_cast<guint>(takt.count()), Quelle::ausloesen, quelle.get());
+    quelle->halten(g_timeout_add(static_cast<guint>(takt.count()), Quelle::ausloesen, quelle.get()));
     return quelle;
 }
 

@@ -131,7 +131,7 @@ protected:
     }
     // Sends the deadly request from the LAN and lets the event loop hear of the end.
     bool vomLanBeenden() {
-        const std::uint16_t port = starter().server.port;
+        const std::uint16_t port = starter().server().port();
         if (!toedlicheAnfrage(lanAdresse, port)) {
             return false;
         }
@@ -143,7 +143,7 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
     const std::string antwort = imEigenenNetz([this] {
         einstellen("netzwerk", "1");
         starten();
-        const std::uint16_t port = starter().server.port;
+        const std::uint16_t port = starter().server().port();
         auto haupt = hauptfensterProtokoll();
         starter().passwortZuruecksetzen();
         auto zuruecksetzen = p.fenster.back();
@@ -160,7 +160,7 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
 
         // Another listener takes the old port before the shell restarts: the windows must follow the new one.
         pruefe(toedlicheAnfrage(lanAdresse, port), "the request from the LAN was sent");
-        pruefe(warten([&] { return starter().server.vonSelbstBeendet(); }), "the request ended PHP's server");
+        pruefe(warten([&] { return starter().server().vonSelbstBeendet(); }), "the request ended PHP's server");
         Lauscher anderer(port);
         pruefe(p.beobachtungenAbwarten(30s), "the event loop heard of the end");
         pruefe(zaehle("PHP hat sich beendet (Code 1), zuletzt angenommene Verbindung von 192.0.2.77.") == 1,
@@ -168,8 +168,8 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
         pruefe(serverStarts() == 1, "the restart waits for its pause");
         p.taktAusloesen();
         pruefe(serverStarts() == 2, "restarted through the normal start");
-        pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the new server answers");
-        const std::uint16_t neu = starter().server.port;
+        pruefe(starter().server().laeuft() && portAntwortet(starter().server().port()), "the new server answers");
+        const std::uint16_t neu = starter().server().port();
         pruefe(neu != port, "the new server is on another port");
         pruefe(inhalt(daten() + "/port.txt") == std::to_string(neu), "the port file names the new port");
         pruefe(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(neu)) != std::string::npos,
@@ -196,7 +196,7 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
             p.taktAusloesen();
         }
         pruefe(serverStarts() == 5, "three more restarts:\n" + starterLog());
-        pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the last restart answers");
+        pruefe(starter().server().laeuft() && portAntwortet(starter().server().port()), "the last restart answers");
         std::size_t hinweise = 0;
         for (const AlarmProtokoll& alarm : p.alarme) {
             hinweise += alarm.alarm.nachricht == "Server neu gestartet" ? 1 : 0;
@@ -205,7 +205,7 @@ TEST_F(Aufsicht, EineAnfrageVomLanBeendetDenServerUndDieShellStartetIhnNeu) {
         pruefe(hinweise == 1, "one notice for the episode");
         // The status menu still works: the network toggle starts the server again.
         pruefe(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"), "the toggle ran");
-        pruefe(starter().server.laeuft() && portAntwortet(starter().server.port), "the toggle started it");
+        pruefe(starter().server().laeuft() && portAntwortet(starter().server().port()), "the toggle started it");
         pruefe(!existiert(tokenDatei), "a stop ends the token");
         return befund;
     });
@@ -304,7 +304,7 @@ TEST_P(Ausfallreihe, DerLaptopWirdWiederBedientWennDasGeraetAufhoert) {
         // The device has stopped: within two beats the laptop's page answers again.
         bool bedient = false;
         for (int i = 0; i < 3 && !bedient; ++i) {
-            bedient = starter().server.laeuft() && verwaltungAntwortet(starter().server.port);
+            bedient = starter().server().laeuft() && verwaltungAntwortet(starter().server().port());
             if (!bedient) {
                 takt(std::chrono::seconds(10));
             }
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         Angriff{"AbsturzInDerBereitschaft",
                 [](Ausfallreihe& reihe) {
                     reihe.starten();
-                    Dauerfeuer geraet(reihe.starter().server.port);
+                    Dauerfeuer geraet(reihe.starter().server().port());
                     for (int i = 0; i < 12; ++i) {
                         reihe.takt(1s);
                     }
@@ -390,9 +390,9 @@ INSTANTIATE_TEST_SUITE_P(
                         reihe.takt(3s);
                         const Zeitpunkt beginn = reihe.jetzt;
                         const std::size_t vorher = reihe.zaehleNoch("PHP nimmt keine Verbindungen mehr an");
-                        std::vector<Deskriptor> gehalten = halbOffen(reihe.starter().server.port);
+                        std::vector<Deskriptor> gehalten = halbOffen(reihe.starter().server().port());
                         reihe.pruefe(gehalten.size() == 1100, "the flood holds its connections");
-                        reihe.pruefe(warten([&] { return reihe.starter().server.erschoepft(); }, 30s),
+                        reihe.pruefe(warten([&] { return reihe.starter().server().erschoepft(); }, 30s),
                                      "the flood fills");
                         while (reihe.zaehleNoch("PHP nimmt keine Verbindungen mehr an") == vorher &&
                                reihe.jetzt - beginn < 30s) {
@@ -420,7 +420,7 @@ TEST_F(Aufsicht, EinGetoeteterInterpreterWirdMitSeinemSignalProtokolliertUndNeuG
     p.taktAusloesen();
     EXPECT_NE(starterLog().find("PHP hat sich beendet (Signal 9)"), std::string::npos) << starterLog();
     EXPECT_EQ(serverStarts(), 2);
-    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
     EXPECT_TRUE(p.alarme.empty()) << "one restart is no news for the user";
 }
 
@@ -434,7 +434,7 @@ TEST_F(Aufsicht, NachDemEndeStartetKeinWartenderNeustart) {
     p.beenden();
     p.taktAusloesen();
     EXPECT_EQ(serverStarts(), 1) << starterLog();
-    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(starter().server().laeuft());
     EXPECT_FALSE(existiert(daten() + "/port.txt"));
 }
 
@@ -456,14 +456,14 @@ TEST_F(Aufsicht, EinNeustartOhneLauschenWirdAufgegebenUndDerKnopfStartetNeu) {
     EXPECT_NE(alarm.alarm.information.find("Protokoll: " + daten() + "/logs/starter.log"), std::string::npos);
     EXPECT_EQ(alarm.alarm.knoepfe, (std::vector<std::string>{"Server neu starten", "Später"}));
     EXPECT_NE(starterLog().find("Startfehler: "), std::string::npos) << starterLog();
-    EXPECT_FALSE(portAntwortet(starter().server.port));
+    EXPECT_FALSE(portAntwortet(starter().server().port()));
     std::filesystem::rename(programm + ".weg", programm);
     plattform::AlarmAntwort neu;
     neu.knopf = plattform::ersterKnopf;
     ASSERT_TRUE(p.blattBeenden(p.alarme.size() - 1, neu));
     p.spaeterAusfuehren();
     EXPECT_EQ(serverStarts(), 3);
-    EXPECT_TRUE(starter().server.laeuft() && portAntwortet(starter().server.port));
+    EXPECT_TRUE(starter().server().laeuft() && portAntwortet(starter().server().port()));
     // Watched again: its end is logged and restarted.
     const std::vector<pid_t> wieder = prozesseMit(programm);
     ASSERT_FALSE(wieder.empty());
@@ -471,7 +471,7 @@ TEST_F(Aufsicht, EinNeustartOhneLauschenWirdAufgegebenUndDerKnopfStartetNeu) {
     ASSERT_TRUE(p.beobachtungenAbwarten(30s));
     p.taktAusloesen();
     EXPECT_EQ(serverStarts(), 4) << starterLog();
-    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
 }
 
 // Another account binds the start port with address reuse, which the bind probe does not see, and listens the
@@ -521,9 +521,9 @@ TEST_F(Aufsicht, FremderLauscherAufDemPortBekommtKeinFenster) {
     };
     starten();
     EXPECT_TRUE(lauschte);
-    const std::uint16_t eigener = starter().server.port;
+    const std::uint16_t eigener = starter().server().port();
     EXPECT_NE(eigener, port) << "the port another account listens on is taken";
-    EXPECT_TRUE(starter().server.laeuft());
+    EXPECT_TRUE(starter().server().laeuft());
     auto haupt = hauptfensterProtokoll();
     ASSERT_TRUE(haupt);
     EXPECT_EQ(haupt->adresse(), url(eigener, "/admin/"));
@@ -545,7 +545,7 @@ TEST_F(Aufsicht, HalbOffeneVerbindungenFuehrenZumNeustart) {
     grenze.rlim_cur = grenze.rlim_max;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &grenze), 0);
     starten();
-    const std::uint16_t port = starter().server.port;
+    const std::uint16_t port = starter().server().port();
     const std::size_t geladen = hauptfensterProtokoll()->geladen.size();
     {
         std::vector<Deskriptor> gehalten;
@@ -556,7 +556,7 @@ TEST_F(Aufsicht, HalbOffeneVerbindungenFuehrenZumNeustart) {
             ASSERT_TRUE(allesSchreiben(sock.fd(), anfang.data(), anfang.size()));
             gehalten.push_back(std::move(sock));
         }
-        ASSERT_TRUE(warten([&] { return starter().server.erschoepft(); }, 30s)) << "the flood fills its table";
+        ASSERT_TRUE(warten([&] { return starter().server().erschoepft(); }, 30s)) << "the flood fills its table";
         // The beats of the event loop, as fast as the test lets them come, each a beat's interval later.
         EXPECT_TRUE(warten(
             [&] {
@@ -568,8 +568,8 @@ TEST_F(Aufsicht, HalbOffeneVerbindungenFuehrenZumNeustart) {
             << starterLog();
     }
     EXPECT_NE(starterLog().find("PHP nimmt keine Verbindungen mehr an"), std::string::npos) << starterLog();
-    EXPECT_TRUE(portAntwortet(starter().server.port));
-    EXPECT_FALSE(starter().server.erschoepft());
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
+    EXPECT_FALSE(starter().server().erschoepft());
     EXPECT_GT(hauptfensterProtokoll()->geladen.size(), geladen) << "the main window loads its page again";
     ASSERT_FALSE(p.alarme.empty());
     EXPECT_EQ(p.alarme.back().alarm.nachricht, "Server neu gestartet");

@@ -51,22 +51,22 @@ protected:
 
 TEST_F(Fehler, GetoeteterInterpreterKommtMitDemNeustartZurueck) {
     starten();
-    ASSERT_TRUE(portAntwortet(starter().server.port));
+    ASSERT_TRUE(portAntwortet(starter().server().port()));
     const std::vector<pid_t> vorher = interpreter();
     ASSERT_EQ(vorher.size(), 1u);
 
     ASSERT_EQ(::kill(vorher.front(), SIGKILL), 0);
     // The shell learns of the end through the guard of the process group, a moment after the interpreter ended.
-    ASSERT_TRUE(warten([&] { return !prozessLebt(vorher.front()) && !starter().server.laeuft(); }));
-    EXPECT_FALSE(portAntwortet(starter().server.port));
+    ASSERT_TRUE(warten([&] { return !prozessLebt(vorher.front()) && !starter().server().laeuft(); }));
+    EXPECT_FALSE(portAntwortet(starter().server().port()));
 
     // The shell goes on answering its commands while nothing serves.
     starter().oeffentlich();
-    EXPECT_EQ(p.fenster.back()->adresse(), "http://127.0.0.1:" + std::to_string(starter().server.port) + "/");
+    EXPECT_EQ(p.fenster.back()->adresse(), "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/");
 
     starter().netzwerkUmschalten();
-    EXPECT_TRUE(starter().server.laeuft());
-    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_TRUE(starter().server().laeuft());
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
     const std::vector<pid_t> nachher = interpreter();
     ASSERT_EQ(nachher.size(), 1u);
     EXPECT_NE(nachher.front(), vorher.front());
@@ -83,12 +83,12 @@ TEST_F(Fehler, VieleNeustarteLassenNichtsLiegen) {
     starter().netzwerkUmschalten();
     starter().netzwerkUmschalten();
     const std::size_t deskriptoren = offeneDeskriptoren();
-    const std::size_t weitere = starter().weitereFenster.size();
+    const std::size_t weitere = starter().weitereFenster().size();
     ASSERT_EQ(kinder().size(), 1u) << "only the interpreter";
 
     for (int i = 0; i < umschaltungen && !HasFailure(); ++i) {
         starter().netzwerkUmschalten();
-        ASSERT_TRUE(portAntwortet(starter().server.port)) << "switch " << i;
+        ASSERT_TRUE(portAntwortet(starter().server().port())) << "switch " << i;
         ASSERT_EQ(kinder().size(), 1u) << "switch " << i;
         ASSERT_EQ(interpreter().size(), 1u) << "switch " << i;
     }
@@ -96,11 +96,11 @@ TEST_F(Fehler, VieleNeustarteLassenNichtsLiegen) {
     EXPECT_EQ(offeneDeskriptoren(), deskriptoren);
     EXPECT_EQ(serverStarts(), 1 + 2 + umschaltungen);
     // Each switch-on keeps its addresses window; each switch-off replaces the main window.
-    EXPECT_EQ(starter().weitereFenster.size(), weitere + umschaltungen / 2);
+    EXPECT_EQ(starter().weitereFenster().size(), weitere + umschaltungen / 2);
     // The replaced main windows are released from the event loop.
     p.spaeterAusfuehren();
-    EXPECT_EQ(gehalteneFenster(), starter().weitereFenster.size() + (starter().hauptfenster ? 1u : 0u));
-    EXPECT_TRUE(starter().hauptfenster);
+    EXPECT_EQ(gehalteneFenster(), starter().weitereFenster().size() + (starter().hauptfenster() ? 1u : 0u));
+    EXPECT_TRUE(starter().hauptfenster());
 }
 
 }  // namespace

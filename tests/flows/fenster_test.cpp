@@ -13,7 +13,7 @@ protected:
         Flow::SetUp();
         starten();
         ASSERT_EQ(p.fenster.size(), 1u);
-        port = std::to_string(starter().server.port);
+        port = std::to_string(starter().server().port());
     }
     std::string port;
 };
@@ -32,13 +32,13 @@ TEST_F(Fensterbefehle, OeffnenHebtDasSichtbareHauptfensterNurHervor) {
 TEST_F(Fensterbefehle, OeffnenNachDemSchliessenMachtEinNeuesMitFrischemHaken) {
     einstellen("schliessen", "leiste");
     auto altes = hauptfensterProtokoll();
-    Browserfenster* altesObjekt = starter().hauptfenster.get();
+    Browserfenster* altesObjekt = starter().hauptfenster();
     schliessenAnfragen(altes);
     ASSERT_TRUE(altes->geschlossen);
     ASSERT_FALSE(altes->freigegeben) << "released from the event loop, not inside the close";
     p.spaeterAusfuehren();
     EXPECT_TRUE(altes->freigegeben);
-    EXPECT_EQ(starter().hauptfenster.get(), altesObjekt) << "the object stays held until the next oeffnen";
+    EXPECT_EQ(starter().hauptfenster(), altesObjekt) << "the object stays held until the next oeffnen";
 
     ASSERT_TRUE(p.statusKlick("WettkampfHaus öffnen"));
     ASSERT_EQ(p.fenster.size(), 2u);
@@ -72,14 +72,14 @@ TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.zeile);
         const auto fenster = p.fenster.size();
-        const auto weitere = starter().weitereFenster.size();
+        const auto weitere = starter().weitereFenster().size();
         const auto alarme = p.alarme.size();
         const int aktivierungen = p.aktivierungen;
         ASSERT_TRUE(p.statusKlick(fall.zeile));
         ASSERT_EQ(p.fenster.size(), fenster + 1);
-        ASSERT_EQ(starter().weitereFenster.size(), weitere + 1);
+        ASSERT_EQ(starter().weitereFenster().size(), weitere + 1);
         const auto& neu = *p.fenster.back();
-        EXPECT_EQ(&starter().weitereFenster.back()->fenster(), neu.fenster);
+        EXPECT_EQ(&starter().weitereFenster().back()->fenster(), neu.fenster);
         EXPECT_EQ(neu.parameter.titel, fall.titel);
         EXPECT_EQ(neu.parameter.rahmen.breite, fall.breite);
         EXPECT_EQ(neu.parameter.rahmen.hoehe, fall.hoehe);
@@ -90,14 +90,14 @@ TEST_F(Fensterbefehle, WeitereFensterNachTabelle) {
         EXPECT_EQ(p.aktivierungen, aktivierungen) << "further windows do not activate the application";
     }
     // A further window never asks when it closes, and stays in the list.
-    const auto weitere = starter().weitereFenster.size();
+    const auto weitere = starter().weitereFenster().size();
     const auto alarme = p.alarme.size();
-    for (auto& fenster : starter().weitereFenster) {
+    for (auto& fenster : starter().weitereFenster()) {
         p.schliessenKlicken(fenster->fenster());
         EXPECT_FALSE(fenster->fenster().sichtbar());
     }
     EXPECT_EQ(p.alarme.size(), alarme);
-    EXPECT_EQ(starter().weitereFenster.size(), weitere);
+    EXPECT_EQ(starter().weitereFenster().size(), weitere);
 }
 
 TEST_F(Fensterbefehle, DreiZweiteFensterDreiHinweise) {
@@ -107,7 +107,7 @@ TEST_F(Fensterbefehle, DreiZweiteFensterDreiHinweise) {
     for (int i = 0; i < 3; ++i) {
         starter().zweitesFenster();
     }
-    ASSERT_EQ(starter().weitereFenster.size(), 3u);
+    ASSERT_EQ(starter().weitereFenster().size(), 3u);
     ASSERT_EQ(p.alarme.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -165,8 +165,8 @@ TEST_F(Fensterbefehle, ImBrowserImmerUeberLoopback) {
     ASSERT_TRUE(p.statusKlick("Im Browser öffnen"));
     // Also while shared: the host stays the loopback address.
     ASSERT_TRUE(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"));
-    ASSERT_TRUE(starter().server.netzwerk);
-    const std::string geteilt = std::to_string(starter().server.port);
+    ASSERT_TRUE(starter().server().netzwerk());
+    const std::string geteilt = std::to_string(starter().server().port());
     const std::size_t alarme = p.alarme.size();
     p.arbeitsplatz().urlOeffnenGelingt = false;  // a failure of the workspace is ignored
     starter().imBrowser();
@@ -192,16 +192,16 @@ TEST_F(Fensterbefehle, DatenordnerAlsDateiUrl) {
 TEST_F(Fensterbefehle, PopupsLandenInWeitereFenster) {
     // A page's new window is handed to the owner that the Starter installed.
     auto fenster =
-        std::make_unique<Browserfenster>(std::make_shared<Fensterumfeld>(p), starter().server.port, "/", "Popup");
+        std::make_unique<Browserfenster>(std::make_shared<Fensterumfeld>(p), starter().server().port(), "/", "Popup");
     Browserfenster* roh = fenster.get();
     starter().aufnehmen(std::move(fenster));
-    ASSERT_EQ(starter().weitereFenster.size(), 1u);
-    EXPECT_EQ(starter().weitereFenster[0].get(), roh);
+    ASSERT_EQ(starter().weitereFenster().size(), 1u);
+    EXPECT_EQ(starter().weitereFenster()[0].get(), roh);
 }
 
 TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
     // The main window outlives its Starter only when taken out of it; its hook then lets it close.
-    auto haupt = std::move(starter().hauptfenster);
+    auto haupt = starter().hauptfensterAbgeben();
     auto protokoll = p.protokoll(&haupt->fenster());
     starterFreigeben();
     p.schliessenKlicken(haupt->fenster());
@@ -213,7 +213,7 @@ TEST_F(Fensterbefehle, OhneStarterSchliesstDasHauptfensterOhneFrage) {
 
 TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBleibtHarmlos) {
     starter().oeffentlich();
-    Browserfenster& weiteres = *starter().weitereFenster.back();
+    Browserfenster& weiteres = *starter().weitereFenster().back();
     auto protokoll = p.fenster.back();
     p.schliessenKlicken(weiteres.fenster());
     EXPECT_FALSE(protokoll->freigegeben) << "never from inside the close";
@@ -221,7 +221,7 @@ TEST_F(Fensterbefehle, EinGeschlossenesFensterGibtSeinPlattformfensterFreiUndBle
     p.spaeterAusfuehren();
     EXPECT_TRUE(protokoll->freigegeben);
     EXPECT_TRUE(weiteres.freigegeben());
-    ASSERT_EQ(starter().weitereFenster.size(), 1u) << "the object stays in the list";
+    ASSERT_EQ(starter().weitereFenster().size(), 1u) << "the object stays in the list";
 
     // Every later call is answered as by a closed window and changes nothing.
     plattform::Fenster& zu = weiteres.fenster();
@@ -248,7 +248,7 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         starter().oeffentlich();
-        Browserfenster& weiteres = *starter().weitereFenster.back();
+        Browserfenster& weiteres = *starter().weitereFenster().back();
         auto protokoll = p.fenster.back();
         const plattform::DownloadKennung kennung = protokoll->downloadBeginnt();
         const std::string ziel = protokoll->downloadZielFragen(kennung, "bericht.pdf");
@@ -286,9 +286,9 @@ TEST_F(Fensterbefehle, EinDownloadLaeuftNachDemSchliessenZuEndeUndDanachGehtDasF
 // Quitting while downloads run asks first, with their number; "Trotzdem beenden" cancels every one of them, in
 // every window, and the starter log names each.
 TEST_F(Fensterbefehle, BeendenWaehrendDownloadsFragtUndBrichtSieAb) {
-    Browserfenster& haupt = *starter().hauptfenster;
+    Browserfenster& haupt = *starter().hauptfenster();
     starter().oeffentlich();
-    Browserfenster& weiteres = *starter().weitereFenster.back();
+    Browserfenster& weiteres = *starter().weitereFenster().back();
     auto hauptProtokoll = hauptfensterProtokoll();
     auto weiteresProtokoll = p.protokoll(&weiteres.fenster());
     const plattform::DownloadKennung eins = hauptProtokoll->downloadBeginnt();
@@ -365,7 +365,7 @@ TEST_F(Fensterbefehle, WeiterlaufenOhneSichtbaresSymbolMeldetSich) {
             EXPECT_TRUE(hauptfensterProtokoll()->sichtbar);
         }
         if (fall.weiteresFenster && !fall.weiteresZuletzt) {
-            starter().weitereFenster.back()->fenster().schliessen();
+            starter().weitereFenster().back()->fenster().schliessen();
         }
         p.spaeterAusfuehren();
     }
@@ -415,7 +415,7 @@ TEST_F(Fensterbefehle, WaehrendDerSchliessfrageBleibtDasFensterAuchWennEsZugehtB
 
 TEST_F(Fensterbefehle, EinVorDerFreigabeWiederGezeigtesFensterBleibt) {
     starter().oeffentlich();
-    Browserfenster& weiteres = *starter().weitereFenster.back();
+    Browserfenster& weiteres = *starter().weitereFenster().back();
     auto protokoll = p.fenster.back();
     weiteres.fenster().schliessen();
     weiteres.fenster().nachVorne();

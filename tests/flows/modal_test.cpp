@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Faelle, ImModalenAlarm, ::testing::ValuesIn(modalfaelle
 // A page's dialogs answer from the event loop: never inside the call that asked, exactly once.
 TEST_F(Flow, SeitendialogeAntwortenSpaeterUndEinmal) {
     starten();
-    Browserfenster& haupt = *starter().hauptfenster;
+    Browserfenster& haupt = *starter().hauptfenster();
     bool zurueck = false;
     std::vector<std::string> antworten;
     p.antworte(0);
@@ -141,7 +141,7 @@ TEST_F(Flow, SeitenantwortImModalenAlarm) {
     auto haupt = hauptfensterProtokoll();
     int antworten = 0;
     p.antworte(0);  // the page's "OK"
-    starter().hauptfenster->seitenAlarm("Hallo", [&] {
+    starter().hauptfenster()->seitenAlarm("Hallo", [&] {
         ++antworten;
         EXPECT_TRUE(p.modalOffen()) << "delivered by the close question's loop";
     });

@@ -90,20 +90,20 @@ TEST_P(Einschalten, StartetNeuUndNenntDieAdresse) {
 
     ASSERT_TRUE(p.statusKlick("Im Netzwerk freigeben (Tablets & Handys)"));
 
-    EXPECT_TRUE(starter().server.netzwerk);
+    EXPECT_TRUE(starter().server().netzwerk());
     EXPECT_EQ(einstellung("netzwerk"), "1");
-    EXPECT_TRUE(haken(starter().netzMenue));
+    EXPECT_TRUE(haken(starter().netzMenue()));
     EXPECT_EQ(serverStarts(), 2);
-    const std::string port = std::to_string(starter().server.port);
+    const std::string port = std::to_string(starter().server().port());
     EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + port + "\n"), std::string::npos);
-    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
 
     // The main window is closed directly, without the close question, and released from the event loop.
-    EXPECT_FALSE(starter().hauptfenster);
+    EXPECT_FALSE(starter().hauptfenster());
     EXPECT_FALSE(altesHaupt->sichtbar);
     p.spaeterAusfuehren();
     EXPECT_TRUE(altesHaupt->freigegeben);
-    ASSERT_EQ(starter().weitereFenster.size(), 1u);
+    ASSERT_EQ(starter().weitereFenster().size(), 1u);
     auto adressen = p.fenster.back();
     EXPECT_EQ(adressen->adresse(), "http://127.0.0.1:" + port + "/admin/desktop.php");
     EXPECT_EQ(adressen->parameter.titel, "WettkampfHaus");
@@ -140,16 +140,16 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
     firewall(true, false);  // switching off never asks about the firewall
     starten();
     auto altesHaupt = hauptfensterProtokoll();
-    ASSERT_TRUE(haken(starter().netzMenue));
+    ASSERT_TRUE(haken(starter().netzMenue()));
     // The shared start asked the firewall for the server's environment; switching off asks nothing more.
     const int anfragenVorher = firewallAnfragen();
 
     starter().netzwerkUmschalten();
 
-    EXPECT_FALSE(starter().server.netzwerk);
+    EXPECT_FALSE(starter().server().netzwerk());
     EXPECT_EQ(einstellung("netzwerk"), "0");
-    EXPECT_FALSE(haken(starter().netzMenue));
-    EXPECT_NE(starterLog().find("Starte PHP auf 127.0.0.1:" + std::to_string(starter().server.port) + "\n"),
+    EXPECT_FALSE(haken(starter().netzMenue()));
+    EXPECT_NE(starterLog().find("Starte PHP auf 127.0.0.1:" + std::to_string(starter().server().port()) + "\n"),
               std::string::npos);
     p.spaeterAusfuehren();
     EXPECT_TRUE(altesHaupt->freigegeben);
@@ -157,12 +157,12 @@ TEST_F(Netzwerk, AusschaltenOeffnetEinNeuesHauptfenster) {
     ASSERT_NE(neuesHaupt, nullptr);
     EXPECT_NE(neuesHaupt, altesHaupt);
     EXPECT_TRUE(neuesHaupt->sichtbar);
-    EXPECT_EQ(neuesHaupt->adresse(), "http://127.0.0.1:" + std::to_string(starter().server.port) + "/admin/");
+    EXPECT_EQ(neuesHaupt->adresse(), "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/admin/");
     EXPECT_EQ(gezeigt(p), (std::vector<Gezeigt>{{"Nur noch auf diesem Mac",
                                                  "Andere Geräte können WettkampfHaus nicht mehr erreichen."}}));
     EXPECT_EQ(p.alarme[0].fenster, neuesHaupt);
     EXPECT_EQ(firewallAnfragen(), anfragenVorher);
-    EXPECT_TRUE(starter().weitereFenster.empty());
+    EXPECT_TRUE(starter().weitereFenster().empty());
 }
 
 TEST_F(Netzwerk, OhneHauptfensterOeffnetAusschaltenEines) {
@@ -192,19 +192,19 @@ TEST_F(Netzwerk, FehlgeschlagenerNeustartBehaeltDenNeuenZustand) {
     EXPECT_EQ(gezeigt(p), (std::vector<Gezeigt>{{"WettkampfHaus", "Kein freier Port gefunden."}}));
     EXPECT_TRUE(p.alarme[0].modal());
     EXPECT_EQ(p.alarme[0].alarm.knoepfe, std::vector<std::string>{"OK"});
-    EXPECT_TRUE(starter().server.netzwerk);
+    EXPECT_TRUE(starter().server().netzwerk());
     EXPECT_EQ(einstellung("netzwerk"), "1");
-    EXPECT_TRUE(haken(starter().netzMenue));
+    EXPECT_TRUE(haken(starter().netzMenue()));
     EXPECT_EQ(hauptfensterProtokoll(), haupt);
     EXPECT_TRUE(haupt->sichtbar);
-    EXPECT_TRUE(starter().weitereFenster.empty());
-    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_TRUE(starter().weitereFenster().empty());
+    EXPECT_FALSE(starter().server().laeuft());
 
     // Switching back restarts once more, now on a free port.
     einstellen("port", std::to_string(startport()));
     starter().netzwerkUmschalten();
-    EXPECT_FALSE(starter().server.netzwerk);
-    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_FALSE(starter().server().netzwerk());
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
     EXPECT_EQ(p.alarme.back().alarm.nachricht, "Nur noch auf diesem Mac");
 }
 
@@ -327,7 +327,7 @@ TEST_P(Firewallmenue, StartetNurFreigegebenNeu) {
     }
     ASSERT_TRUE(p.statusKlick("Firewall-Freigabe einrichten …"));
     EXPECT_EQ(serverStarts(), 1 + fall.neustarts);
-    EXPECT_TRUE(portAntwortet(starter().server.port));
+    EXPECT_TRUE(portAntwortet(starter().server().port()));
     EXPECT_EQ(p.fenster.size(), fenster) << "windows are not touched";
 }
 
@@ -345,7 +345,7 @@ TEST_F(Netzwerk, FirewallmenueSchweigtZuEinemFehlgeschlagenenNeustart) {
     EXPECT_EQ(
         gezeigt(p),
         (std::vector<Gezeigt>{{"Firewall", "Die macOS-Firewall ist ausgeschaltet – es ist keine Freigabe nötig."}}));
-    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(starter().server().laeuft());
     EXPECT_TRUE(hauptfensterProtokoll()->sichtbar);
 }
 

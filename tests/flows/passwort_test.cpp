@@ -24,7 +24,7 @@ protected:
 
 TEST_F(Passwort, ZweiMalHintereinander) {
     starten();
-    const std::string basis = "http://127.0.0.1:" + std::to_string(starter().server.port) + "/_wh/?passwort=";
+    const std::string basis = "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/_wh/?passwort=";
     const std::regex inhaltMuster(R"re(\{"token":"([0-9a-f]{64})","zeit":([0-9]+)\})re");
     const int aktivierungen = p.aktivierungen;
 
@@ -52,7 +52,7 @@ TEST_F(Passwort, ZweiMalHintereinander) {
     }
     EXPECT_NE(tokens[0], tokens[1]);
 
-    ASSERT_EQ(starter().weitereFenster.size(), 2u);
+    ASSERT_EQ(starter().weitereFenster().size(), 2u);
     const auto fenster = p.fensterMitTitel("WettkampfHaus – Passwort");
     ASSERT_EQ(fenster.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -82,7 +82,7 @@ TEST_F(Passwort, OhneOrdnerOeffnetDasFensterTrotzdem) {
     std::filesystem::remove_all(datenOrdner());
     starter().passwortZuruecksetzen();
     EXPECT_FALSE(std::filesystem::exists(datei()));
-    ASSERT_EQ(starter().weitereFenster.size(), 1u);
+    ASSERT_EQ(starter().weitereFenster().size(), 1u);
     EXPECT_NE(p.fenster.back()->adresse().find("/_wh/?passwort="), std::string::npos);
     EXPECT_TRUE(p.alarme.empty());
 }
@@ -125,7 +125,7 @@ TEST_F(Passwort, EinVerweisAnStelleDerTokendateiWirdNichtVerfolgt) {
     ASSERT_EQ(::stat(anderswo.c_str(), &angaben), 0);
     EXPECT_EQ(angaben.st_mode & 07777, 0644u) << "the mode of the link's target was changed";
     EXPECT_EQ(inhalt(anderswo), "fremd\n");
-    EXPECT_EQ(starter().weitereFenster.size(), 1u) << "the reset window opens all the same";
+    EXPECT_EQ(starter().weitereFenster().size(), 1u) << "the reset window opens all the same";
 }
 
 TEST(Token, ZweiUuidsVierterVersion) {

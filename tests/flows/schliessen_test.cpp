@@ -77,13 +77,13 @@ TEST_P(Schliessregel, Entscheidungstabelle) {
     }
     EXPECT_EQ(haupt->sichtbar, fall.bleibtOffen);
     EXPECT_EQ(einstellung("schliessen"), fall.danach);
-    EXPECT_EQ(haken(starter().fragenMenue), fall.hakenDanach);
+    EXPECT_EQ(haken(starter().fragenMenue()), fall.hakenDanach);
 
     // The end is deferred: the window has closed before the application terminates.
     EXPECT_EQ(p.beendenAufrufe, 0);
     p.spaeterAusfuehren();
     EXPECT_EQ(p.wirdBeendetZahl, fall.endet ? 1 : 0);
-    EXPECT_EQ(starter().server.laeuft(), !fall.endet);
+    EXPECT_EQ(starter().server().laeuft(), !fall.endet);
     EXPECT_EQ(std::filesystem::exists(daten() + "/port.txt"), !fall.endet);
 }
 
@@ -126,7 +126,7 @@ TEST_F(Schliessen, GemerkteLeisteGiltFuerDasNaechsteHauptfenster) {
     // Only the releases of the closed windows were queued, no end of the application.
     p.spaeterAusfuehren();
     EXPECT_EQ(p.beendenAufrufe, 0);
-    EXPECT_TRUE(starter().server.laeuft());
+    EXPECT_TRUE(starter().server().laeuft());
 }
 
 TEST_F(Schliessen, AbbrechenFragtBeimNaechstenMalWieder) {
@@ -158,10 +158,10 @@ TEST_F(Schliessen, FragenUmschalten) {
         if (fall.vorher != nullptr) {
             einstellen("schliessen", fall.vorher);
         }
-        starter().fragenMenue->zustandSetzen(!fall.haken);
+        p.statusPunkt("Beim Schließen des Fensters fragen")->zustandSetzen(!fall.haken);
         ASSERT_TRUE(p.statusKlick("Beim Schließen des Fensters fragen"));
         EXPECT_EQ(einstellung("schliessen"), fall.nachher);
-        EXPECT_EQ(haken(starter().fragenMenue), fall.haken);
+        EXPECT_EQ(haken(starter().fragenMenue()), fall.haken);
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(Schliessen, UmschaltenUndFragenSpielenZusammen) {
     schliessenAnfragen(hauptfensterProtokoll());
     EXPECT_TRUE(p.alarme.empty());
     starter().fragenUmschalten();  // leiste → fragen
-    EXPECT_TRUE(haken(starter().fragenMenue));
+    EXPECT_TRUE(haken(starter().fragenMenue()));
     starter().oeffnen();
     p.antworte(2);
     schliessenAnfragen(hauptfensterProtokoll());

@@ -46,7 +46,7 @@ TEST_F(Seitenwuensche, NurEinFensterEinerSeiteSchliesstSichFuerSeineSeite) {
     website->delegate->seiteSchliesst();
     EXPECT_TRUE(website->sichtbar) << "a window of the shell stays";
 
-    auto neues = popup(startUrl(starter().server.port, "/medien.php"));
+    auto neues = popup(startUrl(starter().server().port(), "/medien.php"));
     neues->delegate->seiteSchliesst();
     EXPECT_TRUE(neues->geschlossen);
     EXPECT_TRUE(haupt->sichtbar);
@@ -63,7 +63,7 @@ TEST_F(Seitenwuensche, EinLeeresPopupGehtWennSeineNavigationAnsSystemGing) {
 
     // One that shows a page of its own stays when a link on it leads to another host.
     auto mitSeite = popup(std::nullopt);
-    const std::string seite = startUrl(starter().server.port, "/medien.php");
+    const std::string seite = startUrl(starter().server().port(), "/medien.php");
     EXPECT_EQ(mitSeite->delegate->navigationEntscheiden({seite, false}), plattform::Navigationsentscheidung::Erlauben);
     EXPECT_EQ(mitSeite->delegate->navigationEntscheiden({"https://example.invalid/", false}),
               plattform::Navigationsentscheidung::Abbrechen);
@@ -87,7 +87,7 @@ TEST_F(Seitenwuensche, AbgeworfenWirdNurEineAdresseDesServersGeladen) {
     const auto fremd = abgeworfen("https://example.invalid/");
     EXPECT_EQ(haupt->delegate->navigationEntscheiden(fremd), plattform::Navigationsentscheidung::Abbrechen);
     EXPECT_TRUE(p.arbeitsplatz().geoeffneteUrls.empty()) << "a drop hands nothing to the system browser";
-    const auto lokal = abgeworfen(startUrl(starter().server.port, "/turniere.php"));
+    const auto lokal = abgeworfen(startUrl(starter().server().port(), "/turniere.php"));
     EXPECT_EQ(haupt->delegate->navigationEntscheiden(lokal), plattform::Navigationsentscheidung::Erlauben);
 }
 

@@ -28,7 +28,7 @@ TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
     for (const char* ordner : {"", "/programm", "/daten", "/tmp", "/logs"}) {
         EXPECT_TRUE(std::filesystem::is_directory(daten() + ordner)) << ordner;
     }
-    const std::uint16_t port = starter().server.port;
+    const std::uint16_t port = starter().server().port();
     EXPECT_EQ(port, startport());
     EXPECT_TRUE(portAntwortet(port));
     EXPECT_EQ(inhalt(daten() + "/port.txt"), std::to_string(port));
@@ -49,22 +49,23 @@ TEST_F(Start, OeffnetDasHauptfensterNachDemServer) {
     EXPECT_GE(p.aktivierungen, 1);
     EXPECT_TRUE(p.alarme.empty());
     EXPECT_EQ(p.beendenAufrufe, 0);
-    EXPECT_FALSE(haken(starter().netzMenue));
-    EXPECT_TRUE(haken(starter().fragenMenue));
+    EXPECT_FALSE(haken(starter().netzMenue()));
+    EXPECT_TRUE(haken(starter().fragenMenue()));
 
     // Quitting stops the server and removes the port file.
     p.beenden();
     EXPECT_EQ(p.wirdBeendetZahl, 1);
-    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(starter().server().laeuft());
     EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
 }
 
 TEST_F(Start, MitGespeicherterFreigabeLauschtDerServerAufAllenSchnittstellen) {
     einstellen("netzwerk", "1");
     starten();
-    EXPECT_TRUE(starter().server.netzwerk);
-    EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server.port)), std::string::npos);
-    EXPECT_TRUE(haken(starter().netzMenue));
+    EXPECT_TRUE(starter().server().netzwerk());
+    EXPECT_NE(starterLog().find("Starte PHP auf 0.0.0.0:" + std::to_string(starter().server().port())),
+              std::string::npos);
+    EXPECT_TRUE(haken(starter().netzMenue()));
     EXPECT_TRUE(p.alarme.empty()) << "start without any question";
 }
 
@@ -72,7 +73,7 @@ TEST_F(Start, NurGenauEinsIstFreigabe) {
     for (const char* wert : {"0", "true", " 1x", "2"}) {
         einstellen("netzwerk", wert);
         Starter eigener(p, firewallZugang());
-        EXPECT_FALSE(eigener.server.netzwerk) << wert;
+        EXPECT_FALSE(eigener.server().netzwerk()) << wert;
     }
 }
 
@@ -95,7 +96,7 @@ TEST_F(Start, EinZweiterStartAufDemselbenDatenordnerEndetOhneEtwasZuBeruehren) {
     EXPECT_EQ(inhalt(daten() + "/port.txt"), "4711");
     EXPECT_EQ(eintraege(daten()), vorher) << "nothing was made in the data folder";
     EXPECT_EQ(inhalt(daten() + "/logs/starter.log"), "");
-    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(starter().server().laeuft());
     EXPECT_TRUE(p.hauptmenues.empty());
     EXPECT_TRUE(p.statusSymbole.empty());
     EXPECT_TRUE(p.fenster.empty());
@@ -147,7 +148,7 @@ TEST_P(StartFehlschlag, MeldetProtokolliertUndBeendet) {
     EXPECT_EQ(p.hauptmenues.size(), 1u);
     EXPECT_EQ(p.statusSymbole.size(), 1u);
     EXPECT_TRUE(p.fenster.empty());
-    EXPECT_FALSE(starter().hauptfenster);
+    EXPECT_FALSE(starter().hauptfenster());
     EXPECT_EQ(p.beendenAufrufe, 1);
     EXPECT_EQ(p.endstatus, 1) << "a failed start ends the program with an error status";
     EXPECT_EQ(p.wirdBeendetZahl, 1);
@@ -177,7 +178,7 @@ TEST_F(Start, EinAnderesKontoLiestNichtsAusDemDatenordner) {
     ASSERT_TRUE(zweitesKontoLiest(datenbank)) << "the folder as an older start left it is open to others";
 
     starten();
-    ASSERT_TRUE(starter().server.laeuft());
+    ASSERT_TRUE(starter().server().laeuft());
     struct stat angaben {};
     ASSERT_EQ(::stat(daten().c_str(), &angaben), 0);
     EXPECT_EQ(angaben.st_mode & 07777, 0700u);
@@ -266,10 +267,10 @@ TEST_F(Start, EinVollerDatentraegerWirdGesagtUndDasFensterKommtTrotzdem) {
     std::signal(SIGXFSZ, altesSignal);
     p.spaeterAusfuehren();
 
-    EXPECT_TRUE(starter().server.laeuft() && portAntwortet(starter().server.port));
+    EXPECT_TRUE(starter().server().laeuft() && portAntwortet(starter().server().port()));
     ASSERT_TRUE(hauptfensterProtokoll());
     EXPECT_EQ(hauptfensterProtokoll()->adresse(),
-              "http://127.0.0.1:" + std::to_string(starter().server.port) + "/admin/");
+              "http://127.0.0.1:" + std::to_string(starter().server().port()) + "/admin/");
     EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
     EXPECT_EQ(starterLog(), "");
     ASSERT_EQ(p.alarme.size(), 1u);
@@ -330,7 +331,7 @@ TEST_F(Start, EineUnbrauchbareSperrdateiStartetNichts) {
         Starter eigener(plattform, firewallZugang());
         plattform.starten(eigener);
         EXPECT_EQ(fruehGescheitert(plattform, keineDatei, daten() + "/logs/starter.log"), "");
-        EXPECT_FALSE(eigener.server.laeuft());
+        EXPECT_FALSE(eigener.server().laeuft());
         EXPECT_FALSE(std::filesystem::exists(daten() + "/port.txt"));
         EXPECT_EQ(inhalt(ziel), std::string(fall.name) == "verweisAufDatei" ? "fremd" : "")
             << "the link's target was touched";
@@ -461,8 +462,8 @@ TEST_F(Start, StatusmenueHatDreizehnZeilen) {
     for (std::size_t i = 0; i < symbol.menue.punkte.size(); ++i) {
         EXPECT_EQ(symbol.menue.punkte[i].zustand.has_value(), i == 4 || i == 10) << "row " << i + 1;
     }
-    EXPECT_EQ(starter().netzMenue, p.statusSymbole[0]->punkte[4].get());
-    EXPECT_EQ(starter().fragenMenue, p.statusSymbole[0]->punkte[10].get());
+    EXPECT_EQ(starter().netzMenue(), p.statusSymbole[0]->punkte[4].get());
+    EXPECT_EQ(starter().fragenMenue(), p.statusSymbole[0]->punkte[10].get());
     EXPECT_EQ(symbol.parameter.tooltip, "WettkampfHaus");
     // The title under which the menu bar carries the menu where no status-notifier host shows the item.
     EXPECT_EQ(symbol.menue.titel, "WH");
@@ -508,8 +509,8 @@ TEST_F(Start, HakenFolgenDenEinstellungen) {
         }
         Starter eigener(p, firewallZugang());
         eigener.statusSymbol();
-        EXPECT_EQ(haken(eigener.netzMenue), fall.netzAn) << fall.netzwerk;
-        EXPECT_EQ(haken(eigener.fragenMenue), fall.fragenAn) << fall.schliessen;
+        EXPECT_EQ(haken(eigener.netzMenue()), fall.netzAn) << fall.netzwerk;
+        EXPECT_EQ(haken(eigener.fragenMenue()), fall.fragenAn) << fall.schliessen;
     }
 }
 
@@ -517,7 +518,7 @@ TEST_F(Start, StatusmenueBeendenNimmtDenNormalenWeg) {
     starten();
     ASSERT_TRUE(p.statusKlick("WettkampfHaus beenden"));
     EXPECT_EQ(p.wirdBeendetZahl, 1);
-    EXPECT_FALSE(starter().server.laeuft());
+    EXPECT_FALSE(starter().server().laeuft());
     EXPECT_TRUE(p.alarme.empty()) << "quitting never asks";
 }
 

@@ -112,10 +112,10 @@ int Flow::serverStarts() const {
 }
 
 std::shared_ptr<FensterProtokoll> Flow::hauptfensterProtokoll() {
-    if (!starter().hauptfenster) {
+    if (!starter().hauptfenster()) {
         return nullptr;
     }
-    return p.protokoll(&starter().hauptfenster->fenster());
+    return p.protokoll(&starter().hauptfenster()->fenster());
 }
 
 void Flow::schliessenAnfragen(const std::shared_ptr<FensterProtokoll>& fenster) {

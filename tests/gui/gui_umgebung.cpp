@@ -60,7 +60,7 @@ void GuiTest::SetUpTestSuite() {
 void GuiTest::TearDownTestSuite() {}
 
 std::uint16_t GuiTest::port() {
-    return suite().server->port;
+    return suite().server->port();
 }
 
 void GuiTest::SetUp() {

@@ -170,11 +170,11 @@ TEST_F(Menuetest, DasHauptmenueTraegtTitelTastenUndBefehle) {
     // "Schließen" asks the key window's owner; a refusal keeps it open.
     // The page is asked before, and answers later.
     bool gefragt = false;
-    a.vorSchliessen = [&] { return !(gefragt = true); };
+    a.fragtVorDemSchliessen([&] { return !(gefragt = true); });
     g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
     ASSERT_TRUE(pumpenBis([&] { return gefragt; }));
     EXPECT_TRUE(a.fenster().sichtbar());
-    a.vorSchliessen = nullptr;
+    a.fragtVorDemSchliessen(nullptr);
     g_action_group_activate_action(G_ACTION_GROUP(plattform().gtk().anwendung()), "menue", g_variant_new_uint64(6));
     ASSERT_TRUE(pumpenBis([&] { return !a.fenster().sichtbar(); }));
     EXPECT_EQ(plattform().schluesselFenster(), &b.fenster());

@@ -235,10 +235,10 @@ TEST_F(Suchleistentest, DasSchliessenFragtDieSeiteVorDemFenster) {
     ASSERT_NO_FATAL_FAILURE(eingeben(f));
     int fensterfragen = 0;
     bool fensterErlaubt = false;
-    f.vorSchliessen = [&] {
+    f.fragtVorDemSchliessen([&] {
         ++fensterfragen;
         return fensterErlaubt;
-    };
+    });
     struct Fall {
         const char* seite;  // the button of the page's question
         bool fenster;       // the window's question lets it close

@@ -266,7 +266,7 @@ std::string ausbrechen(const std::string& basis, std::uint16_t port, bool einspe
     for (const Ausbruch& a : ausbrueche) {
         const std::string erwartet = !einsperren || a.eingesperrtMoeglich ? "möglich" : "verweigert";
         const test::Antwort antwort =
-            test::anfragen(server.port, test::Anfrage("/?fall=" + std::string(a.fall) + "&ziel=" + kodiert(a.ziel)));
+            test::anfragen(server.port(), test::Anfrage("/?fall=" + std::string(a.fall) + "&ziel=" + kodiert(a.ziel)));
         if (antwort.koerper != erwartet) {
             befund += std::string(a.name) + ": " + antwort.koerper + " (expected " + erwartet + ")\n";
         }
@@ -363,7 +363,7 @@ TEST_P(OhneEinsperrung, LaeuftUndSagtEsEinmal) {
         Server server;
         server.starten();
         server.starten();
-        EXPECT_NE(test::anfragen(server.port, test::Anfrage("/")).koerper, "") << "the server runs";
+        EXPECT_NE(test::anfragen(server.port(), test::Anfrage("/")).koerper, "") << "the server runs";
         log = test::dateiLesen(Pfade::starterLog()).value_or("");
     }
     bwrapSetzen(system);

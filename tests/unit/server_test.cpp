@@ -88,9 +88,9 @@ protected:
 TEST_F(ServerTest, StartBereitschaftPortdateiUndStopp) {
     test::Umgebung tmpdir("TMPDIR", "/var/tmp/geerbt");
     Server server;
-    EXPECT_FALSE(server.netzwerk);
+    EXPECT_FALSE(server.netzwerk());
     server.starten();
-    EXPECT_EQ(server.port, start);
+    EXPECT_EQ(server.port(), start);
     EXPECT_TRUE(server.laeuft());
     EXPECT_TRUE(portAntwortet(start));
     EXPECT_EQ(portDatei(), std::to_string(start));
@@ -133,13 +133,13 @@ TEST_F(ServerTest, NeustartWaehltDenPortNeu) {
     server.starten();
     const pid_t erster = prozesse().at(0);
     server.starten();
-    EXPECT_EQ(server.port, start) << "the old port is free again after the stop";
+    EXPECT_EQ(server.port(), start) << "the old port is free again after the stop";
     EXPECT_FALSE(test::prozessLebt(erster));
     server.stoppen();
     test::Lauscher besetzt(start);
     ASSERT_TRUE(besetzt.aktiv());
     server.starten();
-    EXPECT_EQ(server.port, start + 1);
+    EXPECT_EQ(server.port(), start + 1);
     EXPECT_EQ(portDatei(), std::to_string(start + 1));
     EXPECT_EQ(prozesse().size(), 1u) << "never two servers";
 }
@@ -160,7 +160,7 @@ TEST_F(ServerTest, Fehler2InterpreterFehlt) {
     Einstellung::setzen("port", std::to_string(start));
     Server server;
     erwarteFehler(server, "WH", 2, "PHP fehlt im Programmpaket. Bitte WettkampfHaus neu installieren.");
-    EXPECT_EQ(server.port, start) << "the port was chosen before the check";
+    EXPECT_EQ(server.port(), start) << "the port was chosen before the check";
     EXPECT_FALSE(test::existiert(Pfade::portDatei()));
     EXPECT_FALSE(server.laeuft());
 }
@@ -222,7 +222,7 @@ TEST_F(ServerTest, Fehler1AlleKandidatenBelegt) {
     }
     Server server;
     erwarteFehler(server, "WH", 1, "Kein freier Port gefunden.");
-    EXPECT_EQ(server.port, 0) << "the port keeps its old value";
+    EXPECT_EQ(server.port(), 0) << "the port keeps its old value";
     EXPECT_FALSE(test::existiert(Pfade::portDatei()));
     EXPECT_TRUE(prozesse().empty());
 }
@@ -248,11 +248,11 @@ TEST_F(ServerTest, KandidatenEndenBei65535) {
 
 TEST_F(ServerTest, NetzwerkAusDerEinstellung) {
     Einstellung::setzen("netzwerk", "1");
-    EXPECT_TRUE(Server().netzwerk);
+    EXPECT_TRUE(Server().netzwerk());
     Einstellung::setzen("netzwerk", " 1 ");
-    EXPECT_TRUE(Server().netzwerk) << "the value is trimmed when read";
+    EXPECT_TRUE(Server().netzwerk()) << "the value is trimmed when read";
     Einstellung::setzen("netzwerk", "ja");
-    EXPECT_FALSE(Server().netzwerk);
+    EXPECT_FALSE(Server().netzwerk());
 }
 
 TEST_F(ServerTest, NurWerDenDatenordnerHaeltBeruehrtDiePortdatei) {
@@ -270,7 +270,7 @@ TEST_F(ServerTest, NurWerDenDatenordnerHaeltBeruehrtDiePortdatei) {
         EXPECT_FALSE(zweiter.sperren());
         erwarteFehler(zweiter, "WH", 5,
                       "Der Datenordner " + daten + " wird schon von einem anderen laufenden WettkampfHaus verwendet.");
-        EXPECT_EQ(zweiter.port, 0) << "no port was chosen";
+        EXPECT_EQ(zweiter.port(), 0) << "no port was chosen";
         zweiter.stoppen();
     }
     EXPECT_EQ(portDatei(), std::to_string(start));
@@ -338,7 +338,7 @@ TEST_F(ServerTest, FreigabeWaehltKeinenPortDerAufEinerAnderenAdresseBelegtIst) {
         try {
             server.starten();
             befund +=
-                "port " + std::to_string(server.port) + ", file " + test::dateiLesen(Pfade::portDatei()).value_or("");
+                "port " + std::to_string(server.port()) + ", file " + test::dateiLesen(Pfade::portDatei()).value_or("");
         } catch (const ServerFehler& f) {
             befund += f.what();
         }
