@@ -305,7 +305,9 @@ std::optional<Befehlsergebnis> befehl(const std::vector<std::string>& argumente,
     return ergebnis;
 }
 
-std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bool nurSichtbare) {
+namespace {
+
+std::vector<std::string> fensterEinmalSuchen(pid_t pid, const std::string& titel, bool nurSichtbare) {
     // xdotool compares titles as a regular expression and ignores case; the exact title is checked afterwards.
     std::vector<std::string> suche = {"xdotool", "search", "--all", "--pid", std::to_string(pid)};
     if (nurSichtbare) {
@@ -329,6 +331,24 @@ std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bo
         if (name && name->ausgabe == titel + "\n") {
             fenster.push_back(id);
         }
+    }
+    return fenster;
+}
+
+}  // namespace
+
+std::vector<std::string> fensterMitTitel(pid_t pid, const std::string& titel, bool nurSichtbare) {
+    // A window that the window manager reparents into its frame while xdotool walks the tree can also be missing
+    // from that walk: a mapped window is unmapped and mapped again on its way into the frame. That happens once
+    // per window, so two looks in a row that agree saw every window. (Seen: one look in about ten missed the main
+    // window just after it appeared.)
+    std::vector<std::string> fenster = fensterEinmalSuchen(pid, titel, nurSichtbare);
+    for (int blick = 0; blick < 5; ++blick) {
+        std::vector<std::string> nochmal = fensterEinmalSuchen(pid, titel, nurSichtbare);
+        if (nochmal == fenster) {
+            break;
+        }
+        fenster = std::move(nochmal);
     }
     return fenster;
 }
