@@ -302,6 +302,14 @@ bool Plattform::zeileAusloesen(Zeilenaktion aktion) {
     return false;
 }
 
+bool Plattform::beendenWennGewollt(AppDelegate* delegate) {
+    if (delegate != nullptr && !delegate->sollBeenden()) {
+        return false;
+    }
+    beenden();
+    return true;
+}
+
 bool Plattform::wiedergestartet(AppDelegate& delegate, const std::function<void()>& einblenden,
                                 const std::function<bool()>& sichtbar) {
     return ausloesen([&] {

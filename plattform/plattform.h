@@ -592,6 +592,10 @@ protected:
     // Carries out an action that the platform answers itself, as a row's command (see zeileAusloesen); aktionsziel
     // (plattform/zuordnung.h) says what it goes to.
     virtual void standardAusfuehren(StandardAktion aktion) = 0;
+    // The quit row's action (StandardAktion::Beenden): `delegate`, the one the event loop runs for (nullptr before
+    // and after it), is asked first (AppDelegate::sollBeenden), and the application ends only when it agrees.
+    // Answers whether it ends.
+    bool beendenWennGewollt(AppDelegate* delegate);
     // A further launch of the application reached this one, and the backend hands it on here: as a command (see
     // ausloesen), `einblenden` brings back the windows that StandardAktion::Ausblenden put away, then the key window
     // comes to the front (nachVorne, restored if minimised), then `delegate` hears wiedereroeffnet with what

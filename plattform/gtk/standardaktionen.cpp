@@ -84,9 +84,7 @@ void GtkPlattform::standardAusfuehren(StandardAktion aktion) {
             }
             break;
         case Aktionsziel::Beenden:
-            if (delegate_ == nullptr || geschuetzt("sollBeenden", true, [&] { return delegate_->sollBeenden(); })) {
-                beenden();
-            }
+            geschuetzt("sollBeenden", [&] { beendenWennGewollt(delegate_); });
             break;
         case Aktionsziel::Bearbeitung: {
             const Bearbeitung b = bearbeitung(aktion);

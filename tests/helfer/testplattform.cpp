@@ -381,9 +381,7 @@ void TestPlattform::standardAusfuehren(plattform::StandardAktion aktion) {
 }
 
 void TestPlattform::beendenAnfragen() {
-    if (delegate_ == nullptr || delegate_->sollBeenden()) {
-        beenden();
-    } else {
+    if (!beendenWennGewollt(delegate_)) {
         ++beendenAbgelehnt;
     }
 }

@@ -31,7 +31,7 @@ public:
 class Eilige final : public Plattform {
 public:
     int ausfuehren(AppDelegate&) override { return 0; }
-    void beenden(int) override {}
+    void beenden(int) override { ++beendet; }
     void aktivieren() override {}
     void spaeter(std::function<void()> aufgabe) override { aufgaben.push_back(std::move(aufgabe)); }
     std::chrono::steady_clock::time_point jetzt() const override { return uhr; }
@@ -48,6 +48,7 @@ public:
     }
     void fensterVorbereiten(const FensterParameter&) override {}
 
+    using Plattform::beendenWennGewollt;
     using Plattform::wiedergestartet;
     void vorne(Fenster& f) { fensterVorne(f); }
     void weg(Fenster& f) { fensterAbgemeldet(f); }
@@ -66,6 +67,7 @@ public:
     std::function<void(Dateiwahl)> gemerkt;
     std::deque<std::function<void()>> aufgaben;
     std::chrono::steady_clock::time_point uhr{std::chrono::hours(1)};
+    int beendet = 0;  // calls of beenden
 
     std::vector<StandardAktion> standardAktionen;
     std::function<void()> waehrendModal;  // runs while an application-modal alert waits
@@ -392,6 +394,42 @@ TEST(Plattformregeln, SchluesselfensterIstDasZuletztVorgeholteDasSichtbarIst) {
     weitergebend.weitergeben(p);
     b.sichtbar_ = true;
     EXPECT_EQ(weitergebend.schluesselFenster(), &b);
+}
+
+// The quit row ends the application only when the delegate that the event loop runs for agrees; before the loop
+// runs and after it there is nobody to ask.
+TEST(Plattformregeln, BeendenFragtDenDelegatenDerLaeuft) {
+    struct Frage final : AppDelegate {
+        bool antwort = true;
+        int gefragt = 0;
+        void fertigGestartet() override {}
+        void wiedereroeffnet(bool) override {}
+        bool sollBeenden() override {
+            ++gefragt;
+            return antwort;
+        }
+        void wirdBeendet() override {}
+    };
+    struct Fall {
+        const char* name;
+        bool mitDelegat;
+        bool antwort;
+        bool endet;
+    };
+    const Fall faelle[] = {
+        {"ohne Delegaten", false, false, true},
+        {"der Delegat will", true, true, true},
+        {"der Delegat will nicht", true, false, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Eilige p;
+        Frage delegate;
+        delegate.antwort = f.antwort;
+        EXPECT_EQ(p.beendenWennGewollt(f.mitDelegat ? &delegate : nullptr), f.endet);
+        EXPECT_EQ(p.beendet, f.endet ? 1 : 0);
+        EXPECT_EQ(delegate.gefragt, f.mitDelegat ? 1 : 0);
+    }
 }
 
 // A further launch: the windows put away come back before the key window is chosen among those that show, so that a
