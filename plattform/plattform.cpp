@@ -54,7 +54,7 @@ Downloadende downloadEnde(const Downloadschluss& schluss) {
         return {Downloadausgang::Abgebrochen, {}};
     }
     if (schluss.fehler) {
-        return {Downloadausgang::Fehlgeschlagen, *schluss.fehler};
+        return {Downloadausgang::Fehlgeschlagen, *schluss.fehler, true};
     }
     auto ungekodiert = [](const std::string& kodierung) {
         constexpr std::string_view keine = "identity";
@@ -201,8 +201,9 @@ void Fenster::downloadEndeMelden(DownloadKennung download, const Downloadende& e
     const std::string ziel = std::move(laufend->ziel);
     std::erase_if(laufendeDownloads_, [download](const LaufenderDownload& d) { return d.kennung == download; });
     // Removed before anyone hears of the end: the failure's alert may run the event loop, and the user must not
-    // find half a file meanwhile.
-    if (ende.ausgang != Downloadausgang::Fertig && !ziel.empty()) {
+    // find half a file meanwhile. A failure that the view reported leaves the file to the view (see
+    // Downloadende::vonDerAnsicht).
+    if (ende.ausgang != Downloadausgang::Fertig && !ende.vonDerAnsicht && !ziel.empty()) {
         ::unlink(ziel.c_str());
     }
     if (delegate_ == nullptr) {

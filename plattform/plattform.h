@@ -223,6 +223,10 @@ enum class Downloadausgang { Fertig, Fehlgeschlagen, Abgebrochen };
 struct Downloadende {
     Downloadausgang ausgang = Downloadausgang::Fertig;
     std::string fehlertext;  // for a failed one
+    // The view itself reported the failure. A view takes away what it wrote of a download that failed; and one of
+    // its failures is that the name was taken meanwhile (a download never replaces a file), so the file under the
+    // name is then somebody else's and stays.
+    bool vonDerAnsicht = false;
 };
 
 // How a download ended. A cancelled one ended cancelled, whatever else the view says; a failure keeps the view's

@@ -189,6 +189,7 @@ public:
     std::string ziel(DownloadKennung k, const std::string& name) { return downloadZielErfragen(k, name); }
     void daten(DownloadKennung k, std::uint64_t erhalten) { downloadFortschrittMelden(k, erhalten, 0); }
     void ende(DownloadKennung k, Downloadausgang a) { downloadEndeMelden(k, {a, "weg"}); }
+    void ende(DownloadKennung k, const Downloadende& e) { downloadEndeMelden(k, e); }
     bool laeuft(DownloadKennung k) const { return downloadLaeuft(k); }
     void webProzessBeenden() override { zeilen_.emplace_back("prozess beenden"); }
 
@@ -576,6 +577,7 @@ TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
         Downloadschluss schluss;
         Downloadausgang ausgang;
         std::string fehlertext;
+        bool vonDerAnsicht = false;
     };
     const std::string kurz = "Die Netzwerkverbindung wurde unterbrochen: 4 von 10 Bytes sind angekommen.";
     const Fall faelle[] = {
@@ -590,8 +592,8 @@ TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
          "Die Netzwerkverbindung wurde unterbrochen: 0 von 10 Bytes sind angekommen."},
         {"identity zaehlt", {false, {}, 4, 10, "Identity"}, Fehlgeschlagen, kurz},
         {"gzip zaehlt anders", {false, {}, 4, 10, "gzip"}, Fertig, ""},
-        {"fehler", {false, "Verbindung abgelehnt", 4, 10, {}}, Fehlgeschlagen, "Verbindung abgelehnt"},
-        {"fehler ohne text", {false, "", 0, {}, {}}, Fehlgeschlagen, ""},
+        {"fehler", {false, "Verbindung abgelehnt", 4, 10, {}}, Fehlgeschlagen, "Verbindung abgelehnt", true},
+        {"fehler ohne text", {false, "", 0, {}, {}}, Fehlgeschlagen, "", true},
         {"abgebrochen", {true, "Vom Benutzer abgebrochen", 4, 10, {}}, Abgebrochen, ""},
     };
     for (const Fall& f : faelle) {
@@ -599,6 +601,7 @@ TEST(Downloadschluss, AbgebrochenFehlgeschlagenOderFertig) {
         const Downloadende ende = downloadEnde(f.schluss);
         EXPECT_EQ(ende.ausgang, f.ausgang);
         EXPECT_EQ(ende.fehlertext, f.fehlertext);
+        EXPECT_EQ(ende.vonDerAnsicht, f.vonDerAnsicht);
     }
 }
 
@@ -687,15 +690,17 @@ TEST(Downloadschluss, NurEinFertigerDownloadLaesstSeineDateiZurueck) {
     using enum Downloadausgang;
     struct Fall {
         const char* name;
-        Downloadausgang ausgang;
+        Downloadende ende;
         bool abbrechen;  // cancelled by the shell rather than ended by the view
         bool bleibt;
     };
     const std::vector<Fall> faelle = {
-        {"fertig", Fertig, false, true},
-        {"fehlgeschlagen", Fehlgeschlagen, false, false},
-        {"von der Ansicht abgebrochen", Abgebrochen, false, false},
-        {"von der Shell abgebrochen", Abgebrochen, true, false},
+        {"fertig", {Fertig, ""}, false, true},
+        {"abgeschnitten", {Fehlgeschlagen, "unterbrochen"}, false, false},
+        // The view fails a download whose name another program took meanwhile: that file is not the download's.
+        {"von der Ansicht fehlgeschlagen", {Fehlgeschlagen, "Datei existiert", true}, false, true},
+        {"von der Ansicht abgebrochen", {Abgebrochen, ""}, false, false},
+        {"von der Shell abgebrochen", {Abgebrochen, ""}, true, false},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -712,7 +717,7 @@ TEST(Downloadschluss, NurEinFertigerDownloadLaesstSeineDateiZurueck) {
         if (fall.abbrechen) {
             f.downloadAbbrechen(1);
         } else {
-            f.ende(1, fall.ausgang);
+            f.ende(1, fall.ende);
         }
         EXPECT_EQ(test::existiert(ziel), fall.bleibt);
         EXPECT_TRUE(test::existiert(ziel + ".zwischen"));
