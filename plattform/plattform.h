@@ -394,9 +394,10 @@ protected:
     // Data arrived: the delegate hears of it while the download runs and has its file.
     void downloadFortschrittMelden(DownloadKennung download, std::uint64_t erhalten, std::uint64_t gesamt);
     // The end of a download, as downloadEnde decided it, however often and in whatever order the toolkit tells
-    // of it: the delegate hears the first end of a running download and nothing after it. One that did not
-    // finish has its file removed first (the file is the download's own: its name was free and is never
-    // replaced); what else the view wrote of it is the backend's to remove.
+    // of it: the delegate hears the first end of a running download and nothing after it. One that was cancelled
+    // or cut short has its file removed first (the file is the download's own: its name was free and is never
+    // replaced); a failure that the view reported leaves the file to the view (Downloadende::vonDerAnsicht), and
+    // what else the view wrote of a download is the backend's to remove.
     void downloadEndeMelden(DownloadKennung download, const Downloadende& ende);
 
 private:
