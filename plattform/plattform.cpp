@@ -38,6 +38,11 @@ void einmalDanach(Plattform& plattform, std::function<void(Wert)> fertig,
     offen->imAufruf = false;
 }
 
+// Finds the record of one running download among a window's.
+auto mitKennung(DownloadKennung download) {
+    return [download](const auto& laufend) { return laufend.kennung == download; };
+}
+
 }  // namespace
 
 Fenstergroesse passendeGroesse(Rahmen gewuenscht, Rahmen arbeitsflaeche, Rahmen zusatz) {
@@ -164,14 +169,12 @@ void Fenster::downloadBegonnenMelden(DownloadKennung download) {
 }
 
 Fenster::LaufenderDownload* Fenster::laufender(DownloadKennung download) {
-    auto stelle = std::find_if(laufendeDownloads_.begin(), laufendeDownloads_.end(),
-                               [download](const LaufenderDownload& d) { return d.kennung == download; });
+    auto stelle = std::find_if(laufendeDownloads_.begin(), laufendeDownloads_.end(), mitKennung(download));
     return stelle != laufendeDownloads_.end() ? &*stelle : nullptr;
 }
 
 bool Fenster::downloadLaeuft(DownloadKennung download) const {
-    return std::any_of(laufendeDownloads_.begin(), laufendeDownloads_.end(),
-                       [download](const LaufenderDownload& d) { return d.kennung == download; });
+    return std::any_of(laufendeDownloads_.begin(), laufendeDownloads_.end(), mitKennung(download));
 }
 
 std::string Fenster::downloadZielErfragen(DownloadKennung download, const std::string& vorgeschlagenerName) {
@@ -199,7 +202,7 @@ void Fenster::downloadEndeMelden(DownloadKennung download, const Downloadende& e
         return;
     }
     const std::string ziel = std::move(laufend->ziel);
-    std::erase_if(laufendeDownloads_, [download](const LaufenderDownload& d) { return d.kennung == download; });
+    std::erase_if(laufendeDownloads_, mitKennung(download));
     // Removed before anyone hears of the end: the failure's alert may run the event loop, and the user must not
     // find half a file meanwhile. A failure that the view reported leaves the file to the view (see
     // Downloadende::vonDerAnsicht).

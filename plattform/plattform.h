@@ -349,6 +349,9 @@ protected:
     Fenster(const Plattform& plattform, FensterDelegate& delegate, bool aufAnfrage = false);
     // A window whose reports reach no one: one that stands in for a window already released.
     explicit Fenster(const Plattform& plattform);
+    // Whom the window's reports reach, for what a backend asks of it besides them (its decisions, its page's
+    // dialogs); nullptr for a window whose reports reach no one.
+    FensterDelegate* delegate() const { return delegate_; }
 
     // ---- The toolkit's part ----
     // Show the window, make it key and raise it, restored if minimised, with the sheets it holds.

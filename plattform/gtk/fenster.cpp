@@ -67,7 +67,6 @@ GtkFenster::GtkFenster(GtkPlattform& plattform, Rohbau rohbau, FensterDelegate& 
                        std::uint64_t nummer)
     : Fenster(plattform, delegate, aufAnfrage),
       plattform_(plattform),
-      delegate_(delegate),
       nummer_(nummer),
       fenster_(std::move(rohbau.fenster)),
       web_(std::move(rohbau.web)),
@@ -182,7 +181,7 @@ void GtkFenster::schliessereignis(Schliessereignis ereignis) {
             schliessenNachSeite();
             break;
         case Schliessfolge::SeiteSchliesst:
-            delegate_.seiteSchliesst();
+            delegate()->seiteSchliesst();
             break;
         case Schliessfolge::Keine:
         case Schliessfolge::SeiteVerlassen:
@@ -195,7 +194,7 @@ void GtkFenster::schliessenNachSeite() {
     if (!offen()) {
         return;
     }
-    if (geschuetzt("sollSchliessen", false, [&] { return delegate_.sollSchliessen(); })) {
+    if (geschuetzt("sollSchliessen", false, [&] { return delegate()->sollSchliessen(); })) {
         schliessen();
     }
 }
@@ -335,7 +334,7 @@ void GtkFenster::beiLaden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpoi
             f->zeitlimitAufheben();
             const char* titel = webkit_web_view_get_title(ansicht);
             if (titel != nullptr && *titel != '\0') {
-                geschuetzt("navigationBeendet", [&] { f->delegate_.navigationBeendet(titel); });
+                geschuetzt("navigationBeendet", [&] { f->delegate()->navigationBeendet(titel); });
             } else {
                 f->seitentitelErfragen();
             }
@@ -375,7 +374,7 @@ void GtkFenster::seitentitelErfragen() {
                     Text text(jsc_value_to_string(wert.get()));
                     titel = text ? text.get() : "";
                 }
-                f->delegate_.navigationBeendet(titel);
+                f->delegate()->navigationBeendet(titel);
             });
         },
         new Abfrage{this, dokument_});

@@ -142,7 +142,6 @@ private:
     static void beiTreffern(WebKitFindController*, guint anzahl, gpointer selbst) noexcept;
 
     GtkPlattform& plattform_;
-    FensterDelegate& delegate_;
     const std::uint64_t nummer_;
     Objekt<GtkWidget> fenster_;
     Objekt<WebKitWebView> web_;

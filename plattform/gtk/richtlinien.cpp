@@ -27,7 +27,7 @@ gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entsc
             }
             a.zeigbar = webkit_response_policy_decision_is_mime_type_supported(antwortEntscheidung);
             Antwortentscheidung e = geschuetzt("antwortEntscheiden", Antwortentscheidung::Erlauben,
-                                               [&] { return f->delegate_.antwortEntscheiden(a); });
+                                               [&] { return f->delegate()->antwortEntscheiden(a); });
             if (e == Antwortentscheidung::Herunterladen) {
                 webkit_policy_decision_download(entscheidung);
             } else {
@@ -46,7 +46,7 @@ gboolean GtkFenster::beiEntscheidung(WebKitWebView*, WebKitPolicyDecision* entsc
         }
         f->abgeworfen_.clear();
         Navigationsentscheidung e = geschuetzt("navigationEntscheiden", Navigationsentscheidung::Abbrechen,
-                                               [&] { return f->delegate_.navigationEntscheiden(na); });
+                                               [&] { return f->delegate()->navigationEntscheiden(na); });
         switch (e) {
             case Navigationsentscheidung::Abbrechen:
                 webkit_policy_decision_ignore(entscheidung);
@@ -97,7 +97,7 @@ GtkWidget* GtkFenster::beiNeuemFenster(WebKitWebView* ansicht, WebKitNavigationA
         const std::optional<std::string> url = textOderNichts(uri);
         GtkWebKonfig konfig(ansicht);
         Fenster* neues = geschuetzt("neuesFenster", static_cast<Fenster*>(nullptr),
-                                    [&] { return f->delegate_.neuesFenster(konfig, url); });
+                                    [&] { return f->delegate()->neuesFenster(konfig, url); });
         GtkFenster* gtkNeues = neues != nullptr ? alsGtk(*neues) : nullptr;
         // The owner of the new window holds its view; WebKit only loads the page into it.
         return gtkNeues != nullptr ? GTK_WIDGET(gtkNeues->webansicht()) : nullptr;

@@ -36,35 +36,35 @@ gboolean GtkFenster::beiSkriptdialog(WebKitWebView*, WebKitScriptDialog* dialog,
                         webkit_script_dialog_close(offen.get());
                     },
                     Schliessereignis::Unbeantwortet);
-                f->delegate_.seitenVerlassen(f->seitentitel(), [antworten](bool verlassen) {
+                f->delegate()->seitenVerlassen(f->seitentitel(), [antworten](bool verlassen) {
                     antworten(verlassen ? Schliessereignis::Verlassen : Schliessereignis::Bleiben);
                 });
                 break;
             }
             case WEBKIT_SCRIPT_DIALOG_ALERT:
-                f->delegate_.seitenAlarm(text, einmal([offen] { webkit_script_dialog_close(offen.get()); }));
+                f->delegate()->seitenAlarm(text, einmal([offen] { webkit_script_dialog_close(offen.get()); }));
                 break;
             case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-                f->delegate_.seitenBestaetigung(text, einmal<bool>(
-                                                          [offen](bool ja) {
-                                                              webkit_script_dialog_confirm_set_confirmed(offen.get(),
-                                                                                                         ja);
-                                                              webkit_script_dialog_close(offen.get());
-                                                          },
-                                                          false));
+                f->delegate()->seitenBestaetigung(text, einmal<bool>(
+                                                            [offen](bool ja) {
+                                                                webkit_script_dialog_confirm_set_confirmed(offen.get(),
+                                                                                                           ja);
+                                                                webkit_script_dialog_close(offen.get());
+                                                            },
+                                                            false));
                 break;
             case WEBKIT_SCRIPT_DIALOG_PROMPT:
-                f->delegate_.seitenEingabe(text, textOderNichts(webkit_script_dialog_prompt_get_default_text(dialog)),
-                                           einmal<std::optional<std::string>>(
-                                               [offen](const std::optional<std::string>& eingabe) {
-                                                   // Without a text the page's prompt() answers null.
-                                                   if (eingabe) {
-                                                       webkit_script_dialog_prompt_set_text(offen.get(),
-                                                                                            eingabe->c_str());
-                                                   }
-                                                   webkit_script_dialog_close(offen.get());
-                                               },
-                                               std::nullopt));
+                f->delegate()->seitenEingabe(text, textOderNichts(webkit_script_dialog_prompt_get_default_text(dialog)),
+                                             einmal<std::optional<std::string>>(
+                                                 [offen](const std::optional<std::string>& eingabe) {
+                                                     // Without a text the page's prompt() answers null.
+                                                     if (eingabe) {
+                                                         webkit_script_dialog_prompt_set_text(offen.get(),
+                                                                                              eingabe->c_str());
+                                                     }
+                                                     webkit_script_dialog_close(offen.get());
+                                                 },
+                                                 std::nullopt));
                 break;
             default:
                 webkit_script_dialog_close(offen.get());
@@ -80,21 +80,21 @@ gboolean GtkFenster::beiDateiwahl(WebKitWebView*, WebKitFileChooserRequest* anfr
         std::shared_ptr<WebKitFileChooserRequest> offen(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(anfrage)),
                                                         g_object_unref);
         bool mehrere = webkit_file_chooser_request_get_select_multiple(anfrage);
-        f->delegate_.seitenDateiauswahl(mehrere, einmal<Dateiwahl>(
-                                                     [offen](const Dateiwahl& wahl) {
-                                                         if (!wahl || wahl->empty()) {
-                                                             webkit_file_chooser_request_cancel(offen.get());
-                                                             return;
-                                                         }
-                                                         std::vector<const char*> pfade;
-                                                         for (const std::string& p : *wahl) {
-                                                             pfade.push_back(p.c_str());
-                                                         }
-                                                         pfade.push_back(nullptr);
-                                                         webkit_file_chooser_request_select_files(offen.get(),
-                                                                                                  pfade.data());
-                                                     },
-                                                     std::nullopt));
+        f->delegate()->seitenDateiauswahl(mehrere, einmal<Dateiwahl>(
+                                                       [offen](const Dateiwahl& wahl) {
+                                                           if (!wahl || wahl->empty()) {
+                                                               webkit_file_chooser_request_cancel(offen.get());
+                                                               return;
+                                                           }
+                                                           std::vector<const char*> pfade;
+                                                           for (const std::string& p : *wahl) {
+                                                               pfade.push_back(p.c_str());
+                                                           }
+                                                           pfade.push_back(nullptr);
+                                                           webkit_file_chooser_request_select_files(offen.get(),
+                                                                                                    pfade.data());
+                                                       },
+                                                       std::nullopt));
         return TRUE;
     });
 }
